@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "capture/mode.h"
+#include "capture/picture.h"
+
+namespace capture {
+
+// ORs the column's bit (column 0 is bit 7) into the low and high bit-plane
+// bytes as the pixel's colour index says; never clears a bit.
+void PutPixelBits(PixelWord word, std::byte& low, std::byte& high, int column);
+
+// Encodes the display's top-left mode.width x 144 pixels as 16 x 16 blocks,
+// row by row, each four 8 x 8 tiles: top-left, top-right, bottom-left,
+// bottom-right. Returns mode.byteSize bytes.
+std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode);
+
+}  // namespace capture

@@ -1,0 +1,118 @@
+#include "capture/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "capture/message.h"
+
+namespace capture {
+namespace fs = std::filesystem;
+
+FileError::FileError(const char* action, const fs::path& file, int error)
+    : std::runtime_error(Message("Cannot %s %s: %s", action, file.filename().c_str(),
+                                 std::strerror(error))),
+      code_(error) {}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int UniqueFd::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+UniqueFd OpenFile(const fs::path& path, int flags, const char* action, const fs::path& file) {
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError(action, file, errno);
+    return UniqueFd(fd);
+}
+
+void WriteAt(int fd, std::span<const std::byte> bytes, off_t offset, const fs::path& file) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) throw FileError("write", file, errno);
+        if (written == 0) throw FileError("write", file, ENOSPC);
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+        offset += written;
+    }
+}
+
+std::size_t ReadAt(int fd, std::span<std::byte> bytes, off_t offset, const fs::path& file) {
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + total, bytes.size() - total,
+                                    offset + static_cast<off_t>(total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw FileError("read", file, errno);
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+off_t FileSize(int fd, const fs::path& file) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw FileError("read", file, errno);
+    if (S_ISDIR(status.st_mode)) throw FileError("read", file, EISDIR);
+    return status.st_size;
+}
+
+void SyncFile(int fd, const fs::path& file) {
+    if (::fsync(fd) != 0) throw FileError("write", file, errno);
+}
+
+void CloseFile(UniqueFd fd, const fs::path& file) {
+    // close() reports delayed write errors; EINTR must not be retried on Linux.
+    if (::close(fd.Release()) != 0 && errno != EINTR) throw FileError("write", file, errno);
+}
+
+std::optional<std::vector<std::byte>> ReadWholeFile(const fs::path& file) {
+    UniqueFd fd;
+    try {
+        fd = OpenFile(file, O_RDONLY, "read");
+    } catch (const FileError& error) {
+        if (error.Code() == ENOENT) return std::nullopt;
+        throw;
+    }
+    std::vector<std::byte> bytes(static_cast<std::size_t>(FileSize(fd.Get(), file)));
+    bytes.resize(ReadAt(fd.Get(), bytes, 0, file));
+    return bytes;
+}
+
+void ReplaceFile(const fs::path& file, std::span<const std::byte> bytes) {
+    std::string name = ".";
+    name += file.filename().native();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += ".tmp";
+    fs::path temporary = file;
+    temporary.replace_filename(name);
+    UniqueFd fd = OpenFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, "write", file);
+    try {
+        WriteAt(fd.Get(), bytes, 0, file);
+        CloseFile(std::move(fd), file);
+        if (::rename(temporary.c_str(), file.c_str()) != 0) throw FileError("write", file, errno);
+    } catch (const FileError&) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+}  // namespace capture

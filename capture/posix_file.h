@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace capture {
+
+// A data file that could not be read or written; the message names the file
+// and the system's reason, e.g. "Cannot write mosaro.bin: Permission denied".
+class FileError : public std::runtime_error {
+public:
+    FileError(const char* action, const std::filesystem::path& file, int error);
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Owns an open file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    ~UniqueFd();
+
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Release();
+
+private:
+    int fd_ = -1;
+};
+
+// Each call below retries on EINTR and throws FileError naming `file` on failure.
+// OpenFile opens `path`; messages name `file`, which is usually the same.
+UniqueFd OpenFile(const std::filesystem::path& path, int flags, const char* action,
+                  const std::filesystem::path& file);
+inline UniqueFd OpenFile(const std::filesystem::path& file, int flags, const char* action) {
+    return OpenFile(file, flags, action, file);
+}
+void WriteAt(int fd, std::span<const std::byte> bytes, off_t offset,
+             const std::filesystem::path& file);
+// Reads up to bytes.size() bytes, fewer only at the end of the file.
+std::size_t ReadAt(int fd, std::span<std::byte> bytes, off_t offset,
+                   const std::filesystem::path& file);
+off_t FileSize(int fd, const std::filesystem::path& file);
+void SyncFile(int fd, const std::filesystem::path& file);
+void CloseFile(UniqueFd fd, const std::filesystem::path& file);
+
+// The whole file, or nothing when it does not exist.
+std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& file);
+
+// Replaces `file` with `bytes` through a temporary file in the same directory,
+// so the file is never seen half-written.
+void ReplaceFile(const std::filesystem::path& file, std::span<const std::byte> bytes);
+
+}  // namespace capture

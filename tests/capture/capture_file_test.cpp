@@ -1,0 +1,95 @@
+#include "capture/capture_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "capture/posix_file.h"
+#include "support/child.h"
+#include "support/temp_dir.h"
+#include "support/tiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+
+std::vector<fs::path> Entries(const fs::path& directory) {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    return names;
+}
+
+// Restores the working directory when the test ends.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    ~WorkingDirectory() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+TEST(CaptureFileTest, ReplacesTheFileWithExactlyTheCapture) {
+    TempDir dir;
+    testing_support::WriteBytes(dir / "mosaro.bin", testing_support::MakeBlocks(0, 200));
+    const auto capture = testing_support::MakeBlocks(1000, 81);
+    capture::WriteCaptureFile(capture, dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "mosaro.bin"), capture);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<fs::path>{"mosaro.bin"});
+}
+
+TEST(CaptureFileTest, WorksInAWorkingDirectoryOfAnyDepth) {
+    TempDir dir;
+    fs::path deep = dir.Path();
+    while (deep.string().size() <= 600) deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    const auto capture = testing_support::MakeBlocks(7, 90);
+    {
+        WorkingDirectory inside(deep);
+        capture::WriteCaptureFile(capture);
+    }
+    EXPECT_EQ(ReadBytes(deep / "mosaro.bin"), capture);
+}
+
+TEST(CaptureFileTest, ADirectoryInItsPlaceIsReportedByName) {
+    TempDir dir;
+    fs::create_directory(dir / "mosaro.bin");
+    try {
+        capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path());
+        FAIL() << "no error";
+    } catch (const capture::FileError& error) {
+        EXPECT_STREQ(error.what(), "Cannot write mosaro.bin: Is a directory");
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "mosaro.bin"));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<fs::path>{"mosaro.bin"});
+}
+
+TEST(CaptureFileTest, AFailedWriteKeepsTheEarlierCapture) {
+    TempDir dir;
+    const auto earlier = testing_support::MakeBlocks(0, 90);
+    testing_support::WriteBytes(dir / "mosaro.bin", earlier);
+    const int status = testing_support::RunWithFileSizeLimit(1000, [&] {
+        try {
+            capture::WriteCaptureFile(testing_support::MakeBlocks(500, 90), dir.Path());
+        } catch (const capture::FileError& error) {
+            return std::string(error.what()) == "Cannot write mosaro.bin: File too large" ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(dir / "mosaro.bin"), earlier);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<fs::path>{"mosaro.bin"});
+}
+
+TEST(CaptureFileTest, AReadOnlyDirectoryIsReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path()),
+                 capture::FileError);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "capture/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "capture/grey.h"
+
+namespace {
+
+using capture::CaptureMode;
+using capture::kFullMode;
+using capture::kHalfAlignedMode;
+using capture::Picture;
+using capture::PixelWord;
+
+struct EncodeCase {
+    const char* name;
+    CaptureMode mode;
+    std::function<void(Picture&)> paint;  // on an all-white 160 x 144 picture
+    std::map<std::size_t, int> bytes;     // offset -> value
+    int evenRest = 0, oddRest = 0;        // every other low- and high-plane byte
+};
+void PrintTo(const EncodeCase& c, std::ostream* out) { *out << c.name; }
+
+void Fill(Picture& picture, PixelWord word) {
+    for (int y = 0; y < picture.Height(); ++y)
+        for (auto& pixel : picture.ScanLine(y)) pixel = word;
+}
+
+auto Pixel(int x, int y, PixelWord word) {
+    return [=](Picture& picture) { picture.Set(x, y, word); };
+}
+
+class EncodeTest : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeTest, GivesTheExpectedBytes) {
+    const EncodeCase& c = GetParam();
+    Picture display(capture::kDisplayWidth, capture::kDisplayHeight, capture::kWhite);
+    if (c.paint) c.paint(display);
+    const auto capture = capture::EncodeCapture(display, c.mode);
+    ASSERT_EQ(capture.size(), c.mode.byteSize);
+    for (std::size_t at = 0; at < capture.size(); ++at) {
+        const auto listed = c.bytes.find(at);
+        const int expected = listed != c.bytes.end() ? listed->second
+                             : at % 2 == 0           ? c.evenRest
+                                                     : c.oddRest;
+        ASSERT_EQ(std::to_integer<int>(capture[at]), expected) << "byte " << at;
+    }
+}
+
+const EncodeCase kCases[] = {
+    {"AllWhite", kFullMode, nullptr, {}},
+    {"AllWhiteHalf", kHalfAlignedMode, nullptr, {}},
+    {"AllBlack", kFullMode, [](Picture& p) { Fill(p, capture::kBlack); }, {}, 0xFF, 0xFF},
+    {"AllBlackHalf", kHalfAlignedMode, [](Picture& p) { Fill(p, capture::kBlack); }, {}, 0xFF, 0xFF},
+    {"RepeatingGreys",
+     kFullMode,
+     [](Picture& p) {
+         constexpr PixelWord greys[] = {capture::kWhite, capture::kLightGrey, capture::kDarkGrey,
+                                        capture::kBlack};
+         for (int y = 0; y < p.Height(); ++y)
+             for (int x = 0; x < p.Width(); ++x) p.Set(x, y, greys[x % 4]);
+     },
+     {},
+     0x55,
+     0x33},
+    {"BlackAtOrigin", kFullMode, Pixel(0, 0, capture::kBlack), {{0, 0x80}, {1, 0x80}}},
+    {"LightGreyAt7_0", kFullMode, Pixel(7, 0, capture::kLightGrey), {{0, 0x01}}},
+    {"DarkGreyAt1_0", kFullMode, Pixel(1, 0, capture::kDarkGrey), {{1, 0x40}}},
+    {"TopRightTile", kFullMode, Pixel(8, 0, capture::kBlack), {{16, 0x80}, {17, 0x80}}},
+    {"BottomLeftTile", kFullMode, Pixel(0, 8, capture::kBlack), {{32, 0x80}, {33, 0x80}}},
+    {"BottomRightTile", kFullMode, Pixel(8, 8, capture::kBlack), {{48, 0x80}, {49, 0x80}}},
+    {"SecondTileRow", kFullMode, Pixel(0, 1, capture::kBlack), {{2, 0x80}, {3, 0x80}}},
+    {"SecondBlock", kFullMode, Pixel(16, 0, capture::kBlack), {{64, 0x80}, {65, 0x80}}},
+    {"SecondBlockHalf", kHalfAlignedMode, Pixel(16, 0, capture::kBlack), {{64, 0x80}, {65, 0x80}}},
+    {"SecondBlockRow", kFullMode, Pixel(0, 16, capture::kBlack), {{640, 0x80}, {641, 0x80}}},
+    {"SecondBlockRowHalf", kHalfAlignedMode, Pixel(0, 16, capture::kBlack), {{576, 0x80}, {577, 0x80}}},
+    {"LastPixel", kFullMode, Pixel(159, 143, capture::kBlack), {{5758, 0x01}, {5759, 0x01}}},
+    {"LastPixelHalf", kHalfAlignedMode, Pixel(143, 143, capture::kBlack), {{5182, 0x01}, {5183, 0x01}}},
+    {"ColumnsPastTheModeAreNotRead", kHalfAlignedMode,
+     [](Picture& p) {
+         for (int y = 0; y < p.Height(); ++y)
+             for (int x = 144; x < p.Width(); ++x) p.Set(x, y, capture::kBlack);
+     },
+     {}},
+    {"NearGreyIsWhite", kFullMode, [](Picture& p) { Fill(p, 0x00565656); }, {}},
+    {"HighByteMakesBlackWhite", kFullMode, [](Picture& p) { Fill(p, 0xFF000000); }, {}},
+    {"HighByteMakesGreyWhite", kFullMode, [](Picture& p) { Fill(p, 0x01AAAAAA); }, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, EncodeTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EncodeCaptureTest, ReadsOnlyTheTopLeftOfALargerPicture) {
+    Picture display(200, 180, capture::kWhite);
+    for (int y = 0; y < display.Height(); ++y)
+        for (int x = 0; x < display.Width(); ++x)
+            if (x >= 160 || y >= 144) display.Set(x, y, capture::kBlack);
+    for (const auto mode : {kFullMode, kHalfAlignedMode})
+        EXPECT_EQ(capture::EncodeCapture(display, mode), std::vector<std::byte>(mode.byteSize));
+}
+
+TEST(EncodeCaptureTest, RefusesAPictureSmallerThanTheMode) {
+    EXPECT_THROW(capture::EncodeCapture(Picture(159, 144), kFullMode), std::invalid_argument);
+    EXPECT_THROW(capture::EncodeCapture(Picture(144, 143), kHalfAlignedMode), std::invalid_argument);
+    EXPECT_NO_THROW(capture::EncodeCapture(Picture(144, 144), kHalfAlignedMode));
+}
+
+TEST(PutPixelBitsTest, OrsTheColumnMaskAndNeverClears) {
+    struct Case {
+        PixelWord word;
+        int low, high;
+    };
+    for (const Case c : {Case{capture::kBlack, 1, 1}, Case{capture::kDarkGrey, 0, 1},
+                         Case{capture::kLightGrey, 1, 0}, Case{capture::kWhite, 0, 0}})
+        for (int column = 0; column < 8; ++column) {
+            std::byte low{0x00}, high{0x00};
+            capture::PutPixelBits(c.word, low, high, column);
+            const int mask = 0x80 >> column;
+            EXPECT_EQ(std::to_integer<int>(low), c.low * mask) << std::hex << c.word;
+            EXPECT_EQ(std::to_integer<int>(high), c.high * mask) << std::hex << c.word;
+
+            std::byte fullLow{0xFF}, fullHigh{0xFF};
+            capture::PutPixelBits(c.word, fullLow, fullHigh, column);
+            EXPECT_EQ(fullLow, std::byte{0xFF});
+            EXPECT_EQ(fullHigh, std::byte{0xFF});
+        }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "support/tiles.h"
+
+#include "capture/grey.h"
+
+namespace testing_support {
+
+capture::Picture DecodeBlocks(std::span<const std::byte> blocks, int width, int height) {
+    constexpr capture::PixelWord kByIndex[] = {capture::kWhite, capture::kLightGrey,
+                                               capture::kDarkGrey, capture::kBlack};
+    capture::Picture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 64 * ((y / 16) * (width / 16) + x / 16) +
+                                   16 * (2 * ((y / 8) % 2) + (x / 8) % 2) + 2 * (y % 8);
+            const int bit = 7 - x % 8;
+            const int low = (std::to_integer<int>(blocks[at]) >> bit) & 1;
+            const int high = (std::to_integer<int>(blocks[at + 1]) >> bit) & 1;
+            picture.Set(x, y, kByIndex[low | high << 1]);
+        }
+    return picture;
+}
+
+std::vector<std::byte> MakeBlock(std::uint32_t id) {
+    std::vector<std::byte> block(64);
+    std::uint32_t state = id * 2654435761u + 12345u;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        block[i] = static_cast<std::byte>(state >> 24);
+    }
+    // The id itself makes blocks with different ids differ for certain.
+    for (int i = 0; i < 4; ++i) block[i] = static_cast<std::byte>(id >> (8 * i));
+    return block;
+}
+
+std::vector<std::byte> MakeBlocks(std::uint32_t first, std::size_t count) {
+    std::vector<std::byte> blocks;
+    blocks.reserve(count * 64);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto block = MakeBlock(first + static_cast<std::uint32_t>(i));
+        blocks.insert(blocks.end(), block.begin(), block.end());
+    }
+    return blocks;
+}
+
+std::vector<std::byte> Concat(std::initializer_list<std::span<const std::byte>> parts) {
+    std::vector<std::byte> all;
+    for (const auto part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "capture/posix_file.h"
+#include "support/child.h"
+#include "support/temp_dir.h"
+#include "support/tiles.h"
+#include "tileset/merge.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::byte>;
+using testing_support::MakeBlocks;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+TEST(TileSetFaultTest, ADirectoryInItsPlaceIsReportedAndLeftAlone) {
+    TempDir dir;
+    fs::create_directory(dir / "tiles.bin");
+    WriteBytes(dir / "tiles.bin" / "keep", MakeBlocks(0, 1));
+    try {
+        tileset::UpdateTileSet(MakeBlocks(0, 90), dir.Path());
+        FAIL() << "no error";
+    } catch (const capture::FileError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open tiles.bin: Is a directory");
+    }
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin" / "keep"), MakeBlocks(0, 1));
+}
+
+TEST(TileSetFaultTest, AnUnreadableTileSetIsNotTakenForAnEmptyOne) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    TempDir dir;
+    WriteBytes(dir / "tiles.bin", MakeBlocks(0, 5));
+    fs::permissions(dir / "tiles.bin", fs::perms::none);
+    EXPECT_THROW(tileset::UpdateTileSet(MakeBlocks(100, 90), dir.Path()), capture::FileError);
+    fs::permissions(dir / "tiles.bin", fs::perms::owner_read);
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 5));
+}
+
+struct WriteFault {
+    const char* name;
+    std::size_t tail;  // bytes of a partial block after the stored ones
+};
+void PrintTo(const WriteFault& c, std::ostream* out) { *out << c.name; }
+
+class WriteFaultTest : public testing::TestWithParam<WriteFault> {};
+
+// A write that fails part way (a full disk, a quota) leaves the old whole blocks.
+TEST_P(WriteFaultTest, KeepsTheOldWholeBlocks) {
+    TempDir dir;
+    const Bytes old = MakeBlocks(0, 1000);
+    Bytes onDisk = old;
+    onDisk.resize(old.size() + GetParam().tail, std::byte{0x5A});
+    WriteBytes(dir / "tiles.bin", onDisk);
+    const int status = testing_support::RunWithFileSizeLimit(old.size() + 100, [&] {
+        try {
+            tileset::UpdateTileSet(MakeBlocks(5000, 90), dir.Path());
+        } catch (const capture::FileError& error) {
+            return std::string(error.what()) == "Cannot write tiles.bin: File too large" ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"), old);
+    EXPECT_EQ(tileset::UpdateTileSet(MakeBlocks(5000, 90), dir.Path()), 1090u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, WriteFaultTest,
+                         testing::Values(WriteFault{"WholeBlocks", 0}, WriteFault{"PartialTail", 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Kills a process that merges again and again at random moments; whatever the
+// moment, the tile set keeps every block it had, and the next merge repairs a
+// partial tail.
+TEST(TileSetFaultTest, AKillAtAnyMomentLosesNoStoredBlock) {
+    TempDir dir;
+    WriteBytes(dir / "tiles.bin", MakeBlocks(0, 200000));
+    std::mt19937 random(12345);
+    std::uint32_t nextId = 1'000'000;
+    int roundsThatMerged = 0;
+    for (int round = 0; round < 40; ++round) {
+        const Bytes before = ReadBytes(dir / "tiles.bin");
+        const pid_t child = testing_support::StartChild([&] {
+            for (std::uint32_t id = nextId;; id += 90) tileset::UpdateTileSet(MakeBlocks(id, 90), dir.Path());
+            return 0;
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(testing_support::WaitChild(child), 128 + SIGKILL);
+
+        const Bytes after = ReadBytes(dir / "tiles.bin");
+        ASSERT_TRUE(StartsWith(after, before)) << "round " << round;
+        roundsThatMerged += after.size() > before.size();
+        nextId += 1'000'000;
+        const std::size_t count = tileset::UpdateTileSet(MakeBlocks(nextId - 1, 1), dir.Path());
+        const Bytes repaired = ReadBytes(dir / "tiles.bin");
+        ASSERT_EQ(repaired.size() % 64, 0u) << "round " << round;
+        ASSERT_EQ(repaired.size(), count * 64);
+        ASSERT_TRUE(StartsWith(repaired, Bytes(after.begin(), after.begin() + after.size() / 64 * 64)));
+    }
+    EXPECT_GT(roundsThatMerged, 0) << "no kill came after a merge had begun writing";
+}
+
+// Two processes merge overlapping captures into one directory at once; every
+// block of both ends up in the tile set exactly once.
+TEST(TileSetFaultTest, ConcurrentMergesKeepEveryBlockOnce) {
+    TempDir dir;
+    constexpr int kRounds = 60;
+    const auto captureOf = [](std::uint32_t process, int round) {
+        // 60 blocks of its own and 30 that the other process merges in the same round.
+        return testing_support::Concat({MakeBlocks(process * 100000 + round * 60, 60),
+                                        MakeBlocks(900000 + round * 30, 30)});
+    };
+    std::vector<pid_t> children;
+    for (std::uint32_t process = 1; process <= 2; ++process)
+        children.push_back(testing_support::StartChild([&, process] {
+            for (int round = 0; round < kRounds; ++round)
+                tileset::UpdateTileSet(captureOf(process, round), dir.Path());
+            return 0;
+        }));
+    for (const pid_t child : children) ASSERT_EQ(testing_support::WaitChild(child), 0);
+
+    const Bytes tileSet = ReadBytes(dir / "tiles.bin");
+    ASSERT_EQ(tileSet.size(), std::size_t{64} * kRounds * (60 + 60 + 30));
+    const auto key = [](const Bytes& blocks, std::size_t at) {
+        return std::string(reinterpret_cast<const char*>(blocks.data() + at), 64);
+    };
+    std::map<std::string, int> seen;
+    for (std::size_t at = 0; at < tileSet.size(); at += 64) ++seen[key(tileSet, at)];
+    for (std::uint32_t process = 1; process <= 2; ++process)
+        for (int round = 0; round < kRounds; ++round) {
+            const Bytes capture = captureOf(process, round);
+            for (std::size_t at = 0; at < capture.size(); at += 64)
+                ASSERT_EQ(seen[key(capture, at)], 1);
+        }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <span>
+
+#include "capture/posix_file.h"
+
+namespace tileset {
+
+inline constexpr const char* kTileSetFileName = "tiles.bin";
+
+// The tile-set file, opened (created when missing) and locked exclusively for
+// this object's lifetime, so that two merges into one directory take turns.
+// Old whole blocks are never rewritten: new blocks are appended after them, so
+// a failure or a kill at any moment leaves at least the old tile set.
+class TileSetFile {
+public:
+    // Throws capture::FileError when the file cannot be opened, locked or read.
+    explicit TileSetFile(const std::filesystem::path& directory = {});
+
+    std::size_t BlockCount() const { return blockCount_; }
+
+    // Streams the stored whole blocks in chunks; stops early when `visit` returns false.
+    void Scan(const std::function<bool(std::span<const std::byte>)>& visit) const;
+
+    // Drops a partial tail, appends whole `blocks` and makes them durable. On
+    // failure the file is cut back to its old whole blocks and FileError is thrown.
+    void Append(std::span<const std::byte> blocks);
+
+private:
+    void SyncDirectory() const;
+
+    std::filesystem::path directory_;
+    std::filesystem::path path_;
+    capture::UniqueFd fd_;
+    bool created_ = false;
+    off_t size_ = 0;
+    std::size_t blockCount_ = 0;
+};
+
+}  // namespace tileset
