@@ -12,17 +12,17 @@ namespace {
 using capture::kBlockBytes;
 constexpr std::size_t kWords = kBlockBytes / sizeof(std::uint64_t);
 
-// Independent multiplies keep this a few cycles a block: the scan of a large
-// tile set spends most of its time here.
+// Adds and rotations run several words at once and keep this about a nanosecond
+// a block: the scan of a large tile set spends most of its time here. Equal
+// keys are always confirmed by comparing the blocks, so the key only has to
+// spread real blocks well, the final multiply carrying every bit to the top.
 std::uint64_t HashBlock(const std::byte* block) {
-    constexpr std::uint64_t kKeys[kWords] = {
-        0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9, 0xD6E8FEB86659FD93,
-        0xFF51AFD7ED558CCD, 0xC4CEB9FE1A85EC53, 0x94D049BB133111EB, 0xBF58476D1CE4E5B9};
-    std::uint64_t words[kWords];
-    std::memcpy(words, block, kBlockBytes);
-    std::uint64_t hash = 0;
-    for (std::size_t i = 0; i < kWords; ++i) hash += (words[i] ^ kKeys[(i + 3) % kWords]) * kKeys[i];
-    return hash ^ (hash >> 31);
+    std::uint64_t w[kWords];
+    std::memcpy(w, block, kBlockBytes);
+    const std::uint64_t a = w[0] + std::rotl(w[1], 9) + std::rotl(w[2], 19);
+    const std::uint64_t b = w[3] + std::rotl(w[4], 29) + std::rotl(w[5], 39);
+    const std::uint64_t c = w[6] + std::rotl(w[7], 49);
+    return (a ^ std::rotl(b, 17) ^ std::rotl(c, 34)) * 0x9E3779B97F4A7C15;
 }
 
 }  // namespace
@@ -32,6 +32,7 @@ CaptureBlocks::CaptureBlocks(std::span<const std::byte> capture)
     const std::size_t blocks = capture_.size() / kBlockBytes;
     const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(64, 4 * blocks));
     slots_.assign(capacity, Slot{0, -1});
+    filter_.assign((std::size_t{1} << kFilterBits) / 64, 0);
     shift_ = 64 - std::countr_zero(capacity);
     for (std::size_t number = 0; number < blocks; ++number) {
         const std::byte* block = capture_.data() + number * kBlockBytes;
@@ -43,10 +44,9 @@ CaptureBlocks::CaptureBlocks(std::span<const std::byte> capture)
             slot = (slot + 1) & (capacity - 1);
         if (slots_[slot].block >= 0) continue;  // repeated within the capture
         slots_[slot] = Slot{hash, static_cast<std::int32_t>(distinct_.size())};
+        filter_[FilterBit(hash) / 64] |= std::uint64_t{1} << (FilterBit(hash) % 64);
         distinct_.push_back(number);
     }
-    stored_.assign(distinct_.size(), false);
-    unstored_ = distinct_.size();
 }
 
 const std::byte* CaptureBlocks::Block(std::size_t index) const {
@@ -63,21 +63,31 @@ std::int32_t CaptureBlocks::Find(const std::byte* block, std::uint64_t hash) con
     }
 }
 
-void CaptureBlocks::MarkStored(std::span<const std::byte> storedBlocks) {
+void CaptureBlocks::Found::Add(std::size_t index) {
+    if (seen_[index]) return;
+    seen_[index] = true;
+    --missing_;
+}
+
+void CaptureBlocks::Found::Add(const Found& other) {
+    for (std::size_t index = 0; index < other.seen_.size(); ++index)
+        if (other.seen_[index]) Add(index);
+}
+
+void CaptureBlocks::MarkStored(std::span<const std::byte> storedBlocks, Found& found) const {
     for (std::size_t at = 0; at + kBlockBytes <= storedBlocks.size(); at += kBlockBytes) {
         const std::byte* block = storedBlocks.data() + at;
-        const std::int32_t found = Find(block, HashBlock(block));
-        if (found < 0 || stored_[static_cast<std::size_t>(found)]) continue;
-        stored_[static_cast<std::size_t>(found)] = true;
-        --unstored_;
+        const std::uint64_t hash = HashBlock(block);
+        if (!MayHold(hash)) continue;
+        const std::int32_t index = Find(block, hash);
+        if (index >= 0) found.Add(static_cast<std::size_t>(index));
     }
 }
 
-std::vector<std::byte> CaptureBlocks::NewBlocks() const {
+std::vector<std::byte> CaptureBlocks::NewBlocks(const Found& found) const {
     std::vector<std::byte> blocks;
-    blocks.reserve(unstored_ * kBlockBytes);
     for (std::size_t index = 0; index < distinct_.size(); ++index)
-        if (!stored_[index]) blocks.insert(blocks.end(), Block(index), Block(index) + kBlockBytes);
+        if (!found.Has(index)) blocks.insert(blocks.end(), Block(index), Block(index) + kBlockBytes);
     return blocks;
 }
 

@@ -16,29 +16,48 @@ public:
     // Takes the capture's whole blocks; a partial tail is ignored.
     explicit CaptureBlocks(std::span<const std::byte> capture);
 
-    // Marks every capture block that occurs among these whole stored blocks.
-    void MarkStored(std::span<const std::byte> storedBlocks);
-    bool AllStored() const { return unstored_ == 0; }
+    // Which distinct capture blocks a scan has met among the stored ones.
+    class Found {
+    public:
+        explicit Found(std::size_t distinct) : seen_(distinct, false), missing_(distinct) {}
+        bool All() const { return missing_ == 0; }
+        bool Has(std::size_t index) const { return seen_[index]; }
+        void Add(std::size_t index);
+        void Add(const Found& other);
 
-    // The capture blocks not seen among the stored ones, in first-seen order.
-    std::vector<std::byte> NewBlocks() const;
+    private:
+        std::vector<bool> seen_;
+        std::size_t missing_;
+    };
+    Found NoneFound() const { return Found(distinct_.size()); }
+
+    // Adds to `found` every capture block that occurs among these whole stored blocks.
+    void MarkStored(std::span<const std::byte> storedBlocks, Found& found) const;
+
+    // The capture blocks not found among the stored ones, in first-seen order.
+    std::vector<std::byte> NewBlocks(const Found& found) const;
 
 private:
     struct Slot {
         std::uint64_t hash;
         std::int32_t block;  // index into distinct_, or -1 when empty
     };
+    static constexpr int kFilterBits = 15;
 
     const std::byte* Block(std::size_t index) const;
     std::int32_t Find(const std::byte* block, std::uint64_t hash) const;
     std::size_t Home(std::uint64_t hash) const { return hash >> shift_; }
+    static std::size_t FilterBit(std::uint64_t hash) { return hash >> (64 - kFilterBits); }
+    bool MayHold(std::uint64_t hash) const {
+        return (filter_[FilterBit(hash) / 64] >> (FilterBit(hash) % 64)) & 1;
+    }
 
     std::span<const std::byte> capture_;
     std::vector<std::size_t> distinct_;  // block numbers within the capture
-    std::vector<bool> stored_;
-    std::size_t unstored_ = 0;
     std::vector<Slot> slots_;
     int shift_ = 0;
+    // One bit per key prefix: most stored blocks are turned away by one test.
+    std::vector<std::uint64_t> filter_;
 };
 
 }  // namespace tileset

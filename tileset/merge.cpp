@@ -3,19 +3,16 @@
 #include "capture/capture_file.h"
 #include "capture/posix_file.h"
 #include "tileset/block_index.h"
+#include "tileset/scan.h"
 #include "tileset/tileset_file.h"
 
 namespace tileset {
 
 std::size_t UpdateTileSet(std::span<const std::byte> capture,
                           const std::filesystem::path& directory) {
-    CaptureBlocks blocks(capture);
+    const CaptureBlocks blocks(capture);
     TileSetFile tileSet(directory);
-    tileSet.Scan([&](std::span<const std::byte> stored) {
-        blocks.MarkStored(stored);
-        return !blocks.AllStored();
-    });
-    tileSet.Append(blocks.NewBlocks());
+    tileSet.Append(blocks.NewBlocks(FindStored(blocks, tileSet)));
     return tileSet.BlockCount();
 }
 

@@ -16,8 +16,8 @@ namespace {
 using capture::FileError;
 using capture::kBlockBytes;
 
-// Large enough to read at full speed, small enough to keep the merge's memory flat.
-constexpr std::size_t kChunkBlocks = 16 * 1024;
+// Reads fastest here at this size, which also keeps the merge's memory flat.
+constexpr std::size_t kChunkBlocks = 4 * 1024;
 
 }  // namespace
 
@@ -40,16 +40,17 @@ TileSetFile::TileSetFile(const std::filesystem::path& directory)
     blockCount_ = static_cast<std::size_t>(size_) / kBlockBytes;
 }
 
-void TileSetFile::Scan(const std::function<bool(std::span<const std::byte>)>& visit) const {
+void TileSetFile::Scan(std::size_t first, std::size_t end,
+                       const std::function<bool(std::span<const std::byte>)>& visit) const {
     std::vector<std::byte> chunk(kChunkBlocks * kBlockBytes);
-    const off_t end = static_cast<off_t>(blockCount_ * kBlockBytes);
-    for (off_t at = 0; at < end;) {
-        const auto wanted = std::span(chunk).first(
-            std::min(chunk.size(), static_cast<std::size_t>(end - at)));
-        const std::size_t got = capture::ReadAt(fd_.Get(), wanted, at, path_);
-        if (got < wanted.size()) throw FileError("read", path_, EIO);  // shrank under the lock
+    for (std::size_t block = first; block < std::min(end, blockCount_);) {
+        const std::size_t blocks = std::min(kChunkBlocks, std::min(end, blockCount_) - block);
+        const auto wanted = std::span(chunk).first(blocks * kBlockBytes);
+        const off_t at = static_cast<off_t>(block * kBlockBytes);
+        if (capture::ReadAt(fd_.Get(), wanted, at, path_) < wanted.size())
+            throw FileError("read", path_, EIO);  // shrank under our lock
         if (!visit(wanted)) return;
-        at += static_cast<off_t>(got);
+        block += blocks;
     }
 }
 

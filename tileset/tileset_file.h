@@ -24,8 +24,10 @@ public:
 
     std::size_t BlockCount() const { return blockCount_; }
 
-    // Streams the stored whole blocks in chunks; stops early when `visit` returns false.
-    void Scan(const std::function<bool(std::span<const std::byte>)>& visit) const;
+    // Streams the stored whole blocks [first, end) in chunks, stopping early when
+    // `visit` returns false. Safe to call from several threads at once.
+    void Scan(std::size_t first, std::size_t end,
+              const std::function<bool(std::span<const std::byte>)>& visit) const;
 
     // Drops a partial tail, appends whole `blocks` and makes them durable. On
     // failure the file is cut back to its old whole blocks and FileError is thrown.

@@ -101,13 +101,17 @@ TEST(MergeTest, MergesTheCaptureItIsGivenRatherThanTheFile) {
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), Blocks({3, 4}));
 }
 
-// Stored blocks are read in chunks; matches at and across chunk edges, and at
-// the very end of a large tile set, must all be found.
+// A large tile set is read in chunks, by several threads at once; matches at
+// and across chunk and part edges, and at the very end, must all be found.
 TEST(MergeTest, FindsBlocksAnywhereInALargeTileSet) {
     TempDir dir;
-    constexpr std::uint32_t kStored = 40000;
+    constexpr std::uint32_t kStored = 300000;
     WriteBytes(dir / "tiles.bin", MakeBlocks(0, kStored));
-    const Bytes capture = Blocks({16383, 16384, 0, kStored - 1, 32767, kStored + 5, 32768, kStored});
+    Bytes capture = Blocks({kStored + 5, 0, 4095, 4096, kStored - 1, kStored});
+    for (std::uint32_t parts = 2; parts <= 4; ++parts)
+        for (std::uint32_t part = 1; part < parts; ++part)
+            for (const std::uint32_t id : {kStored * part / parts - 1, kStored * part / parts})
+                capture = Concat({capture, MakeBlock(id)});
     EXPECT_EQ(tileset::UpdateTileSet(capture, dir.Path()), kStored + 2);
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"),
               Concat({MakeBlocks(0, kStored), Blocks({kStored + 5, kStored})}));

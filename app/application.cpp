@@ -1,0 +1,56 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <exception>
+
+#include "app/error_box.h"
+#include "app/icon.h"
+#include "app/main_wnd.h"
+
+namespace {
+
+QString& Title() {
+    static QString title;
+    return title;
+}
+
+void ShowError(const std::string& message) noexcept {
+    try {
+        // A grab in progress would keep the box from getting the mouse.
+        if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+        ShowErrorBox(ApplicationTitle(), QString::fromStdString(WithPeriod(message)));
+    } catch (...) {
+        // Nothing is left to report with.
+    }
+}
+
+}  // namespace
+
+QString ApplicationTitle() { return Title(); }
+void SetApplicationTitle(const QString& title) { Title() = title; }
+
+void Guard(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    } catch (...) {
+        ShowError("An unexpected error occurred");
+    }
+}
+
+int RunMosaro(const char* program) {
+    // Qt would act on options such as -platform; the program takes none.
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    QApplication application(argc, argv);
+    application.setWindowIcon(MainIcon());
+    SetApplicationTitle("Mosaro");
+    Guard([] {
+        TMainWnd window;
+        window.show();
+        QApplication::exec();
+    });
+    return 0;
+}

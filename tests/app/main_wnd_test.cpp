@@ -1,0 +1,274 @@
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/application.h"
+#include "app/clipboard.h"
+#include "app/icon.h"
+#include "app/main_wnd.h"
+#include "app/paint_box.h"
+#include "gui_support.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> FilesIn(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QImage Region(const QImage& image, const QRect& rect) { return image.copy(rect); }
+
+}  // namespace
+
+class MainWndTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<testing_support::TempDir> dir_;
+    fs::path previous_;
+    std::unique_ptr<TMainWnd> window_;
+
+    TMainWnd& Window() { return *window_; }
+
+    void Rip(const QImage& picture, bool halfAligned) {
+        QGuiApplication::clipboard()->setImage(picture);
+        Window().HalfAligned->setChecked(halfAligned);
+        Window().Rip->click();
+    }
+
+    QImage ShownPaintBox() {
+        return Region(Window().grab().toImage().convertToFormat(QImage::Format_RGB32),
+                      Window().PaintBox->geometry());
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<testing_support::TempDir>();
+        previous_ = fs::current_path();
+        fs::current_path(dir_->Path());
+        QGuiApplication::clipboard()->clear();
+        SetApplicationTitle("Mosaro");
+        window_ = std::make_unique<TMainWnd>();
+        Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        fs::current_path(previous_);
+        dir_.reset();
+    }
+
+    void firstState() {
+        QCOMPARE(MainWnd, &Window());
+        QCOMPARE(Window().windowTitle(), QString("Mosaro"));
+        QCOMPARE(ApplicationTitle(), QString("Mosaro"));
+        QCOMPARE(Window().size(), QSize(177, 249));
+        QCOMPARE(Window().minimumSize(), Window().maximumSize());
+        QVERIFY(!(Window().windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(Window().windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(Window().Rip->geometry(), QRect(48, 16, 75, 25));
+        QCOMPARE(Window().Rip->text(), QString("&Rip"));
+        const QRect box = Window().HalfAligned->geometry();
+        QCOMPARE(box.topLeft(), QPoint(48, 56));
+        QCOMPARE(box.height(), 17);
+        QVERIFY(box.width() >= 81 && box.width() >= Window().HalfAligned->sizeHint().width());
+        QVERIFY(box.right() < Window().width());
+        QCOMPARE(Window().HalfAligned->text(), QString("Half Aligned"));
+        QVERIFY(!Window().HalfAligned->isChecked());
+        QCOMPARE(Window().PaintBox->geometry(), QRect(8, 88, 144, 144));
+        QVERIFY(Preview && Preview->isNull());
+    }
+
+    void theIconIs32By32InAtMost16Colours() {
+        const QImage icon = MainIcon().pixmap(32, 32).toImage();
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QSet<QRgb> colours;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) colours.insert(icon.pixel(x, y));
+        QVERIFY(colours.size() > 4 && colours.size() <= 16);
+    }
+
+    void ripHasTheFocusAtStart() {
+        Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Window().Rip));
+        QWidget* next = Window().Rip->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget*>(Window().HalfAligned));
+    }
+
+    void paintBoxShowsOnlyTheBackgroundBeforeACapture() {
+        const QImage shown = ShownPaintBox();
+        const QRgb background = Window().palette().color(QPalette::Window).rgb();
+        QCOMPARE(Window().palette().color(QPalette::Window), Window().palette().color(QPalette::Button));
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) QCOMPARE(shown.pixel(x, y), background);
+    }
+
+    void textOnTheClipboardChangesNothing() {
+        ErrorBoxRecorder box;
+        QGuiApplication::clipboard()->setText("not a picture");
+        Window().Rip->click();
+        QCOMPARE(Window().PaintBox->geometry(), QRect(8, 88, 144, 144));
+        QCOMPARE(Window().windowTitle(), QString("Mosaro"));
+        QVERIFY(FilesIn(dir_->Path()).empty());
+        QVERIFY(box.shown.empty());
+        QVERIFY(Preview->isNull());
+    }
+
+    void ripsEachMode_data() {
+        QTest::addColumn<bool>("halfAligned");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qint64>("captureSize");
+        QTest::newRow("full") << false << 8 << 160 << qint64(5760);
+        QTest::newRow("half aligned") << true << 16 << 144 << qint64(5184);
+    }
+    void ripsEachMode() {
+        QFETCH(bool, halfAligned);
+        QFETCH(int, left);
+        QFETCH(int, width);
+        QFETCH(qint64, captureSize);
+        ErrorBoxRecorder box;
+        const QImage screen = LoadScreenImage("acid2");
+        Rip(FramedWindow(screen), halfAligned);
+        QVERIFY2(box.shown.empty(), box.shown.empty() ? "" : qPrintable(box.shown[0].second));
+
+        QCOMPARE(Window().PaintBox->geometry(), QRect(left, 88, width, 144));
+        const QImage display = screen.copy(left - 8, 0, width, 144);
+        QCOMPARE(*Preview, display);
+        QCOMPARE(ShownPaintBox(), display);
+        QCOMPARE(qint64(fs::file_size("mosaro.bin")), captureSize);
+        const auto blocks = fs::file_size("tiles.bin") / 64;
+        QVERIFY(blocks > 0 && blocks <= std::uintmax_t(captureSize / 64));
+        const QString caption = QString("Mosaro - %1").arg(blocks);
+        QCOMPARE(Window().windowTitle(), caption);
+        QCOMPARE(ApplicationTitle(), caption);
+    }
+
+    void aSecondCaptureInTheOtherModeMovesThePaintBox() {
+        Rip(FramedWindow(LoadScreenImage("tearing")), true);
+        QCOMPARE(Window().PaintBox->geometry(), QRect(16, 88, 144, 144));
+        const QImage screen = LoadScreenImage("trn-stress");
+        Rip(FramedWindow(screen), false);
+        QCOMPARE(Window().PaintBox->geometry(), QRect(8, 88, 160, 144));
+        // A later repaint draws the new capture at the new place.
+        Window().repaint();
+        QCOMPARE(ShownPaintBox(), screen);
+    }
+
+    void theKeyboardRunsRip_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("alt+r") << int(Qt::Key_R) << int(Qt::AltModifier);
+    }
+    void theKeyboardRunsRip() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Window()));
+        QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("cpu-instrs")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(fs::exists("tiles.bin"));
+        QVERIFY(Window().windowTitle().startsWith("Mosaro - "));
+    }
+
+    void clipboardPicturesBecomeRgbWords_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("rgb32") << int(QImage::Format_RGB32) << true;
+        QTest::newRow("argb32") << int(QImage::Format_ARGB32) << true;
+        QTest::newRow("rgba8888") << int(QImage::Format_RGBA8888) << true;
+        QTest::newRow("rgb888") << int(QImage::Format_RGB888) << true;
+        QTest::newRow("indexed8") << int(QImage::Format_Indexed8) << true;
+        QTest::newRow("grayscale8") << int(QImage::Format_Grayscale8) << true;
+        QTest::newRow("rgb16") << int(QImage::Format_RGB16) << false;
+    }
+    void clipboardPicturesBecomeRgbWords() {
+        QFETCH(int, format);
+        QFETCH(bool, exact);
+        const QImage greys = FramedWindow(LoadScreenImage("acid2"));
+        const QImage picture = greys.convertToFormat(QImage::Format(format));
+        QGuiApplication::clipboard()->setImage(picture);
+        QVERIFY(ClipboardHasPicture());
+        const capture::Picture loaded = LoadClipboardPicture();
+        QCOMPARE(loaded.Width(), greys.width());
+        QCOMPARE(loaded.Height(), greys.height());
+        const QRect display(4, 42, 160, 144);
+        for (int y = 0; y < loaded.Height(); ++y)
+            for (int x = 0; x < loaded.Width(); ++x) {
+                QCOMPARE(loaded.At(x, y) >> 24, 0u);
+                // The display's greys survive every format that can hold them.
+                if (exact && display.contains(x, y))
+                    QCOMPARE(loaded.At(x, y), greys.pixel(x, y) & 0x00FFFFFFu);
+            }
+    }
+
+    void aTooSmallPictureIsRefused() {
+        ErrorBoxRecorder box;
+        const QImage screen = LoadScreenImage("acid2");
+        Rip(FramedWindow(screen), false);
+        const QImage before = *Preview;
+        const auto tiles = fs::file_size("tiles.bin");
+        const QString caption = Window().windowTitle();
+        fs::remove("mosaro.bin");
+
+        Rip(FramedWindow(screen).copy(0, 0, 167, 209), true);
+        QCOMPARE(box.shown.size(), 1u);
+        QCOMPARE(box.shown[0].first, caption);
+        QVERIFY2(box.shown[0].second.contains("167 x 209") && box.shown[0].second.contains("168 x 209"),
+                 qPrintable(box.shown[0].second));
+        QCOMPARE(*Preview, before);
+        QVERIFY(!fs::exists("mosaro.bin"));
+        QCOMPARE(fs::file_size("tiles.bin"), tiles);
+        QCOMPARE(Window().windowTitle(), caption);
+    }
+
+    void anUnwritableCaptureFileStopsTheRip() {
+        ErrorBoxRecorder box;
+        fs::create_directory("mosaro.bin");
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        QCOMPARE(box.shown.size(), 1u);
+        QCOMPARE(box.shown[0].first, QString("Mosaro"));
+        QCOMPARE(box.shown[0].second, QString("Cannot write mosaro.bin: Is a directory."));
+        QVERIFY(!fs::exists("tiles.bin"));
+        QCOMPARE(Window().windowTitle(), QString("Mosaro"));
+    }
+
+    // The error box after a merge carries the count as its title, and the
+    // window goes on working once the fault is gone.
+    void aFailedMergeIsReportedAndTheWindowGoesOn() {
+        ErrorBoxRecorder box;
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        const QString caption = Window().windowTitle();
+        const auto blocks = fs::file_size("tiles.bin") / 64;
+        fs::rename("tiles.bin", "kept.bin");
+        fs::create_directory("tiles.bin");
+
+        Rip(FramedWindow(LoadScreenImage("tearing")), false);
+        QCOMPARE(box.shown.size(), 1u);
+        QCOMPARE(box.shown[0].first, caption);
+        QCOMPARE(box.shown[0].second, QString("Cannot open tiles.bin: Is a directory."));
+        QCOMPARE(Window().windowTitle(), caption);
+
+        fs::remove("tiles.bin");
+        fs::rename("kept.bin", "tiles.bin");
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        QCOMPARE(box.shown.size(), 1u);
+        QCOMPARE(Window().windowTitle(), QString("Mosaro - %1").arg(blocks));
+    }
+};
+
+QTEST_MAIN(MainWndTest)
+#include "main_wnd_test.moc"

@@ -1,0 +1,91 @@
+# Helpers for the end-to-end tests: a private X server, the real clipboard
+# (xclip) and real key presses (xdotool) against the real mosaro binary.
+set -euo pipefail
+
+MOSARO=${MOSARO:?set MOSARO to the mosaro binary}
+SCREENS=${SCREENS:?set SCREENS to the test screenshots}
+WORK=$(mktemp -d)
+PIDS=()
+
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_xvfb() {
+    local fifo=$WORK/displayfd
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+    PIDS+=($!)
+    local number
+    read -r -t 20 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$number
+}
+
+# Starts mosaro in directory $1 with the remaining arguments; sets WID.
+start_mosaro() {
+    local dir=$1
+    shift
+    (cd "$dir" && exec "$MOSARO" "$@") >"$WORK/mosaro.log" 2>&1 &
+    PIDS+=($!)
+    MOSARO_PID=$!
+    WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$MOSARO_PID" --name '^Mosaro' | head -n 1) ||
+        fail "no Mosaro window: $(cat "$WORK/mosaro.log")"
+}
+
+# The screenshot $1 inside an emulator window's frame (4 left and right, 42 top, 23 bottom).
+framed() {
+    local out=$WORK/framed-$(basename "$1")
+    convert "$1" -background '#204090' -gravity northwest -splice 4x42 \
+        -gravity southeast -splice 4x23 "$out"
+    echo "$out"
+}
+
+# Serves the PNG $1 on the CLIPBOARD selection until the next call.
+put_on_clipboard() {
+    [[ -n ${XCLIP_PID:-} ]] && kill "$XCLIP_PID" 2>/dev/null && wait "$XCLIP_PID" 2>/dev/null || true
+    xclip -quiet -selection clipboard -t image/png -i "$1" 2>/dev/null &
+    XCLIP_PID=$!
+    PIDS+=($XCLIP_PID)
+    for _ in $(seq 50); do
+        xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q image/png && return
+        sleep 0.1
+    done
+    fail "xclip did not take the clipboard"
+}
+
+press() {
+    xdotool windowfocus --sync "$WID"
+    xdotool key --window "$WID" --delay 50 "$@"
+}
+
+title() { xdotool getwindowname "$WID"; }
+
+wait_title() {
+    for _ in $(seq 100); do
+        [[ "$(title)" == "$1" ]] && return
+        sleep 0.1
+    done
+    fail "title is '$(title)', expected '$1'"
+}
+
+screenshot() { import -window "$WID" "$1"; }
+
+# Pixels that differ between two pictures of equal size.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Presses Rip and waits until the rip has written a new capture file in $1.
+rip_into() {
+    local before
+    before=$(stat -c %i "$1/mosaro.bin" 2>/dev/null || echo none)
+    press space
+    for _ in $(seq 100); do
+        [[ "$(stat -c %i "$1/mosaro.bin" 2>/dev/null || echo none)" != "$before" ]] && return
+        sleep 0.1
+    done
+    fail "Rip wrote no capture file"
+}
