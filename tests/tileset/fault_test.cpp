@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <random>
 #include <thread>
@@ -24,7 +25,8 @@ using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+    return bytes.size() >= prefix.size() &&
+           std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
 TEST(TileSetFaultTest, ADirectoryInItsPlaceIsReportedAndLeftAlone) {
