@@ -27,8 +27,12 @@ void ShowError(const std::string& message) noexcept {
 
 }  // namespace
 
-QString ApplicationTitle() { return Title(); }
-void SetApplicationTitle(const QString& title) { Title() = title; }
+QString ApplicationTitle() {
+    return Title();
+}
+void SetApplicationTitle(const QString& title) {
+    Title() = title;
+}
 
 void Guard(const std::function<void()>& handler) noexcept {
     try {

@@ -23,4 +23,6 @@ void ShowErrorBox(const QString& title, const QString& text) {
     box.exec();
 }
 
-void SetErrorBox(ErrorBox box) { Replacement() = std::move(box); }
+void SetErrorBox(ErrorBox box) {
+    Replacement() = std::move(box);
+}

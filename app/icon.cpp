@@ -4,4 +4,6 @@
 
 #include "app/mosaro_icon.xpm"
 
-QIcon MainIcon() { return QIcon(QPixmap(mosaro_icon)); }
+QIcon MainIcon() {
+    return QIcon(QPixmap(mosaro_icon));
+}

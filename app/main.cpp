@@ -1,4 +1,6 @@
 #include "app/application.h"
 
 // Arguments are ignored: Mosaro has no command line.
-int main(int, char* argv[]) { return RunMosaro(argv[0]); }
+int main(int, char* argv[]) {
+    return RunMosaro(argv[0]);
+}

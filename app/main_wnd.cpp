@@ -1,9 +1,9 @@
 #include "app/main_wnd.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/application.h"
 #include "app/clipboard.h"
@@ -82,9 +82,13 @@ void TMainWnd::Build() {
     PaintBox->OnPaint = [this] { PaintBoxPaint(PaintBox); };
 }
 
-void TMainWnd::FormCreate(QObject*) { Preview = std::make_unique<QImage>(); }
+void TMainWnd::FormCreate(QObject*) {
+    Preview = std::make_unique<QImage>();
+}
 
-void TMainWnd::FormDestroy(QObject*) { Preview.reset(); }
+void TMainWnd::FormDestroy(QObject*) {
+    Preview.reset();
+}
 
 void TMainWnd::PaintBoxPaint(QObject*) {
     if (Preview && !Preview->isNull()) PaintBox->Canvas()->drawImage(QPoint(0, 0), *Preview);

@@ -26,32 +26,48 @@ void* Allocate(std::size_t size) {
     if (!block) throw std::bad_alloc();
     *block = size;
     const std::size_t live = liveBytes += size;
-    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
+    for (std::size_t peak = peakBytes;
+         live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
     }
     return reinterpret_cast<std::byte*>(block) + sizeof(std::max_align_t);
 }
 
 void Free(void* pointer) noexcept {
     if (!pointer) return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<std::byte*>(pointer) - sizeof(std::max_align_t));
+    auto* block =
+        reinterpret_cast<std::size_t*>(static_cast<std::byte*>(pointer) - sizeof(std::max_align_t));
     liveBytes -= *block;
     std::free(block);
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* pointer) noexcept { Free(pointer); }
-void operator delete[](void* pointer) noexcept { Free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { Free(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Free(pointer); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    Free(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    Free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    Free(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    Free(pointer);
+}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kChunk = 256 << 10;  // the fastest plain read here
 
-double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+double Seconds(Clock::duration elapsed) {
+    return std::chrono::duration<double>(elapsed).count();
+}
 
 // One tile set per size, made once and shared by the benchmarks.
 const testing_support::TempDir& TileSetOf(std::size_t blocks) {
@@ -105,6 +121,7 @@ void Merge(benchmark::State& state) {
     state.counters["extra_heap_MB"] = static_cast<double>(extraHeap) / (1 << 20);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(blocks * 64));
 }
-BENCHMARK(Merge)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Merge)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace

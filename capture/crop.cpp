@@ -11,11 +11,11 @@ void RequireSize(const Picture& window, CaptureMode mode) {
     const int width = MinimumWidth(mode);
     const int height = MinimumHeight();
     if (window.Width() >= width && window.Height() >= height) return;
-    throw PictureTooSmall(Message(
-        "The clipboard picture is %d x %d pixels, too small to hold the display: "
-        "%s needs at least %d x %d",
-        window.Width(), window.Height(),
-        mode == kHalfAlignedMode ? "Half Aligned" : "a full capture", width, height));
+    throw PictureTooSmall(
+        Message("The clipboard picture is %d x %d pixels, too small to hold the display: "
+                "%s needs at least %d x %d",
+                window.Width(), window.Height(),
+                mode == kHalfAlignedMode ? "Half Aligned" : "a full capture", width, height));
 }
 
 }  // namespace

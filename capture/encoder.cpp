@@ -8,7 +8,9 @@
 namespace capture {
 namespace {
 
-constexpr std::byte ColumnMask(int column) { return std::byte{0x80} >> column; }
+constexpr std::byte ColumnMask(int column) {
+    return std::byte{0x80} >> column;
+}
 
 // Emits one tile whose top-left pixel is (left, top); returns the position after it.
 std::size_t EncodeTile(const Picture& display, int left, int top, std::span<std::byte> out,
@@ -44,7 +46,8 @@ std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode) {
     for (int y0 = 0; y0 < kDisplayHeight; y0 += kBlockSide)
         for (int x0 = 0; x0 < mode.width; x0 += kBlockSide)
             for (const int ty : {y0, y0 + kTileSide})
-                for (const int tx : {x0, x0 + kTileSide}) at = EncodeTile(display, tx, ty, capture, at);
+                for (const int tx : {x0, x0 + kTileSide})
+                    at = EncodeTile(display, tx, ty, capture, at);
     return capture;
 }
 

@@ -13,10 +13,14 @@ inline constexpr PixelWord kBlack = 0x00000000;
 // No nearest-colour matching: any other word, whatever its bits 24-31, is white.
 constexpr int ColourIndex(PixelWord word) {
     switch (word) {
-        case kBlack: return 3;
-        case kDarkGrey: return 2;
-        case kLightGrey: return 1;
-        default: return 0;
+        case kBlack:
+            return 3;
+        case kDarkGrey:
+            return 2;
+        case kLightGrey:
+            return 1;
+        default:
+            return 0;
     }
 }
 

@@ -46,6 +46,8 @@ constexpr CaptureMode ModeFor(bool halfAligned) {
 constexpr int MinimumWidth(CaptureMode mode) {
     return mode.width + 2 * mode.margin + kWindowFrame.left + kWindowFrame.right;
 }
-constexpr int MinimumHeight() { return kDisplayHeight + kWindowFrame.top + kWindowFrame.bottom; }
+constexpr int MinimumHeight() {
+    return kDisplayHeight + kWindowFrame.top + kWindowFrame.bottom;
+}
 
 }  // namespace capture

@@ -13,8 +13,8 @@ namespace capture {
 namespace fs = std::filesystem;
 
 FileError::FileError(const char* action, const fs::path& file, int error)
-    : std::runtime_error(Message("Cannot %s %s: %s", action, file.filename().c_str(),
-                                 std::strerror(error))),
+    : std::runtime_error(
+          Message("Cannot %s %s: %s", action, file.filename().c_str(), std::strerror(error))),
       code_(error) {}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {

@@ -87,7 +87,8 @@ void CaptureBlocks::MarkStored(std::span<const std::byte> storedBlocks, Found& f
 std::vector<std::byte> CaptureBlocks::NewBlocks(const Found& found) const {
     std::vector<std::byte> blocks;
     for (std::size_t index = 0; index < distinct_.size(); ++index)
-        if (!found.Has(index)) blocks.insert(blocks.end(), Block(index), Block(index) + kBlockBytes);
+        if (!found.Has(index))
+            blocks.insert(blocks.end(), Block(index), Block(index) + kBlockBytes);
     return blocks;
 }
 

@@ -18,8 +18,8 @@ std::size_t UpdateTileSet(std::span<const std::byte> capture,
 
 std::size_t UpdateTileSet(const std::filesystem::path& directory) {
     const auto capture = capture::ReadWholeFile(directory / capture::kCaptureFileName);
-    return UpdateTileSet(capture ? std::span<const std::byte>(*capture) : std::span<const std::byte>(),
-                         directory);
+    return UpdateTileSet(
+        capture ? std::span<const std::byte>(*capture) : std::span<const std::byte>(), directory);
 }
 
 }  // namespace tileset

@@ -1,8 +1,9 @@
+#include "app/error_box.h"
+
 #include <QtTest>
 #include <stdexcept>
 
 #include "app/application.h"
-#include "app/error_box.h"
 #include "gui_support.h"
 
 class ErrorBoxTest : public QObject {

@@ -14,7 +14,8 @@
 class ErrorBoxRecorder {
 public:
     ErrorBoxRecorder() {
-        SetErrorBox([this](const QString& title, const QString& text) { shown.emplace_back(title, text); });
+        SetErrorBox(
+            [this](const QString& title, const QString& text) { shown.emplace_back(title, text); });
     }
     ~ErrorBoxRecorder() { SetErrorBox({}); }
 

@@ -1,3 +1,5 @@
+#include "app/main_wnd.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,7 +12,6 @@
 #include "app/application.h"
 #include "app/clipboard.h"
 #include "app/icon.h"
-#include "app/main_wnd.h"
 #include "app/paint_box.h"
 #include "gui_support.h"
 #include "support/temp_dir.h"
@@ -21,14 +22,31 @@ namespace {
 
 std::vector<std::string> FilesIn(const fs::path& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-QImage Region(const QImage& image, const QRect& rect) { return image.copy(rect); }
+QImage Region(const QImage& image, const QRect& rect) {
+    return image.copy(rect);
+}
 
 }  // namespace
+
+// Claims to hold a picture but hands out bytes that are none.
+class UndecodablePicture : public QMimeData {
+public:
+    bool hasFormat(const QString& mimeType) const override {
+        return mimeType == "application/x-qt-image";
+    }
+    QStringList formats() const override { return {"application/x-qt-image"}; }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override {
+        return QByteArray("\x89PNG broken");
+    }
+};
 
 class MainWndTest : public QObject {
     Q_OBJECT
@@ -110,7 +128,8 @@ private slots:
     void paintBoxShowsOnlyTheBackgroundBeforeACapture() {
         const QImage shown = ShownPaintBox();
         const QRgb background = Window().palette().color(QPalette::Window).rgb();
-        QCOMPARE(Window().palette().color(QPalette::Window), Window().palette().color(QPalette::Button));
+        QCOMPARE(Window().palette().color(QPalette::Window),
+                 Window().palette().color(QPalette::Button));
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) QCOMPARE(shown.pixel(x, y), background);
     }
@@ -179,7 +198,8 @@ private slots:
         Window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&Window()));
         QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("cpu-instrs")));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(fs::exists("tiles.bin"));
         QVERIFY(Window().windowTitle().startsWith("Mosaro - "));
     }
@@ -215,6 +235,19 @@ private slots:
             }
     }
 
+    void anUndecodablePictureEndsTheRip() {
+        ErrorBoxRecorder box;
+        QGuiApplication::clipboard()->setMimeData(new UndecodablePicture);
+        QVERIFY(ClipboardHasPicture());
+        Window().Rip->click();
+        QCOMPARE(box.shown.size(), 1u);
+        QCOMPARE(box.shown[0].first, QString("Mosaro"));
+        QCOMPARE(box.shown[0].second, QString("The picture on the clipboard cannot be decoded."));
+        QVERIFY(FilesIn(dir_->Path()).empty());
+        QVERIFY(Preview->isNull());
+        QCOMPARE(Window().windowTitle(), QString("Mosaro"));
+    }
+
     void aTooSmallPictureIsRefused() {
         ErrorBoxRecorder box;
         const QImage screen = LoadScreenImage("acid2");
@@ -227,8 +260,9 @@ private slots:
         Rip(FramedWindow(screen).copy(0, 0, 167, 209), true);
         QCOMPARE(box.shown.size(), 1u);
         QCOMPARE(box.shown[0].first, caption);
-        QVERIFY2(box.shown[0].second.contains("167 x 209") && box.shown[0].second.contains("168 x 209"),
-                 qPrintable(box.shown[0].second));
+        QVERIFY2(
+            box.shown[0].second.contains("167 x 209") && box.shown[0].second.contains("168 x 209"),
+            qPrintable(box.shown[0].second));
         QCOMPARE(*Preview, before);
         QVERIFY(!fs::exists("mosaro.bin"));
         QCOMPARE(fs::file_size("tiles.bin"), tiles);

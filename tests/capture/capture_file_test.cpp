@@ -16,7 +16,8 @@ using testing_support::TempDir;
 
 std::vector<fs::path> Entries(const fs::path& directory) {
     std::vector<fs::path> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename());
     return names;
 }
 

@@ -14,7 +14,8 @@ using capture::Picture;
 Picture NumberedWindow(int width, int height) {
     Picture window(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) window.Set(x, y, static_cast<capture::PixelWord>(y << 12 | x));
+        for (int x = 0; x < width; ++x)
+            window.Set(x, y, static_cast<capture::PixelWord>(y << 12 | x));
     return window;
 }
 
@@ -25,7 +26,9 @@ struct CropCase {
     int croppedWidth, croppedHeight;
     int firstX;  // window column of the cropped picture's column 0
 };
-void PrintTo(const CropCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CropCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CropTest : public testing::TestWithParam<CropCase> {};
 
@@ -54,7 +57,9 @@ struct SizeCase {
     int width, height;
     bool accepted;
 };
-void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CropSizeTest : public testing::TestWithParam<SizeCase> {};
 
@@ -77,16 +82,15 @@ TEST_P(CropSizeTest, RefusesAPictureTooSmallForTheMode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundary, CropSizeTest,
-    testing::Values(SizeCase{"FullLeast", kFullMode, 168, 209, true},
-                    SizeCase{"FullNarrow", kFullMode, 167, 209, false},
-                    SizeCase{"FullLow", kFullMode, 168, 208, false},
-                    SizeCase{"HalfLeast", kHalfAlignedMode, 168, 209, true},
-                    SizeCase{"HalfNarrow", kHalfAlignedMode, 167, 209, false},
-                    SizeCase{"HalfLow", kHalfAlignedMode, 168, 208, false},
-                    SizeCase{"Empty", kFullMode, 0, 0, false},
-                    SizeCase{"Tiny", kHalfAlignedMode, 1, 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boundary, CropSizeTest,
+                         testing::Values(SizeCase{"FullLeast", kFullMode, 168, 209, true},
+                                         SizeCase{"FullNarrow", kFullMode, 167, 209, false},
+                                         SizeCase{"FullLow", kFullMode, 168, 208, false},
+                                         SizeCase{"HalfLeast", kHalfAlignedMode, 168, 209, true},
+                                         SizeCase{"HalfNarrow", kHalfAlignedMode, 167, 209, false},
+                                         SizeCase{"HalfLow", kHalfAlignedMode, 168, 208, false},
+                                         SizeCase{"Empty", kFullMode, 0, 0, false},
+                                         SizeCase{"Tiny", kHalfAlignedMode, 1, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

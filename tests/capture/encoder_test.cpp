@@ -22,7 +22,9 @@ struct EncodeCase {
     std::map<std::size_t, int> bytes;     // offset -> value
     int evenRest = 0, oddRest = 0;        // every other low- and high-plane byte
 };
-void PrintTo(const EncodeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 void Fill(Picture& picture, PixelWord word) {
     for (int y = 0; y < picture.Height(); ++y)
@@ -54,7 +56,12 @@ const EncodeCase kCases[] = {
     {"AllWhite", kFullMode, nullptr, {}},
     {"AllWhiteHalf", kHalfAlignedMode, nullptr, {}},
     {"AllBlack", kFullMode, [](Picture& p) { Fill(p, capture::kBlack); }, {}, 0xFF, 0xFF},
-    {"AllBlackHalf", kHalfAlignedMode, [](Picture& p) { Fill(p, capture::kBlack); }, {}, 0xFF, 0xFF},
+    {"AllBlackHalf",
+     kHalfAlignedMode,
+     [](Picture& p) { Fill(p, capture::kBlack); },
+     {},
+     0xFF,
+     0xFF},
     {"RepeatingGreys",
      kFullMode,
      [](Picture& p) {
@@ -76,10 +83,17 @@ const EncodeCase kCases[] = {
     {"SecondBlock", kFullMode, Pixel(16, 0, capture::kBlack), {{64, 0x80}, {65, 0x80}}},
     {"SecondBlockHalf", kHalfAlignedMode, Pixel(16, 0, capture::kBlack), {{64, 0x80}, {65, 0x80}}},
     {"SecondBlockRow", kFullMode, Pixel(0, 16, capture::kBlack), {{640, 0x80}, {641, 0x80}}},
-    {"SecondBlockRowHalf", kHalfAlignedMode, Pixel(0, 16, capture::kBlack), {{576, 0x80}, {577, 0x80}}},
+    {"SecondBlockRowHalf",
+     kHalfAlignedMode,
+     Pixel(0, 16, capture::kBlack),
+     {{576, 0x80}, {577, 0x80}}},
     {"LastPixel", kFullMode, Pixel(159, 143, capture::kBlack), {{5758, 0x01}, {5759, 0x01}}},
-    {"LastPixelHalf", kHalfAlignedMode, Pixel(143, 143, capture::kBlack), {{5182, 0x01}, {5183, 0x01}}},
-    {"ColumnsPastTheModeAreNotRead", kHalfAlignedMode,
+    {"LastPixelHalf",
+     kHalfAlignedMode,
+     Pixel(143, 143, capture::kBlack),
+     {{5182, 0x01}, {5183, 0x01}}},
+    {"ColumnsPastTheModeAreNotRead",
+     kHalfAlignedMode,
      [](Picture& p) {
          for (int y = 0; y < p.Height(); ++y)
              for (int x = 144; x < p.Width(); ++x) p.Set(x, y, capture::kBlack);
@@ -104,7 +118,8 @@ TEST(EncodeCaptureTest, ReadsOnlyTheTopLeftOfALargerPicture) {
 
 TEST(EncodeCaptureTest, RefusesAPictureSmallerThanTheMode) {
     EXPECT_THROW(capture::EncodeCapture(Picture(159, 144), kFullMode), std::invalid_argument);
-    EXPECT_THROW(capture::EncodeCapture(Picture(144, 143), kHalfAlignedMode), std::invalid_argument);
+    EXPECT_THROW(capture::EncodeCapture(Picture(144, 143), kHalfAlignedMode),
+                 std::invalid_argument);
     EXPECT_NO_THROW(capture::EncodeCapture(Picture(144, 144), kHalfAlignedMode));
 }
 

@@ -34,7 +34,8 @@ TEST(RoundTripTest, RealScreenshotsDecodeBackToTheDisplay) {
         const Picture screen = testing_support::LoadScreen(name);
         for (const auto mode : {capture::kFullMode, capture::kHalfAlignedMode}) {
             SCOPED_TRACE(name + (mode == capture::kFullMode ? " full" : " half aligned"));
-            const auto capture = capture::EncodeCapture(capture::CropDisplay(Framed(screen), mode), mode);
+            const auto capture =
+                capture::EncodeCapture(capture::CropDisplay(Framed(screen), mode), mode);
             EXPECT_EQ(testing_support::DecodeBlocks(capture, mode.width, capture::kDisplayHeight),
                       Columns(screen, mode.margin, mode.width));
         }

@@ -7,6 +7,9 @@ start_mosaro "$WORK" --help foo
 geometry=$(xwininfo -id "$WID")
 grep -q 'Width: 177' <<<"$geometry" || fail "width: $geometry"
 grep -q 'Height: 249' <<<"$geometry" || fail "height: $geometry"
+# No window manager runs here, so the window stands where it asked to open.
+grep -q 'Absolute upper-left X: *194$' <<<"$geometry" || fail "left: $geometry"
+grep -q 'Absolute upper-left Y: *108$' <<<"$geometry" || fail "top: $geometry"
 screenshot "$WORK/window.png"
 # Before a capture the paint box shows nothing but the window's background.
 colours=$(convert "$WORK/window.png" -crop 144x144+8+88 +repage -unique-colors txt:- | grep -c '^[0-9]')

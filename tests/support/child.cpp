@@ -31,7 +31,9 @@ int WaitChild(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int RunInChild(const std::function<int()>& body) { return WaitChild(StartChild(body)); }
+int RunInChild(const std::function<int()>& body) {
+    return WaitChild(StartChild(body));
+}
 
 int RunWithFileSizeLimit(std::size_t limit, const std::function<int()>& body) {
     return RunInChild([&] {

@@ -56,7 +56,9 @@ struct WriteFault {
     const char* name;
     std::size_t tail;  // bytes of a partial block after the stored ones
 };
-void PrintTo(const WriteFault& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WriteFault& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WriteFaultTest : public testing::TestWithParam<WriteFault> {};
 
@@ -81,7 +83,8 @@ TEST_P(WriteFaultTest, KeepsTheOldWholeBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, WriteFaultTest,
-                         testing::Values(WriteFault{"WholeBlocks", 0}, WriteFault{"PartialTail", 30}),
+                         testing::Values(WriteFault{"WholeBlocks", 0},
+                                         WriteFault{"PartialTail", 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Kills a process that merges again and again at random moments; whatever the
@@ -96,7 +99,8 @@ TEST(TileSetFaultTest, AKillAtAnyMomentLosesNoStoredBlock) {
     for (int round = 0; round < 40; ++round) {
         const Bytes before = ReadBytes(dir / "tiles.bin");
         const pid_t child = testing_support::StartChild([&] {
-            for (std::uint32_t id = nextId;; id += 90) tileset::UpdateTileSet(MakeBlocks(id, 90), dir.Path());
+            for (std::uint32_t id = nextId;; id += 90)
+                tileset::UpdateTileSet(MakeBlocks(id, 90), dir.Path());
             return 0;
         });
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
@@ -111,7 +115,8 @@ TEST(TileSetFaultTest, AKillAtAnyMomentLosesNoStoredBlock) {
         const Bytes repaired = ReadBytes(dir / "tiles.bin");
         ASSERT_EQ(repaired.size() % 64, 0u) << "round " << round;
         ASSERT_EQ(repaired.size(), count * 64);
-        ASSERT_TRUE(StartsWith(repaired, Bytes(after.begin(), after.begin() + after.size() / 64 * 64)));
+        ASSERT_TRUE(
+            StartsWith(repaired, Bytes(after.begin(), after.begin() + after.size() / 64 * 64)));
     }
     EXPECT_GT(roundsThatMerged, 0) << "no kill came after a merge had begun writing";
 }
@@ -123,8 +128,8 @@ TEST(TileSetFaultTest, ConcurrentMergesKeepEveryBlockOnce) {
     constexpr int kRounds = 60;
     const auto captureOf = [](std::uint32_t process, int round) {
         // 60 blocks of its own and 30 that the other process merges in the same round.
-        return testing_support::Concat({MakeBlocks(process * 100000 + round * 60, 60),
-                                        MakeBlocks(900000 + round * 30, 30)});
+        return testing_support::Concat(
+            {MakeBlocks(process * 100000 + round * 60, 60), MakeBlocks(900000 + round * 30, 30)});
     };
     std::vector<pid_t> children;
     for (std::uint32_t process = 1; process <= 2; ++process)

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "capture/posix_file.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
 
@@ -26,9 +27,12 @@ Bytes Blocks(std::initializer_list<std::uint32_t> ids) {
     return blocks;
 }
 
-Bytes Junk(std::size_t count) { return Bytes(count, std::byte{0xA5}); }
+Bytes Junk(std::size_t count) {
+    return Bytes(count, std::byte{0xA5});
+}
 
-// 90 blocks made of 12 distinct ones that first occur in the order 5, 0, 7, 2, 9, 4, 11, 6, 1, 8, 3, 10.
+// 90 blocks made of 12 distinct ones that first occur in the order 5, 0, 7, 2, 9, 4, 11, 6, 1, 8,
+// 3, 10.
 Bytes TwelveDistinct() {
     Bytes capture;
     for (std::uint32_t i = 0; i < 90; ++i) {
@@ -45,7 +49,9 @@ struct MergeCase {
     Bytes expected;                // "tiles.bin" after
     std::size_t count;
 };
-void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MergeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MergeTest : public testing::TestWithParam<MergeCase> {};
 
@@ -70,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Blocks({5, 0, 7, 2, 9, 4, 11, 6, 1, 8, 3, 10}), 12},
         MergeCase{"OnlyNewBlocksAreAppended", Blocks({1, 2, 3}), Blocks({9, 2, 8, 1, 9, 4}),
                   Blocks({1, 2, 3, 9, 8, 4}), 6},
-        MergeCase{"PartialTailIsDroppedForANewBlock", Concat({Blocks({1}), Junk(36)}),
-                  Blocks({2}), Blocks({1, 2}), 2},
+        MergeCase{"PartialTailIsDroppedForANewBlock", Concat({Blocks({1}), Junk(36)}), Blocks({2}),
+                  Blocks({1, 2}), 2},
         MergeCase{"PartialTailIsDroppedWithoutANewBlock", Concat({Blocks({1}), Junk(36)}),
                   Blocks({1}), Blocks({1}), 1},
         MergeCase{"StoredDuplicatesStay", Blocks({1, 1, 2}), Blocks({1, 3, 2, 3}),
@@ -92,6 +98,21 @@ TEST(MergeTest, TheSameCaptureTwiceAddsNothing) {
     const Bytes first = ReadBytes(dir / "tiles.bin");
     EXPECT_EQ(tileset::UpdateTileSet(dir.Path()), 12u);
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), first);
+}
+
+// Only a missing capture file means "nothing to add"; one that cannot be read
+// is reported, so that a rip is never taken for done when its blocks were lost.
+TEST(MergeTest, AnUnreadableCaptureFileIsReported) {
+    TempDir dir;
+    WriteBytes(dir / "tiles.bin", Blocks({1, 2}));
+    std::filesystem::create_directory(dir / "mosaro.bin");
+    try {
+        tileset::UpdateTileSet(dir.Path());
+        FAIL() << "no error";
+    } catch (const capture::FileError& error) {
+        EXPECT_STREQ(error.what(), "Cannot read mosaro.bin: Is a directory");
+    }
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"), Blocks({1, 2}));
 }
 
 TEST(MergeTest, MergesTheCaptureItIsGivenRatherThanTheFile) {
