@@ -12,10 +12,10 @@ namespace {
 using capture::kBlockBytes;
 constexpr std::size_t kWords = kBlockBytes / sizeof(std::uint64_t);
 
-// Adds and rotations run several words at once and keep this about a nanosecond
-// a block: the scan of a large tile set spends most of its time here. Equal
-// keys are always confirmed by comparing the blocks, so the key only has to
-// spread real blocks well, the final multiply carrying every bit to the top.
+// The scan of a large tile set spends most of its time here, so the key is a
+// few adds and rotations and one multiply that carries every bit to the top.
+// Equal keys are always confirmed by comparing the blocks: the key only has to
+// spread real blocks well, never to tell them apart for certain.
 std::uint64_t HashBlock(const std::byte* block) {
     std::uint64_t w[kWords];
     std::memcpy(w, block, kBlockBytes);
@@ -37,12 +37,9 @@ CaptureBlocks::CaptureBlocks(std::span<const std::byte> capture)
     for (std::size_t number = 0; number < blocks; ++number) {
         const std::byte* block = capture_.data() + number * kBlockBytes;
         const std::uint64_t hash = HashBlock(block);
+        if (Find(block, hash) >= 0) continue;  // repeated within the capture
         std::size_t slot = Home(hash);
-        while (slots_[slot].block >= 0 &&
-               !(slots_[slot].hash == hash &&
-                 std::memcmp(Block(slots_[slot].block), block, kBlockBytes) == 0))
-            slot = (slot + 1) & (capacity - 1);
-        if (slots_[slot].block >= 0) continue;  // repeated within the capture
+        while (slots_[slot].block >= 0) slot = (slot + 1) & (capacity - 1);
         slots_[slot] = Slot{hash, static_cast<std::int32_t>(distinct_.size())};
         filter_[FilterBit(hash) / 64] |= std::uint64_t{1} << (FilterBit(hash) % 64);
         distinct_.push_back(number);
