@@ -1,5 +1,6 @@
 #include "app/error_box.h"
 
+#include <QWidget>
 #include <QtTest>
 #include <stdexcept>
 
@@ -40,6 +41,20 @@ private slots:
         QCOMPARE(box.shown.size(), 1u);
         QCOMPARE(box.shown[0].first, QString("Mosaro - 12"));
         QCOMPARE(box.shown[0].second, QString("Cannot read tiles.bin: Is a directory."));
+    }
+
+    void aMouseGrabIsReleasedBeforeTheBox() {
+        QWidget widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.grabMouse();
+        QCOMPARE(QWidget::mouseGrabber(), &widget);
+        QWidget* grabberWhenShown = &widget;
+        SetErrorBox(
+            [&](const QString&, const QString&) { grabberWhenShown = QWidget::mouseGrabber(); });
+        Guard([] { throw std::runtime_error("x"); });
+        SetErrorBox({});
+        QCOMPARE(grabberWhenShown, nullptr);
     }
 
     void guardCatchesWhatIsNotAnException() {
