@@ -43,8 +43,9 @@ TileSetFile::TileSetFile(const std::filesystem::path& directory)
 void TileSetFile::Scan(std::size_t first, std::size_t end,
                        const std::function<bool(std::span<const std::byte>)>& visit) const {
     std::vector<std::byte> chunk(kChunkBlocks * kBlockBytes);
-    for (std::size_t block = first; block < std::min(end, blockCount_);) {
-        const std::size_t blocks = std::min(kChunkBlocks, std::min(end, blockCount_) - block);
+    end = std::min(end, blockCount_);
+    for (std::size_t block = first; block < end;) {
+        const std::size_t blocks = std::min(kChunkBlocks, end - block);
         const auto wanted = std::span(chunk).first(blocks * kBlockBytes);
         const off_t at = static_cast<off_t>(block * kBlockBytes);
         if (capture::ReadAt(fd_.Get(), wanted, at, path_) < wanted.size())

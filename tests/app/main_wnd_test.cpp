@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> FilesIn(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 QImage Region(const QImage& image, const QRect& rect) {
     return image.copy(rect);
 }
@@ -140,7 +132,7 @@ private slots:
         Window().Rip->click();
         QCOMPARE(Window().PaintBox->geometry(), QRect(8, 88, 144, 144));
         QCOMPARE(Window().windowTitle(), QString("Mosaro"));
-        QVERIFY(FilesIn(dir_->Path()).empty());
+        QVERIFY(testing_support::FileNames(dir_->Path()).empty());
         QVERIFY(box.shown.empty());
         QVERIFY(Preview->isNull());
     }
@@ -243,7 +235,7 @@ private slots:
         QCOMPARE(box.shown.size(), 1u);
         QCOMPARE(box.shown[0].first, QString("Mosaro"));
         QCOMPARE(box.shown[0].second, QString("The picture on the clipboard cannot be decoded."));
-        QVERIFY(FilesIn(dir_->Path()).empty());
+        QVERIFY(testing_support::FileNames(dir_->Path()).empty());
         QVERIFY(Preview->isNull());
         QCOMPARE(Window().windowTitle(), QString("Mosaro"));
     }

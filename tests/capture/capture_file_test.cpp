@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
-std::vector<fs::path> Entries(const fs::path& directory) {
-    std::vector<fs::path> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename());
-    return names;
-}
-
 // Restores the working directory when the test ends.
 class WorkingDirectory {
 public:
@@ -39,7 +32,7 @@ TEST(CaptureFileTest, ReplacesTheFileWithExactlyTheCapture) {
     const auto capture = testing_support::MakeBlocks(1000, 81);
     capture::WriteCaptureFile(capture, dir.Path());
     EXPECT_EQ(ReadBytes(dir / "mosaro.bin"), capture);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<fs::path>{"mosaro.bin"});
+    EXPECT_EQ(testing_support::FileNames(dir.Path()), std::vector<std::string>{"mosaro.bin"});
 }
 
 TEST(CaptureFileTest, WorksInAWorkingDirectoryOfAnyDepth) {
@@ -65,7 +58,7 @@ TEST(CaptureFileTest, ADirectoryInItsPlaceIsReportedByName) {
         EXPECT_STREQ(error.what(), "Cannot write mosaro.bin: Is a directory");
     }
     EXPECT_TRUE(fs::is_directory(dir / "mosaro.bin"));
-    EXPECT_EQ(Entries(dir.Path()), std::vector<fs::path>{"mosaro.bin"});
+    EXPECT_EQ(testing_support::FileNames(dir.Path()), std::vector<std::string>{"mosaro.bin"});
 }
 
 TEST(CaptureFileTest, AFailedWriteKeepsTheEarlierCapture) {
@@ -82,7 +75,7 @@ TEST(CaptureFileTest, AFailedWriteKeepsTheEarlierCapture) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(dir / "mosaro.bin"), earlier);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<fs::path>{"mosaro.bin"});
+    EXPECT_EQ(testing_support::FileNames(dir.Path()), std::vector<std::string>{"mosaro.bin"});
 }
 
 TEST(CaptureFileTest, AReadOnlyDirectoryIsReported) {

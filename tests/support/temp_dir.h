@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -23,6 +24,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of the entries in a directory, sorted.
+std::vector<std::string> FileNames(const std::filesystem::path& directory);
 
 std::vector<std::byte> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, std::span<const std::byte> bytes);
