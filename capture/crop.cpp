@@ -7,9 +7,9 @@
 namespace capture {
 namespace {
 
-void RequireSize(const Picture& window, CaptureMode mode) {
-    const int width = MinimumWidth(mode);
-    const int height = MinimumHeight();
+void RequireSize(const Picture& window, CaptureMode mode, Frame frame) {
+    const int width = MinimumWidth(mode, frame);
+    const int height = MinimumHeight(frame);
     if (window.Width() >= width && window.Height() >= height) return;
     throw PictureTooSmall(
         Message("The clipboard picture is %d x %d pixels, too small to hold the display: "
@@ -20,12 +20,12 @@ void RequireSize(const Picture& window, CaptureMode mode) {
 
 }  // namespace
 
-Picture CropDisplay(const Picture& window, CaptureMode mode) {
-    RequireSize(window, mode);
-    const int left = mode.margin + kWindowFrame.left;
-    const int top = kWindowFrame.top;
-    const int width = window.Width() - left - (mode.margin + kWindowFrame.right);
-    const int height = window.Height() - top - kWindowFrame.bottom;
+Picture CropDisplay(const Picture& window, CaptureMode mode, Frame frame) {
+    RequireSize(window, mode, frame);
+    const int left = mode.margin + frame.left;
+    const int top = frame.top;
+    const int width = window.Width() - left - (mode.margin + frame.right);
+    const int height = window.Height() - top - frame.bottom;
     Picture display(width, height);
     for (int y = 0; y < height; ++y) {
         const auto row = window.ScanLine(top + y).subspan(static_cast<std::size_t>(left));

@@ -13,8 +13,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Cuts the display out of a window picture: the picture less the window frame
-// and the mode's margin at each side. A larger window gives a larger result.
-Picture CropDisplay(const Picture& window, CaptureMode mode);
+// Cuts the display out of a window picture: the picture less the frame and the
+// mode's margin at each side. A larger window gives a larger result.
+Picture CropDisplay(const Picture& window, CaptureMode mode, Frame frame = kWindowFrame);
 
 }  // namespace capture

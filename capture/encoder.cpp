@@ -13,10 +13,10 @@ constexpr std::byte ColumnMask(int column) {
 }
 
 // Emits one tile whose top-left pixel is (left, top); returns the position after it.
-std::size_t EncodeTile(const Picture& display, int left, int top, std::span<std::byte> out,
+std::size_t EncodeTile(const Picture& picture, int left, int top, std::span<std::byte> out,
                        std::size_t at) {
     for (int row = 0; row < kTileSide; ++row, at += 2) {
-        const auto pixels = display.ScanLine(top + row).subspan(static_cast<std::size_t>(left));
+        const auto pixels = picture.ScanLine(top + row).subspan(static_cast<std::size_t>(left));
         for (int column = 0; column < kTileSide; ++column)
             PutPixelBits(pixels[static_cast<std::size_t>(column)], out[at], out[at + 1], column);
     }
@@ -39,15 +39,20 @@ void PutPixelBits(PixelWord word, std::byte& low, std::byte& high, int column) {
     if (index & 2) high |= mask;
 }
 
+void EncodeBlock(const Picture& picture, int left, int top,
+                 std::span<std::byte, kBlockBytes> block) {
+    std::size_t at = 0;
+    for (const int ty : {top, top + kTileSide})
+        for (const int tx : {left, left + kTileSide}) at = EncodeTile(picture, tx, ty, block, at);
+}
+
 std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode) {
     RequireSize(display, mode);
     std::vector<std::byte> capture(mode.byteSize);
-    std::size_t at = 0;
+    auto next = std::span(capture).begin();
     for (int y0 = 0; y0 < kDisplayHeight; y0 += kBlockSide)
-        for (int x0 = 0; x0 < mode.width; x0 += kBlockSide)
-            for (const int ty : {y0, y0 + kTileSide})
-                for (const int tx : {x0, x0 + kTileSide})
-                    at = EncodeTile(display, tx, ty, capture, at);
+        for (int x0 = 0; x0 < mode.width; x0 += kBlockSide, next += kBlockBytes)
+            EncodeBlock(display, x0, y0, std::span<std::byte, kBlockBytes>(next, kBlockBytes));
     return capture;
 }
 

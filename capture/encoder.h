@@ -13,6 +13,11 @@ namespace capture {
 // bytes as the pixel's colour index says; never clears a bit.
 void PutPixelBits(PixelWord word, std::byte& low, std::byte& high, int column);
 
+// Encodes the 16 x 16 pixels whose top-left is (left, top) as one block of
+// four 8 x 8 tiles: top-left, top-right, bottom-left, bottom-right.
+void EncodeBlock(const Picture& picture, int left, int top,
+                 std::span<std::byte, kBlockBytes> block);
+
 // Encodes the display's top-left mode.width x 144 pixels as 16 x 16 blocks,
 // row by row, each four 8 x 8 tiles: top-left, top-right, bottom-left,
 // bottom-right. Returns mode.byteSize bytes.

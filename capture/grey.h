@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdlib>
+
 #include "capture/picture.h"
 
 namespace capture {
@@ -9,6 +12,7 @@ inline constexpr PixelWord kWhite = 0x00FFFFFF;
 inline constexpr PixelWord kLightGrey = 0x00AAAAAA;
 inline constexpr PixelWord kDarkGrey = 0x00555555;
 inline constexpr PixelWord kBlack = 0x00000000;
+inline constexpr std::array<PixelWord, 4> kGreyOfIndex{kWhite, kLightGrey, kDarkGrey, kBlack};
 
 // No nearest-colour matching: any other word, whatever its bits 24-31, is white.
 constexpr int ColourIndex(PixelWord word) {
@@ -22,6 +26,23 @@ constexpr int ColourIndex(PixelWord word) {
         default:
             return 0;
     }
+}
+
+constexpr bool IsGrey(PixelWord word) {
+    return word == kWhite || word == kLightGrey || word == kDarkGrey || word == kBlack;
+}
+
+// The grey closest in RGB distance. The greys lie on the grey axis, so that is
+// the grey closest to the mean of the three channels.
+constexpr PixelWord NearestGrey(PixelWord word) {
+    const int sum = static_cast<int>((word >> 16 & 0xFF) + (word >> 8 & 0xFF) + (word & 0xFF));
+    PixelWord nearest = kWhite;
+    int best = 3 * 0xFF;
+    for (const PixelWord grey : kGreyOfIndex) {
+        const int distance = std::abs(3 * static_cast<int>(grey & 0xFF) - sum);
+        if (distance < best) best = distance, nearest = grey;
+    }
+    return nearest;
 }
 
 }  // namespace capture

@@ -12,6 +12,7 @@ struct Frame {
     int left, top, right, bottom;
 };
 inline constexpr Frame kWindowFrame{4, 42, 4, 23};
+inline constexpr Frame kNoFrame{0, 0, 0, 0};  // a saved display screenshot
 
 // 16 x 16 blocks of four 8 x 8 tiles, each tile two bit-plane bytes a row.
 inline constexpr int kTileSide = 8;
@@ -42,12 +43,12 @@ constexpr CaptureMode ModeFor(bool halfAligned) {
     return halfAligned ? kHalfAlignedMode : kFullMode;
 }
 
-// The least window picture a mode can crop.
-constexpr int MinimumWidth(CaptureMode mode) {
-    return mode.width + 2 * mode.margin + kWindowFrame.left + kWindowFrame.right;
+// The least picture a mode can crop inside a frame.
+constexpr int MinimumWidth(CaptureMode mode, Frame frame = kWindowFrame) {
+    return mode.width + 2 * mode.margin + frame.left + frame.right;
 }
-constexpr int MinimumHeight() {
-    return kDisplayHeight + kWindowFrame.top + kWindowFrame.bottom;
+constexpr int MinimumHeight(Frame frame = kWindowFrame) {
+    return kDisplayHeight + frame.top + frame.bottom;
 }
 
 }  // namespace capture

@@ -5,27 +5,11 @@
 #include <cstring>
 
 #include "capture/mode.h"
+#include "tileset/block_hash.h"
 
 namespace tileset {
-namespace {
 
 using capture::kBlockBytes;
-constexpr std::size_t kWords = kBlockBytes / sizeof(std::uint64_t);
-
-// The scan of a large tile set spends most of its time here, so the key is a
-// few adds and rotations and one multiply that carries every bit to the top.
-// Equal keys are always confirmed by comparing the blocks: the key only has to
-// spread real blocks well, never to tell them apart for certain.
-std::uint64_t HashBlock(const std::byte* block) {
-    std::uint64_t w[kWords];
-    std::memcpy(w, block, kBlockBytes);
-    const std::uint64_t a = w[0] + std::rotl(w[1], 9) + std::rotl(w[2], 19);
-    const std::uint64_t b = w[3] + std::rotl(w[4], 29) + std::rotl(w[5], 39);
-    const std::uint64_t c = w[6] + std::rotl(w[7], 49);
-    return (a ^ std::rotl(b, 17) ^ std::rotl(c, 34)) * 0x9E3779B97F4A7C15;
-}
-
-}  // namespace
 
 CaptureBlocks::CaptureBlocks(std::span<const std::byte> capture)
     : capture_(capture.first(capture.size() / kBlockBytes * kBlockBytes)) {
@@ -44,6 +28,10 @@ CaptureBlocks::CaptureBlocks(std::span<const std::byte> capture)
         filter_[FilterBit(hash) / 64] |= std::uint64_t{1} << (FilterBit(hash) % 64);
         distinct_.push_back(number);
     }
+}
+
+std::span<const std::byte, kBlockBytes> CaptureBlocks::DistinctBlock(std::size_t index) const {
+    return std::span<const std::byte, kBlockBytes>(Block(index), kBlockBytes);
 }
 
 const std::byte* CaptureBlocks::Block(std::size_t index) const {

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "capture/mode.h"
+
 namespace tileset {
 
 // The distinct blocks of one capture, in first-seen order, hashed so that a
@@ -30,6 +32,9 @@ public:
         std::size_t missing_;
     };
     Found NoneFound() const { return Found(distinct_.size()); }
+
+    std::size_t DistinctCount() const { return distinct_.size(); }
+    std::span<const std::byte, capture::kBlockBytes> DistinctBlock(std::size_t index) const;
 
     // Adds to `found` every capture block that occurs among these whole stored blocks.
     void MarkStored(std::span<const std::byte> storedBlocks, Found& found) const;

@@ -19,9 +19,27 @@ using capture::kBlockBytes;
 // Reads fastest here at this size, which also keeps the merge's memory flat.
 constexpr std::size_t kChunkBlocks = 4 * 1024;
 
+int Flock(int fd, int operation) {
+    int locked;
+    do locked = ::flock(fd, operation);
+    while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
+}
+
+void Lock(int fd, int operation, const std::filesystem::path& path,
+          const std::function<void()>& onBusy) {
+    int error = Flock(fd, operation | LOCK_NB);
+    if (error == EWOULDBLOCK) {
+        if (onBusy) onBusy();
+        error = Flock(fd, operation);
+    }
+    if (error != 0) throw FileError("lock", path, error);
+}
+
 }  // namespace
 
-TileSetFile::TileSetFile(const std::filesystem::path& directory)
+TileSetFile::TileSetFile(const std::filesystem::path& directory,
+                         const std::function<void()>& onBusy)
     : directory_(directory.empty() ? "." : directory), path_(directory / kTileSetFileName) {
     try {
         fd_ = capture::OpenFile(path_, O_RDWR, "open");
@@ -32,12 +50,10 @@ TileSetFile::TileSetFile(const std::filesystem::path& directory)
         fd_ = capture::OpenFile(path_, O_RDWR | O_CREAT, "create");
         created_ = true;
     }
-    int locked;
-    do locked = ::flock(fd_.Get(), LOCK_EX);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) throw FileError("lock", path_, errno);
+    Lock(fd_.Get(), LOCK_EX, path_, onBusy);
     size_ = capture::FileSize(fd_.Get(), path_);
     blockCount_ = static_cast<std::size_t>(size_) / kBlockBytes;
+    synced_ = static_cast<off_t>(blockCount_ * kBlockBytes);
 }
 
 void TileSetFile::Scan(std::size_t first, std::size_t end,
@@ -56,30 +72,60 @@ void TileSetFile::Scan(std::size_t first, std::size_t end,
 }
 
 void TileSetFile::Append(std::span<const std::byte> blocks) {
+    AppendUnsynced(blocks);
+    Sync();
+}
+
+void TileSetFile::AppendUnsynced(std::span<const std::byte> blocks) {
     const off_t whole = static_cast<off_t>(blockCount_ * kBlockBytes);
     const std::size_t appended = blocks.size() / kBlockBytes * kBlockBytes;
     if (size_ == whole && appended == 0) return;
     if (size_ != whole && ::ftruncate(fd_.Get(), whole) != 0)
         throw FileError("write", path_, errno);
     size_ = whole;
+    synced_ = std::min(synced_, whole);
+    dirty_ = true;
     try {
         capture::WriteAt(fd_.Get(), blocks.first(appended), whole, path_);
-        capture::SyncFile(fd_.Get(), path_);
     } catch (const FileError&) {
         // Leave no partial block behind; the old whole blocks were never touched.
         if (::ftruncate(fd_.Get(), whole) == 0) ::fsync(fd_.Get());
         throw;
     }
-    if (created_) SyncDirectory();
-    created_ = false;
     size_ += static_cast<off_t>(appended);
     blockCount_ += appended / kBlockBytes;
+}
+
+void TileSetFile::Sync() {
+    if (!dirty_) return;
+    try {
+        capture::SyncFile(fd_.Get(), path_);
+    } catch (const FileError&) {
+        // What the disk refused may be lost; keep only what was safe before.
+        if (::ftruncate(fd_.Get(), synced_) == 0) ::fsync(fd_.Get());
+        size_ = synced_;
+        blockCount_ = static_cast<std::size_t>(synced_) / kBlockBytes;
+        throw;
+    }
+    if (created_) SyncDirectory();
+    created_ = false;
+    dirty_ = false;
+    synced_ = size_;
 }
 
 void TileSetFile::SyncDirectory() const {
     const capture::UniqueFd directory =
         capture::OpenFile(directory_, O_RDONLY | O_DIRECTORY, "write", path_);
     capture::SyncFile(directory.Get(), path_);
+}
+
+std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory) {
+    const auto path = directory / kTileSetFileName;
+    const capture::UniqueFd fd = capture::OpenFile(path, O_RDONLY, "read");
+    Lock(fd.Get(), LOCK_SH, path, {});
+    std::vector<std::byte> blocks(static_cast<std::size_t>(capture::FileSize(fd.Get(), path)));
+    blocks.resize(capture::ReadAt(fd.Get(), blocks, 0, path) / kBlockBytes * kBlockBytes);
+    return blocks;
 }
 
 }  // namespace tileset

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "capture/posix_file.h"
 
@@ -20,7 +21,9 @@ inline constexpr const char* kTileSetFileName = "tiles.bin";
 class TileSetFile {
 public:
     // Throws capture::FileError when the file cannot be opened, locked or read.
-    explicit TileSetFile(const std::filesystem::path& directory = {});
+    // `onBusy`, when given, is called once before waiting for another holder.
+    explicit TileSetFile(const std::filesystem::path& directory = {},
+                         const std::function<void()>& onBusy = {});
 
     std::size_t BlockCount() const { return blockCount_; }
 
@@ -33,6 +36,11 @@ public:
     // failure the file is cut back to its old whole blocks and FileError is thrown.
     void Append(std::span<const std::byte> blocks);
 
+    // The same without waiting for the disk: the blocks survive the process
+    // being killed at once, and a crash of the machine only after Sync().
+    void AppendUnsynced(std::span<const std::byte> blocks);
+    void Sync();
+
 private:
     void SyncDirectory() const;
 
@@ -40,8 +48,14 @@ private:
     std::filesystem::path path_;
     capture::UniqueFd fd_;
     bool created_ = false;
+    bool dirty_ = false;  // changed since the last sync
     off_t size_ = 0;
+    off_t synced_ = 0;  // whole blocks known to be on disk
     std::size_t blockCount_ = 0;
 };
+
+// The whole blocks of the tile set in `directory`, read under a shared lock so
+// that no merge is seen half-way. Throws capture::FileError, also when missing.
+std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory = {});
 
 }  // namespace tileset

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <span>
+
+#include "tileset/stored_blocks.h"
+#include "tileset/tileset_file.h"
+
+namespace tileset {
+
+// Many captures merged one after another into one tile set, as the plain merge
+// would, but reading the tile set once and holding its lock throughout. Each
+// capture's new blocks are appended at once, so whatever ends the run keeps
+// the captures merged so far; they reach the disk at the latest a second later
+// and at Finish().
+class MergeSession {
+public:
+    // Throws capture::FileError when the tile set cannot be opened, locked or read.
+    explicit MergeSession(const std::filesystem::path& directory = {},
+                          const std::function<void()>& onBusy = {});
+    ~MergeSession();
+    MergeSession(const MergeSession&) = delete;
+    MergeSession& operator=(const MergeSession&) = delete;
+
+    // Appends the capture's new blocks and returns how many there were. After a
+    // capture::FileError from here or Finish() the session is done with.
+    std::size_t Merge(std::span<const std::byte> capture);
+    std::size_t BlockCount() const { return file_.BlockCount(); }
+
+    // Makes every appended block durable; throws capture::FileError.
+    void Finish();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    TileSetFile file_;
+    StoredBlocks stored_;
+    Clock::time_point synced_ = Clock::now();
+};
+
+}  // namespace tileset
