@@ -6,7 +6,8 @@ namespace capture {
 
 PixelWord GetPixelBits(std::byte low, std::byte high, int column) {
     const int bit = kTileSide - 1 - column;
-    const int index = (std::to_integer<int>(low) >> bit & 1) | (std::to_integer<int>(high) >> bit & 1) << 1;
+    const int index =
+        (std::to_integer<int>(low) >> bit & 1) | (std::to_integer<int>(high) >> bit & 1) << 1;
     return kGreyOfIndex[static_cast<std::size_t>(index)];
 }
 
@@ -17,7 +18,8 @@ void DecodeBlock(std::span<const std::byte, kBlockBytes> block, Picture& picture
     for (const int ty : {top, top + kTileSide})
         for (const int tx : {left, left + kTileSide})
             for (int row = 0; row < kTileSide; ++row, at += 2) {
-                const auto pixels = picture.ScanLine(ty + row).subspan(static_cast<std::size_t>(tx));
+                const auto pixels =
+                    picture.ScanLine(ty + row).subspan(static_cast<std::size_t>(tx));
                 for (int column = 0; column < kTileSide; ++column)
                     pixels[static_cast<std::size_t>(column)] =
                         GetPixelBits(block[at], block[at + 1], column);

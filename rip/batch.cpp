@@ -1,0 +1,116 @@
+#include "rip/batch.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "capture/capture_file.h"
+#include "capture/message.h"
+#include "capture/posix_file.h"
+#include "capture/sheet.h"
+#include "rip/png.h"
+#include "rip/screenshot.h"
+#include "tileset/merge_session.h"
+#include "tileset/tileset_file.h"
+
+namespace rip {
+namespace {
+
+using capture::Message;
+
+const char* Plural(std::size_t count) {
+    return count == 1 ? "" : "s";
+}
+
+std::string Reason(int error) {
+    std::string reason = std::strerror(error);
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+    return reason;
+}
+
+std::vector<std::byte> ReadScreenshotFile(const std::string& file) {
+    try {
+        auto bytes = capture::ReadWholeFile(file);
+        if (!bytes) throw BadScreenshot(Reason(ENOENT));
+        return std::move(*bytes);
+    } catch (const capture::FileError& error) {
+        throw BadScreenshot(Reason(error.Code()));
+    }
+}
+
+Ripped RipFile(const std::string& file, const RipOptions& options) {
+    const auto bytes = ReadScreenshotFile(file);
+    try {
+        return RipScreenshot(DecodePng(bytes), options);
+    } catch (const PngError& error) {
+        throw BadScreenshot(error.what());
+    }
+}
+
+struct Tally {
+    std::size_t ripped = 0, skipped = 0, fresh = 0;
+};
+
+std::string Summary(const Tally& tally, std::size_t files, std::size_t blocks) {
+    std::string summary =
+        Message("Ripped %zu of %zu file%s: %zu new block%s, %zu in the tile set", tally.ripped,
+                files, Plural(files), tally.fresh, Plural(tally.fresh), blocks);
+    if (tally.skipped != 0) summary += Message("; %zu skipped", tally.skipped);
+    return summary;
+}
+
+}  // namespace
+
+int RipFiles(const RipOptions& options, Console& console) {
+    tileset::MergeSession session(options.directory, [&] {
+        console.Problem("mosaro-rip: waiting for tiles.bin, which another rip is merging into");
+    });
+    const std::size_t files = options.files.size();
+    Tally tally;
+    try {
+        for (std::size_t done = 0; done < files; ++done) {
+            console.Progress(done, files);
+            const std::string& file = options.files[done];
+            Ripped ripped;
+            try {
+                ripped = RipFile(file, options);
+            } catch (const BadScreenshot& error) {
+                console.Problem(Message("%s: skipped: %s", file.c_str(), error.what()));
+                ++tally.skipped;
+                continue;
+            }
+            for (const auto& warning : ripped.warnings)
+                console.Problem(Message("%s: warning: %s", file.c_str(), warning.c_str()));
+            capture::WriteCaptureFile(ripped.capture, options.directory);
+            const std::size_t fresh = session.Merge(ripped.capture);
+            ++tally.ripped;
+            tally.fresh += fresh;
+            console.Line(Message("%s: %zu new block%s, %zu in the tile set", file.c_str(), fresh,
+                                 Plural(fresh), session.BlockCount()));
+        }
+        session.Finish();
+    } catch (const capture::FileError& error) {
+        console.Problem(Message("mosaro-rip: %s; stopped after %zu of %zu files", error.what(),
+                                tally.ripped + tally.skipped, files));
+        return 1;
+    }
+    console.Progress(files, files);
+    console.Line(Summary(tally, files, session.BlockCount()));
+    return tally.skipped == 0 ? 0 : 1;
+}
+
+int WriteSheet(const RipOptions& options, Console& console) {
+    const auto blocks = tileset::ReadTileSet(options.directory);
+    if (blocks.empty()) {
+        console.Problem("mosaro-rip: tiles.bin holds no blocks yet; no sheet written");
+        return 1;
+    }
+    const capture::Picture sheet = capture::DrawSheet(blocks, options.columns);
+    capture::ReplaceFile(*options.sheet, EncodeGreyPng(sheet));
+    const std::size_t count = blocks.size() / capture::kBlockBytes;
+    console.Line(Message("%s: %zu block%s, %d to a row, %d x %d pixels", options.sheet->c_str(),
+                         count, Plural(count), options.columns, sheet.Width(), sheet.Height()));
+    return 0;
+}
+
+}  // namespace rip

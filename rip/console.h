@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+namespace rip {
+
+// Where a run reports: one line a file on `out`, problems on `err`, and a
+// progress bar on `err` when it is a terminal. Lines never mix with the bar.
+class Console {
+public:
+    Console(std::ostream& out, std::ostream& err, bool showProgress)
+        : out_(out), err_(err), showProgress_(showProgress) {}
+    ~Console() { ClearBar(); }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    void Line(const std::string& text);
+    void Problem(const std::string& text);
+    void Progress(std::size_t done, std::size_t total);
+
+private:
+    void ClearBar();
+
+    std::ostream& out_;
+    std::ostream& err_;
+    bool showProgress_;
+    bool barShown_ = false;
+    std::size_t done_ = 0, total_ = 0;
+};
+
+}  // namespace rip

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "capture/mode.h"
+#include "capture/sheet.h"
+
+namespace rip {
+
+struct RipOptions {
+    std::filesystem::path directory;               // -C DIR: where the two files live
+    bool halfAligned = false;                      // --half-aligned
+    capture::Frame frame = capture::kWindowFrame;  // --frame L,T,R,B; --bare for none
+    int scale = 0;                                 // --scale N; 0 finds an exact enlargement
+    bool nearest = false;                          // --nearest: off-grey pixels to the nearest grey
+    std::optional<std::filesystem::path> sheet;    // --sheet OUT.png
+    int columns = capture::kSheetColumns;          // --columns C
+    std::vector<std::string> files;                // the screenshots, in order
+};
+
+struct Command {
+    enum class Kind { Rip, Help, Version } kind = Kind::Rip;
+    RipOptions options;
+};
+
+// A command line that cannot be run; the message says what is wrong with it.
+class UsageError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Reads the arguments after the program name.
+Command ParseCommandLine(std::span<const char* const> arguments);
+
+std::string HelpText();
+
+}  // namespace rip

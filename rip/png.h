@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "capture/picture.h"
+
+namespace rip {
+
+// A file that is not a PNG picture we can read; the message says why.
+class PngError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The picture of a PNG file's bytes as pixel words. Any colour type, depth and
+// interlacing; alpha is dropped as the clipboard path drops it, and no gamma
+// is applied, so saved greys stay exact.
+capture::Picture DecodePng(std::span<const std::byte> file);
+
+// An 8-bit RGB PNG of the picture.
+std::vector<std::byte> EncodePng(const capture::Picture& picture);
+
+// A 2-bit indexed PNG of a picture in the four greys; other words count as white.
+std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture);
+
+}  // namespace rip

@@ -1,0 +1,96 @@
+#include "rip/screenshot.h"
+
+#include <algorithm>
+
+#include "capture/crop.h"
+#include "capture/encoder.h"
+#include "capture/enlargement.h"
+#include "capture/grey.h"
+#include "capture/message.h"
+
+namespace rip {
+namespace {
+
+using capture::Message;
+
+struct Inside {
+    int width, height;
+};
+
+Inside InsideOf(const capture::Picture& picture, capture::Frame frame) {
+    return {picture.Width() - frame.left - frame.right,
+            picture.Height() - frame.top - frame.bottom};
+}
+
+void RequireRoom(const capture::Picture& picture, const RipOptions& options, int scale) {
+    const capture::Frame& frame = options.frame;
+    const Inside inside = InsideOf(picture, frame);
+    const int width = scale * capture::kDisplayWidth;
+    const int height = scale * capture::kDisplayHeight;
+    if (inside.width >= width && inside.height >= height) return;
+    std::string message = Message(
+        "too small: %d x %d pixels, and the display%s needs at least %d x %d inside the frame "
+        "%d,%d,%d,%d",
+        picture.Width(), picture.Height(),
+        scale == 1 ? "" : Message(" enlarged %d times", scale).c_str(), width, height, frame.left,
+        frame.top, frame.right, frame.bottom);
+    if (frame.left + frame.top + frame.right + frame.bottom != 0 &&
+        capture::EnlargementOf(picture.Width(), picture.Height()) != 0)
+        message += " (--bare rips a saved display screenshot)";
+    throw BadScreenshot(message);
+}
+
+// The display at one pixel a display pixel, cropped for the mode.
+capture::Picture Display(const capture::Picture& picture, const RipOptions& options, int scale) {
+    const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
+    if (scale == 1) return capture::CropDisplay(picture, mode, options.frame);
+    try {
+        const auto inside = capture::CropDisplay(picture, capture::kFullMode, options.frame);
+        return capture::CropDisplay(capture::Shrink(inside, scale), mode, capture::kNoFrame);
+    } catch (const capture::NotExactEnlargement& error) {
+        throw BadScreenshot(error.what());
+    }
+}
+
+// The encoded area: the mode's columns of the display's rows.
+template <typename Visit>
+void ForEachEncoded(capture::Picture& display, capture::CaptureMode mode, Visit visit) {
+    for (int y = 0; y < capture::kDisplayHeight; ++y)
+        for (auto& pixel : display.ScanLine(y).first(static_cast<std::size_t>(mode.width)))
+            visit(pixel);
+}
+
+}  // namespace
+
+Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options) {
+    const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
+    const Inside inside = InsideOf(picture, options.frame);
+    Ripped ripped;
+    ripped.scale = options.scale != 0
+                       ? options.scale
+                       : std::max(1, capture::EnlargementOf(inside.width, inside.height));
+    RequireRoom(picture, options, ripped.scale);
+    capture::Picture display = Display(picture, options, ripped.scale);
+    if (options.nearest)
+        ForEachEncoded(display, mode,
+                       [](capture::PixelWord& pixel) { pixel = capture::NearestGrey(pixel); });
+    else
+        ForEachEncoded(display, mode, [&](capture::PixelWord& pixel) {
+            ripped.offGrey += !capture::IsGrey(pixel);
+        });
+    if (ripped.offGrey != 0)
+        ripped.warnings.push_back(
+            Message("%zu pixel%s not one of the four greys and count as white (--nearest takes the "
+                    "nearest grey)",
+                    ripped.offGrey, ripped.offGrey == 1 ? " is" : "s are"));
+    if (ripped.scale == 1 &&
+        (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight))
+        ripped.warnings.push_back(Message(
+            "%d x %d pixels inside the frame, more than the display: the top-left %d x %d are "
+            "ripped",
+            inside.width, inside.height, capture::kDisplayWidth, capture::kDisplayHeight));
+    ripped.capture = capture::EncodeCapture(display, mode);
+    return ripped;
+}
+
+}  // namespace rip
