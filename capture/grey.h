@@ -29,7 +29,7 @@ constexpr int ColourIndex(PixelWord word) {
 }
 
 constexpr bool IsGrey(PixelWord word) {
-    return word == kWhite || word == kLightGrey || word == kDarkGrey || word == kBlack;
+    return (word == kWhite) | (word == kLightGrey) | (word == kDarkGrey) | (word == kBlack);
 }
 
 // The grey closest in RGB distance. The greys lie on the grey axis, so that is

@@ -59,6 +59,16 @@ std::string Summary(const Tally& tally, std::size_t files, std::size_t blocks) {
     return summary;
 }
 
+// After a stop, mosaro.bin still gets the last capture merged, if it can.
+void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::path& directory) {
+    if (capture.empty()) return;
+    try {
+        capture::WriteCaptureFile(capture, directory);
+    } catch (const capture::FileError&) {
+        // The stop has been reported; this is the same trouble or a lesser one.
+    }
+}
+
 }  // namespace
 
 int RipFiles(const RipOptions& options, Console& console) {
@@ -67,6 +77,9 @@ int RipFiles(const RipOptions& options, Console& console) {
     });
     const std::size_t files = options.files.size();
     Tally tally;
+    // Only the last capture stays in mosaro.bin, so it is written once, after
+    // the loop (or before a stop), rather than replaced for every file.
+    std::vector<std::byte> lastCapture;
     try {
         for (std::size_t done = 0; done < files; ++done) {
             console.Progress(done, files);
@@ -81,17 +94,19 @@ int RipFiles(const RipOptions& options, Console& console) {
             }
             for (const auto& warning : ripped.warnings)
                 console.Problem(Message("%s: warning: %s", file.c_str(), warning.c_str()));
-            capture::WriteCaptureFile(ripped.capture, options.directory);
             const std::size_t fresh = session.Merge(ripped.capture);
+            lastCapture = std::move(ripped.capture);
             ++tally.ripped;
             tally.fresh += fresh;
             console.Line(Message("%s: %zu new block%s, %zu in the tile set", file.c_str(), fresh,
                                  Plural(fresh), session.BlockCount()));
         }
         session.Finish();
+        if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const capture::FileError& error) {
         console.Problem(Message("mosaro-rip: %s; stopped after %zu of %zu files", error.what(),
                                 tally.ripped + tally.skipped, files));
+        KeepLastCapture(lastCapture, options.directory);
         return 1;
     }
     console.Progress(files, files);

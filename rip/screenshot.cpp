@@ -52,12 +52,18 @@ capture::Picture Display(const capture::Picture& picture, const RipOptions& opti
     }
 }
 
-// The encoded area: the mode's columns of the display's rows.
-template <typename Visit>
-void ForEachEncoded(capture::Picture& display, capture::CaptureMode mode, Visit visit) {
+std::size_t CountOffGrey(const capture::Picture& display, capture::CaptureMode mode) {
+    std::size_t count = 0;
     for (int y = 0; y < capture::kDisplayHeight; ++y)
-        for (auto& pixel : display.ScanLine(y).first(static_cast<std::size_t>(mode.width)))
-            visit(pixel);
+        for (const capture::PixelWord pixel : display.ScanLine(y).first(mode.width))
+            count += !capture::IsGrey(pixel);
+    return count;
+}
+
+void MapToNearestGrey(capture::Picture& display, capture::CaptureMode mode) {
+    for (int y = 0; y < capture::kDisplayHeight; ++y)
+        for (capture::PixelWord& pixel : display.ScanLine(y).first(mode.width))
+            pixel = capture::NearestGrey(pixel);
 }
 
 }  // namespace
@@ -72,12 +78,9 @@ Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options)
     RequireRoom(picture, options, ripped.scale);
     capture::Picture display = Display(picture, options, ripped.scale);
     if (options.nearest)
-        ForEachEncoded(display, mode,
-                       [](capture::PixelWord& pixel) { pixel = capture::NearestGrey(pixel); });
+        MapToNearestGrey(display, mode);
     else
-        ForEachEncoded(display, mode, [&](capture::PixelWord& pixel) {
-            ripped.offGrey += !capture::IsGrey(pixel);
-        });
+        ripped.offGrey = CountOffGrey(display, mode);
     if (ripped.offGrey != 0)
         ripped.warnings.push_back(
             Message("%zu pixel%s not one of the four greys and count as white (--nearest takes the "

@@ -1,0 +1,64 @@
+// mosaro-rip over 1,000 screenshot files into one new tile set, against
+// reading and decoding the same PNG files alone, timed in the same iterations.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include "capture/posix_file.h"
+#include "rip/command.h"
+#include "rip/png.h"
+#include "support/screenshots.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kFiles = 1000;
+
+double Seconds(Clock::duration elapsed) {
+    return std::chrono::duration<double>(elapsed).count();
+}
+
+const std::vector<std::string>& Screenshots() {
+    static testing_support::TempDir dir;
+    static const auto files = testing_support::WriteEditedScreenshots(dir.Path(), kFiles);
+    return files;
+}
+
+std::size_t DecodeAll(const std::vector<std::string>& files) {
+    std::size_t pixels = 0;
+    for (const auto& file : files) {
+        const auto bytes = capture::ReadWholeFile(file);
+        pixels += static_cast<std::size_t>(rip::DecodePng(*bytes).Width());
+    }
+    return pixels;
+}
+
+void RipFiles(benchmark::State& state) {
+    const auto& files = Screenshots();
+    double decodeSeconds = 0, ripSeconds = 0;
+    for (auto _ : state) {
+        testing_support::TempDir out;
+        std::vector<const char*> arguments = {"--bare", "-C", out.Path().c_str()};
+        for (const auto& file : files) arguments.push_back(file.c_str());
+        std::ostringstream lines, problems;
+        const auto decodeStart = Clock::now();
+        benchmark::DoNotOptimize(DecodeAll(files));
+        const auto ripStart = Clock::now();
+        const int status = rip::RunCommand(arguments, lines, problems, false);
+        const auto ripEnd = Clock::now();
+        if (status != 0) state.SkipWithError(problems.str().c_str());
+        decodeSeconds += Seconds(ripStart - decodeStart);
+        ripSeconds += Seconds(ripEnd - ripStart);
+        state.SetIterationTime(Seconds(ripEnd - ripStart));
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["files_per_s"] = runs * kFiles / ripSeconds;
+    state.counters["decode_files_per_s"] = runs * kFiles / decodeSeconds;
+    state.counters["rip_per_decode"] = ripSeconds / decodeSeconds;
+}
+BENCHMARK(RipFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
