@@ -1,5 +1,7 @@
 #include "support/tiles.h"
 
+#include <algorithm>
+
 #include "capture/grey.h"
 
 namespace testing_support {
@@ -46,6 +48,29 @@ std::vector<std::byte> Concat(std::initializer_list<std::span<const std::byte>> 
     std::vector<std::byte> all;
     for (const auto part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
+}
+
+std::vector<std::byte> LookalikeBlocks(std::mt19937& random, std::size_t count) {
+    std::vector<std::byte> blocks(count * 64);
+    for (std::size_t row = 0; row < blocks.size(); row += 8) {
+        const int pattern = static_cast<int>(random() % 3);
+        for (std::size_t i = 0; i < 8; ++i)
+            blocks[row + i] = std::byte(pattern == 0 ? 0x00 : pattern == 1 ? 0xFF : 0x0F);
+    }
+    return blocks;
+}
+
+std::vector<std::byte> MergedTheSlowWay(std::vector<std::byte> tileSet,
+                                        std::span<const std::byte> capture) {
+    tileSet.resize(tileSet.size() / 64 * 64);
+    for (std::size_t at = 0; at + 64 <= capture.size(); at += 64) {
+        bool stored = false;
+        for (std::size_t old = 0; old < tileSet.size() && !stored; old += 64)
+            stored =
+                std::equal(capture.begin() + at, capture.begin() + at + 64, tileSet.begin() + old);
+        if (!stored) tileSet.insert(tileSet.end(), capture.begin() + at, capture.begin() + at + 64);
+    }
+    return tileSet;
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -18,5 +19,14 @@ std::vector<std::byte> MakeBlock(std::uint32_t id);
 // Blocks first, first + 1, ..., first + count - 1, concatenated.
 std::vector<std::byte> MakeBlocks(std::uint32_t first, std::size_t count);
 std::vector<std::byte> Concat(std::initializer_list<std::span<const std::byte>> parts);
+
+// Blocks from a small alphabet of rows, as real graphics are: many blocks alike
+// but for a few bytes, which is where a weak index would go wrong.
+std::vector<std::byte> LookalikeBlocks(std::mt19937& random, std::size_t count);
+
+// The plain merge rule, written the slow way: compare each capture block with
+// every stored block, append it when none is equal. A partial tail is dropped.
+std::vector<std::byte> MergedTheSlowWay(std::vector<std::byte> tileSet,
+                                        std::span<const std::byte> capture);
 
 }  // namespace testing_support

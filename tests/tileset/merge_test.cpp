@@ -93,41 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"ModesMix", MakeBlocks(0, 81), MakeBlocks(40, 90), MakeBlocks(0, 130), 130}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The plain rule, written the slow way: compare each capture block with every
-// stored block, append it when none is equal.
-Bytes MergedTheSlowWay(Bytes tileSet, const Bytes& capture) {
-    tileSet.resize(tileSet.size() / 64 * 64);
-    for (std::size_t at = 0; at + 64 <= capture.size(); at += 64) {
-        bool stored = false;
-        for (std::size_t old = 0; old < tileSet.size() && !stored; old += 64)
-            stored =
-                std::equal(capture.begin() + at, capture.begin() + at + 64, tileSet.begin() + old);
-        if (!stored) tileSet.insert(tileSet.end(), capture.begin() + at, capture.begin() + at + 64);
-    }
-    return tileSet;
-}
-
 // Blocks from a small alphabet of rows, as real graphics are: many blocks alike
 // but for a few bytes, which is where a weak index would go wrong.
 TEST(MergeTest, AgreesWithThePlainRuleOnManyLookalikeBlocks) {
     std::mt19937 random(2024);
-    const auto lookalike = [&] {
-        Bytes block(64);
-        for (std::size_t row = 0; row < 64; row += 8) {
-            const int pattern = static_cast<int>(random() % 3);
-            for (std::size_t i = 0; i < 8; ++i)
-                block[row + i] = std::byte(pattern == 0 ? 0x00 : pattern == 1 ? 0xFF : 0x0F);
-        }
-        return block;
-    };
     for (int round = 0; round < 40; ++round) {
         TempDir dir;
-        Bytes tileSet, capture;
-        for (std::size_t i = random() % 400; i > 0; --i) tileSet = Concat({tileSet, lookalike()});
+        Bytes tileSet = testing_support::LookalikeBlocks(random, random() % 400);
         tileSet.resize(tileSet.size() + random() % 64, std::byte{0x0F});
-        for (int i = 0; i < 90; ++i) capture = Concat({capture, lookalike()});
+        const Bytes capture = testing_support::LookalikeBlocks(random, 90);
         WriteBytes(dir / "tiles.bin", tileSet);
-        const Bytes expected = MergedTheSlowWay(tileSet, capture);
+        const Bytes expected = testing_support::MergedTheSlowWay(tileSet, capture);
         EXPECT_EQ(tileset::UpdateTileSet(capture, dir.Path()), expected.size() / 64);
         ASSERT_EQ(ReadBytes(dir / "tiles.bin"), expected) << "round " << round;
     }

@@ -1,0 +1,146 @@
+#include "tileset/merge_session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "capture/posix_file.h"
+#include "support/child.h"
+#include "support/temp_dir.h"
+#include "support/tiles.h"
+#include "tileset/merge.h"
+#include "tileset/tileset_file.h"
+
+namespace {
+
+using Bytes = std::vector<std::byte>;
+using testing_support::Concat;
+using testing_support::MakeBlocks;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+// A run of merges in one session leaves the same tile set, and reports the
+// same new blocks, as merging each capture on its own by the plain rule.
+TEST(MergeSessionTest, AgreesWithThePlainRuleCaptureByCapture) {
+    std::mt19937 random(77);
+    for (int round = 0; round < 20; ++round) {
+        TempDir dir;
+        Bytes expected = testing_support::LookalikeBlocks(random, random() % 300);
+        expected.resize(expected.size() + random() % 64, std::byte{0x33});  // a partial tail
+        WriteBytes(dir / "tiles.bin", expected);
+        {
+            tileset::MergeSession session(dir.Path());
+            for (int capture = 0; capture < 8; ++capture) {
+                const Bytes blocks = testing_support::LookalikeBlocks(random, 90);
+                const std::size_t before = expected.size() / 64;
+                expected = testing_support::MergedTheSlowWay(expected, blocks);
+                ASSERT_EQ(session.Merge(blocks), expected.size() / 64 - before);
+                ASSERT_EQ(session.BlockCount(), expected.size() / 64);
+            }
+            session.Finish();
+        }
+        ASSERT_EQ(ReadBytes(dir / "tiles.bin"), expected) << "round " << round;
+    }
+}
+
+TEST(MergeSessionTest, StartsAMissingTileSet) {
+    TempDir dir;
+    tileset::MergeSession session(dir.Path());
+    EXPECT_EQ(session.Merge(MakeBlocks(0, 5)), 5u);
+    EXPECT_EQ(session.Merge(MakeBlocks(3, 5)), 3u);
+    session.Finish();
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 8));
+}
+
+// The lock is held from the first read to the end of the session: a merge from
+// another process waits, and then finds the session's blocks.
+TEST(MergeSessionTest, HoldsTheLockForTheWholeRun) {
+    TempDir dir;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    // Forked before the session opens the file: a child that inherited the
+    // session's descriptor would hold its lock too.
+    const pid_t other = testing_support::StartChild([&] {
+        char signal;
+        if (::read(go[0], &signal, 1) != 1) return 2;
+        return tileset::UpdateTileSet(MakeBlocks(5, 10), dir.Path()) == 17 ? 0 : 1;
+    });
+    int busy = 0;
+    auto session = std::make_unique<tileset::MergeSession>(dir.Path(), [&] { ++busy; });
+    EXPECT_EQ(busy, 0) << "nobody else held the lock";
+    session->Merge(MakeBlocks(0, 10));
+    ASSERT_EQ(::write(go[1], "!", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other merge did not wait";
+    session->Merge(MakeBlocks(20, 2));
+    session.reset();
+    ASSERT_EQ(testing_support::WaitChild(other), 0);
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"),
+              Concat({MakeBlocks(0, 10), MakeBlocks(20, 2), MakeBlocks(10, 5)}));
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
+TEST(MergeSessionTest, SaysWhenItMustWaitForTheLock) {
+    TempDir dir;
+    auto holder = std::make_unique<tileset::TileSetFile>(dir.Path());
+    int busy = 0;
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holder.reset();
+    });
+    tileset::MergeSession session(dir.Path(), [&] { ++busy; });
+    release.join();
+    EXPECT_EQ(busy, 1);
+}
+
+// Killed part way through a run, the tile set keeps every capture merged so
+// far, as whole blocks, even though the session never finished.
+TEST(MergeSessionTest, AKilledRunKeepsTheCapturesMergedSoFar) {
+    TempDir dir;
+    WriteBytes(dir / "tiles.bin", MakeBlocks(0, 1000));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = testing_support::StartChild([&] {
+        tileset::MergeSession session(dir.Path());
+        for (std::uint32_t capture = 0;; ++capture) {
+            session.Merge(MakeBlocks(10'000 + capture * 90, 90));
+            if (::write(report[1], &capture, sizeof capture) != sizeof capture) return 1;
+        }
+    });
+    ::close(report[1]);
+    std::uint32_t merged = 0;
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(::read(report[0], &merged, sizeof merged), 4);
+    ::kill(child, SIGKILL);
+    ::close(report[0]);
+    ASSERT_EQ(testing_support::WaitChild(child), 128 + SIGKILL);
+
+    const Bytes tileSet = ReadBytes(dir / "tiles.bin");
+    ASSERT_EQ(tileSet.size() % 64, 0u);
+    const std::size_t reported = 1000 + (merged + 1) * 90;
+    ASSERT_GE(tileSet.size() / 64, reported);
+    const std::size_t captures = (tileSet.size() / 64 - 1000) / 90;
+    EXPECT_EQ(tileSet, Concat({MakeBlocks(0, 1000), MakeBlocks(10'000, captures * 90)}));
+}
+
+TEST(ReadTileSetTest, GivesTheWholeBlocksAndRefusesAMissingFile) {
+    TempDir dir;
+    try {
+        tileset::ReadTileSet(dir.Path());
+        ADD_FAILURE() << "a missing tile set was read";
+    } catch (const capture::FileError& error) {
+        EXPECT_STREQ(error.what(), "Cannot read tiles.bin: No such file or directory");
+    }
+    EXPECT_TRUE(testing_support::FileNames(dir.Path()).empty()) << "reading created a file";
+    WriteBytes(dir / "tiles.bin", Concat({MakeBlocks(0, 3), Bytes(10, std::byte{1})}));
+    EXPECT_EQ(tileset::ReadTileSet(dir.Path()), MakeBlocks(0, 3));
+}
+
+}  // namespace
