@@ -25,6 +25,7 @@ struct CropCase {
     int windowWidth, windowHeight;
     int croppedWidth, croppedHeight;
     int firstX;  // window column of the cropped picture's column 0
+    capture::Frame frame = capture::kWindowFrame;
 };
 void PrintTo(const CropCase& c, std::ostream* out) {
     *out << c.name;
@@ -34,13 +35,15 @@ class CropTest : public testing::TestWithParam<CropCase> {};
 
 TEST_P(CropTest, CutsTheFrameAndTheMarginAway) {
     const CropCase& c = GetParam();
-    const Picture cropped = CropDisplay(NumberedWindow(c.windowWidth, c.windowHeight), c.mode);
+    const Picture cropped =
+        CropDisplay(NumberedWindow(c.windowWidth, c.windowHeight), c.mode, c.frame);
     ASSERT_EQ(cropped.Width(), c.croppedWidth);
     ASSERT_EQ(cropped.Height(), c.croppedHeight);
-    EXPECT_EQ(cropped.At(0, 0), static_cast<capture::PixelWord>(42 << 12 | c.firstX));
+    const int top = c.frame.top;
+    EXPECT_EQ(cropped.At(0, 0), static_cast<capture::PixelWord>(top << 12 | c.firstX));
     const int lastX = c.croppedWidth - 1, lastY = c.croppedHeight - 1;
     EXPECT_EQ(cropped.At(lastX, lastY),
-              static_cast<capture::PixelWord>((42 + lastY) << 12 | (c.firstX + lastX)));
+              static_cast<capture::PixelWord>((top + lastY) << 12 | (c.firstX + lastX)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CropCase{"FullExact", kFullMode, 168, 209, 160, 144, 4},
                     CropCase{"HalfExact", kHalfAlignedMode, 168, 209, 144, 144, 12},
                     CropCase{"FullLarger", kFullMode, 300, 250, 292, 185, 4},
-                    CropCase{"HalfLarger", kHalfAlignedMode, 300, 250, 276, 185, 12}),
+                    CropCase{"HalfLarger", kHalfAlignedMode, 300, 250, 276, 185, 12},
+                    CropCase{"NoFrame", kFullMode, 160, 144, 160, 144, 0, capture::kNoFrame},
+                    CropCase{"NoFrameHalf", kHalfAlignedMode, 160, 144, 144, 144, 8,
+                             capture::kNoFrame},
+                    CropCase{"OtherFrame", kFullMode, 170, 160, 160, 144, 7, {7, 9, 3, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {

@@ -2,23 +2,14 @@
 
 #include "capture/crop.h"
 #include "capture/encoder.h"
+#include "capture/sheet.h"
 #include "support/pgm.h"
+#include "support/screenshots.h"
 #include "support/tiles.h"
 
 namespace {
 
 using capture::Picture;
-
-// The screenshot inside an emulator window's frame of a colour the display never shows.
-Picture Framed(const Picture& screen) {
-    const auto frame = capture::kWindowFrame;
-    Picture window(screen.Width() + frame.left + frame.right,
-                   screen.Height() + frame.top + frame.bottom, 0x00123456);
-    for (int y = 0; y < screen.Height(); ++y)
-        for (int x = 0; x < screen.Width(); ++x)
-            window.Set(frame.left + x, frame.top + y, screen.At(x, y));
-    return window;
-}
 
 Picture Columns(const Picture& picture, int first, int count) {
     Picture part(count, picture.Height());
@@ -34,10 +25,14 @@ TEST(RoundTripTest, RealScreenshotsDecodeBackToTheDisplay) {
         const Picture screen = testing_support::LoadScreen(name);
         for (const auto mode : {capture::kFullMode, capture::kHalfAlignedMode}) {
             SCOPED_TRACE(name + (mode == capture::kFullMode ? " full" : " half aligned"));
-            const auto capture =
-                capture::EncodeCapture(capture::CropDisplay(Framed(screen), mode), mode);
+            const auto capture = capture::EncodeCapture(
+                capture::CropDisplay(testing_support::Framed(screen, capture::kWindowFrame), mode),
+                mode);
+            const Picture encoded = Columns(screen, mode.margin, mode.width);
             EXPECT_EQ(testing_support::DecodeBlocks(capture, mode.width, capture::kDisplayHeight),
-                      Columns(screen, mode.margin, mode.width));
+                      encoded);
+            // A sheet as wide as a row of blocks is the display again.
+            EXPECT_EQ(capture::DrawSheet(capture, mode.BlocksAcross()), encoded);
         }
     }
 }

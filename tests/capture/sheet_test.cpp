@@ -1,0 +1,96 @@
+#include "capture/sheet.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/decoder.h"
+#include "capture/encoder.h"
+#include "capture/grey.h"
+#include "support/tiles.h"
+
+namespace {
+
+using capture::kGreyOfIndex;
+using capture::Picture;
+using capture::PixelWord;
+
+// Each grey in each column comes back from the two bytes PutPixelBits made,
+// and neighbouring columns in those bytes do not disturb it.
+TEST(DecoderTest, GetPixelBitsUndoesPutPixelBits) {
+    for (int column = 0; column < capture::kTileSide; ++column)
+        for (const PixelWord grey : kGreyOfIndex)
+            for (const PixelWord neighbours : {capture::kWhite, capture::kBlack}) {
+                std::byte low{}, high{};
+                for (int other = 0; other < capture::kTileSide; ++other)
+                    capture::PutPixelBits(other == column ? grey : neighbours, low, high, other);
+                EXPECT_EQ(capture::GetPixelBits(low, high, column), grey)
+                    << "column " << column << " grey " << std::hex << grey;
+            }
+}
+
+TEST(DecoderTest, BlocksOfAnyBytesRoundTrip) {
+    const auto blocks = testing_support::MakeBlocks(0, 50);
+    Picture picture(capture::kBlockSide, capture::kBlockSide);
+    for (std::size_t at = 0; at < blocks.size(); at += capture::kBlockBytes) {
+        const auto block = std::span(blocks).subspan(at).first<capture::kBlockBytes>();
+        capture::DecodeBlock(block, picture, 0, 0);
+        std::array<std::byte, capture::kBlockBytes> again{};
+        capture::EncodeBlock(picture, 0, 0, again);
+        ASSERT_TRUE(std::equal(again.begin(), again.end(), block.begin())) << "block " << at / 64;
+    }
+}
+
+// A block whose pixels are all one grey: colour index in both planes of every row.
+std::vector<std::byte> Plain(int index, std::size_t count = 1) {
+    std::vector<std::byte> blocks;
+    for (std::size_t block = 0; block < count; ++block)
+        for (std::size_t row = 0; row < capture::kBlockBytes / 2; ++row)
+            blocks.insert(blocks.end(),
+                          {std::byte(index & 1 ? 0xFF : 0), std::byte(index & 2 ? 0xFF : 0)});
+    return blocks;
+}
+
+struct SheetCase {
+    const char* name;
+    std::vector<int> blockGreys;  // one plain block of each grey index, in order
+    int columns;
+    int width, height;
+};
+void PrintTo(const SheetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SheetTest : public testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetTest, LaysTheBlocksOutInRows) {
+    const SheetCase& c = GetParam();
+    std::vector<std::byte> blocks;
+    for (const int grey : c.blockGreys) {
+        const auto block = Plain(grey);
+        blocks.insert(blocks.end(), block.begin(), block.end());
+    }
+    blocks.resize(blocks.size() + 30, std::byte{0xFF});  // a partial tail is not drawn
+    const Picture sheet = capture::DrawSheet(blocks, c.columns);
+    ASSERT_EQ(sheet.Width(), c.width);
+    ASSERT_EQ(sheet.Height(), c.height);
+    for (int y = 0; y < sheet.Height(); ++y)
+        for (int x = 0; x < sheet.Width(); ++x) {
+            const auto cell = static_cast<std::size_t>(y / 16 * c.columns + x / 16);
+            const int grey = cell < c.blockGreys.size() ? c.blockGreys[cell] : 0;
+            ASSERT_EQ(sheet.At(x, y), kGreyOfIndex[grey]) << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SheetTest,
+                         testing::Values(SheetCase{"Empty", {}, 16, 0, 0},
+                                         SheetCase{"One", {3}, 16, 16, 16},
+                                         SheetCase{"FewerThanARow", {1, 2, 3}, 16, 48, 16},
+                                         SheetCase{"ExactRows", {1, 2, 3, 1}, 2, 32, 32},
+                                         SheetCase{"LastRowPartial", {3, 2, 1, 3, 2}, 2, 32, 48},
+                                         SheetCase{"OneColumn", {2, 0, 3}, 1, 16, 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SheetTest, NeedsAColumn) {
+    EXPECT_THROW(capture::DrawSheet(Plain(1, 3), 0), std::invalid_argument);
+}
+
+}  // namespace
