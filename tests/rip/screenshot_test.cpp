@@ -1,0 +1,141 @@
+#include "rip/screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/encoder.h"
+#include "capture/grey.h"
+#include "support/pgm.h"
+#include "support/screenshots.h"
+
+namespace {
+
+using capture::Picture;
+using testing_support::Enlarged;
+using testing_support::Framed;
+using testing_support::LoadScreen;
+
+rip::RipOptions Options(capture::Frame frame, bool halfAligned = false, int scale = 0) {
+    rip::RipOptions options;
+    options.frame = frame;
+    options.halfAligned = halfAligned;
+    options.scale = scale;
+    return options;
+}
+
+std::vector<std::byte> EncodedScreen(const Picture& screen, bool halfAligned) {
+    const auto mode = capture::ModeFor(halfAligned);
+    Picture display(mode.width, capture::kDisplayHeight);
+    for (int y = 0; y < display.Height(); ++y)
+        for (int x = 0; x < display.Width(); ++x) display.Set(x, y, screen.At(mode.margin + x, y));
+    return capture::EncodeCapture(display, mode);
+}
+
+std::string Reason(const Picture& picture, const rip::RipOptions& options) {
+    try {
+        rip::RipScreenshot(picture, options);
+    } catch (const rip::BadScreenshot& error) {
+        return error.what();
+    }
+    return "ripped";
+}
+
+struct ScaleCase {
+    const char* name;
+    int scale;
+    bool framed, halfAligned;
+};
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EnlargedScreenshotTest : public testing::TestWithParam<ScaleCase> {};
+
+// Emulators save screenshots at 1x to 4x, bare or with the window around them.
+TEST_P(EnlargedScreenshotTest, RipsAsTheOriginal) {
+    const ScaleCase& c = GetParam();
+    const capture::Frame frame = c.framed ? capture::kWindowFrame : capture::kNoFrame;
+    for (const auto& name : testing_support::ScreenNames()) {
+        const Picture screen = LoadScreen(name);
+        const auto ripped = rip::RipScreenshot(Framed(Enlarged(screen, c.scale), frame),
+                                               Options(frame, c.halfAligned));
+        ASSERT_EQ(ripped.capture, EncodedScreen(screen, c.halfAligned)) << name;
+        EXPECT_EQ(ripped.scale, c.scale);
+        EXPECT_EQ(ripped.offGrey, 0u);
+        EXPECT_TRUE(ripped.warnings.empty()) << ripped.warnings.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, EnlargedScreenshotTest,
+    testing::Values(ScaleCase{"Framed1x", 1, true, false}, ScaleCase{"Bare1x", 1, false, false},
+                    ScaleCase{"Bare1xHalf", 1, false, true}, ScaleCase{"Framed2x", 2, true, false},
+                    ScaleCase{"Bare2x", 2, false, false}, ScaleCase{"Bare3x", 3, false, false},
+                    ScaleCase{"Framed3xHalf", 3, true, true}, ScaleCase{"Bare4x", 4, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenshotTest, AGivenScaleRipsTheTopLeftOfALargerPicture) {
+    const Picture screen = LoadScreen("trn-stress");
+    Picture larger = Framed(Enlarged(screen, 2), {0, 0, 30, 10}, capture::kWhite);
+    const auto ripped = rip::RipScreenshot(larger, Options(capture::kNoFrame, false, 2));
+    EXPECT_EQ(ripped.capture, EncodedScreen(screen, false));
+    EXPECT_EQ(Reason(larger, Options(capture::kNoFrame, false, 3)),
+              "too small: 350 x 298 pixels, and the display enlarged 3 times needs at least "
+              "480 x 432 inside the frame 0,0,0,0");
+}
+
+TEST(ScreenshotTest, RefusesASmoothedEnlargement) {
+    Picture smoothed = Enlarged(LoadScreen("acid2"), 2);
+    smoothed.Set(41, 20, 0x00D0D0D0);  // one blended pixel at an edge
+    EXPECT_EQ(Reason(smoothed, Options(capture::kNoFrame)),
+              "not an exact 2x enlargement: the 2 x 2 pixels at 40,20 are not all one colour "
+              "(smoothed when it was enlarged?)");
+}
+
+TEST(ScreenshotTest, RefusesAPictureTooSmallForTheFrame) {
+    const Picture bare = LoadScreen("acid2");
+    EXPECT_EQ(Reason(bare, Options(capture::kWindowFrame)),
+              "too small: 160 x 144 pixels, and the display needs at least 160 x 144 inside the "
+              "frame 4,42,4,23 (--bare rips a saved display screenshot)");
+    EXPECT_EQ(Reason(Picture(100, 300), Options(capture::kNoFrame)),
+              "too small: 100 x 300 pixels, and the display needs at least 160 x 144 inside the "
+              "frame 0,0,0,0");
+}
+
+// An emulator palette a little off the exact greys: without --nearest every
+// such pixel counts as white, as in the window, and is counted; with it the
+// display is ripped as if it were exact.
+TEST(ScreenshotTest, OffGreyPixelsAreCountedOrMappedToTheNearestGrey) {
+    const Picture screen = LoadScreen("acid2");
+    Picture tinted = screen;
+    for (int y = 0; y < tinted.Height(); ++y)
+        for (auto& pixel : tinted.ScanLine(y)) pixel ^= 0x00030102;
+    for (const bool half : {false, true}) {
+        const auto mode = capture::ModeFor(half);
+        rip::RipOptions options = Options(capture::kNoFrame, half);
+        const auto plain = rip::RipScreenshot(tinted, options);
+        EXPECT_EQ(plain.offGrey, static_cast<std::size_t>(mode.width * capture::kDisplayHeight));
+        EXPECT_EQ(plain.capture, std::vector<std::byte>(mode.byteSize));
+        ASSERT_EQ(plain.warnings.size(), 1u);
+        EXPECT_EQ(plain.warnings[0],
+                  std::to_string(plain.offGrey) +
+                      " pixels are not one of the four greys and count as white (--nearest takes "
+                      "the nearest grey)");
+        options.nearest = true;
+        const auto nearest = rip::RipScreenshot(tinted, options);
+        EXPECT_EQ(nearest.capture, EncodedScreen(screen, half));
+        EXPECT_TRUE(nearest.warnings.empty());
+    }
+}
+
+TEST(ScreenshotTest, WarnsWhenThePictureHoldsMoreThanTheDisplay) {
+    const Picture screen = LoadScreen("tearing");
+    const auto ripped = rip::RipScreenshot(Framed(screen, {0, 0, 1, 0}, capture::kWhite),
+                                           Options(capture::kNoFrame));
+    EXPECT_EQ(ripped.capture, EncodedScreen(screen, false));
+    ASSERT_EQ(ripped.warnings.size(), 1u);
+    EXPECT_EQ(ripped.warnings[0],
+              "161 x 144 pixels inside the frame, more than the display: the top-left 160 x 144 "
+              "are ripped");
+}
+
+}  // namespace
