@@ -1,0 +1,348 @@
+#include "rip/command.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "capture/decoder.h"
+#include "capture/encoder.h"
+#include "capture/grey.h"
+#include "capture/mode.h"
+#include "rip/png.h"
+#include "support/child.h"
+#include "support/pgm.h"
+#include "support/screenshots.h"
+#include "support/temp_dir.h"
+#include "support/tiles.h"
+#include "tileset/tileset_file.h"
+
+namespace {
+
+using Bytes = std::vector<std::byte>;
+using capture::Picture;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+class CommandTest : public testing::Test {
+protected:
+    Result Rip(std::vector<std::string> arguments, bool terminal = false) {
+        arguments.insert(arguments.begin(), {"-C", dir_.Path().string()});
+        std::vector<const char*> pointers;
+        for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+        std::ostringstream out, err;
+        const int status = rip::RunCommand(pointers, out, err, terminal);
+        return {status, out.str(), err.str()};
+    }
+
+    // Saves a picture as a PNG file in the shots directory; returns its path.
+    std::string Save(const std::string& name, const Picture& picture) {
+        return SaveBytes(name, rip::EncodePng(picture));
+    }
+    std::string SaveBytes(const std::string& name, std::span<const std::byte> bytes) {
+        WriteBytes(shots_ / name, bytes);
+        return (shots_ / name).string();
+    }
+
+    Bytes TileSet() { return ReadBytes(dir_ / "tiles.bin"); }
+
+    testing_support::TempDir dir_, shots_;
+};
+
+Bytes Encoded(const Picture& screen) {
+    return capture::EncodeCapture(screen, capture::kFullMode);
+}
+
+// What the plain rule makes of these screens ripped in order after `tileSet`.
+Bytes Merged(Bytes tileSet, const std::vector<Picture>& screens) {
+    for (const auto& screen : screens)
+        tileSet = testing_support::MergedTheSlowWay(tileSet, Encoded(screen));
+    return tileSet;
+}
+
+TEST_F(CommandTest, RipsEachFileInOrderAndSaysWhatItAdded) {
+    const Picture acid = testing_support::LoadScreen("acid2");
+    const Picture tearing = testing_support::LoadScreen("tearing");
+    const auto a = Save("a.png", acid), b = Save("b.png", tearing), c = Save("c.png", acid);
+    const Result result = Rip({"--bare", a, b, c});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::size_t first = Merged({}, {acid}).size() / 64;
+    const std::size_t both = Merged({}, {acid, tearing}).size() / 64;
+    EXPECT_EQ(result.out, a + ": " + std::to_string(first) + " new blocks, " +
+                              std::to_string(first) + " in the tile set\n" + b + ": " +
+                              std::to_string(both - first) + " new blocks, " +
+                              std::to_string(both) + " in the tile set\n" + c + ": 0 new blocks, " +
+                              std::to_string(both) + " in the tile set\n" +
+                              "Ripped 3 of 3 files: " + std::to_string(both) + " new blocks, " +
+                              std::to_string(both) + " in the tile set\n");
+    EXPECT_EQ(TileSet(), Merged({}, {acid, tearing}));
+    EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), Encoded(acid));
+}
+
+// The real screenshots one after another, as the window would rip them.
+TEST_F(CommandTest, RealScreenshotsGiveThePlainRulesTileSet) {
+    std::vector<std::string> arguments = {"--bare"};
+    std::vector<Picture> screens;
+    for (const auto& name : testing_support::ScreenNames()) {
+        arguments.push_back(std::string(MOSARO_TEST_DATA "/screens/") + name + ".png");
+        screens.push_back(testing_support::LoadScreen(name));
+    }
+    ASSERT_EQ(Rip(arguments).status, 0);
+    EXPECT_EQ(TileSet(), Merged({}, screens));
+    EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), Encoded(screens.back()));
+}
+
+TEST_F(CommandTest, EnlargementsRipAsTheOriginals) {
+    const Picture screen = testing_support::LoadScreen("trn-stress");
+    ASSERT_EQ(Rip({"--bare", Save("1x.png", screen)}).status, 0);
+    const Bytes tileSet = TileSet(), capture = ReadBytes(dir_ / "mosaro.bin");
+    for (const int scale : {2, 3}) {
+        std::filesystem::remove(dir_ / "tiles.bin");
+        const auto file = Save("enlarged.png", testing_support::Enlarged(screen, scale));
+        ASSERT_EQ(Rip({"--bare", file}).status, 0) << scale << "x";
+        EXPECT_EQ(TileSet(), tileSet) << scale << "x";
+        EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), capture) << scale << "x";
+    }
+}
+
+struct BadFile {
+    const char* name;
+    std::function<std::string(CommandTest&, const std::string& good)> make;  // its path
+    const char* reason;
+};
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BadFileTest : public CommandTest, public testing::WithParamInterface<BadFile> {
+public:
+    using CommandTest::Save;
+    using CommandTest::SaveBytes;
+    std::filesystem::path Shots() const { return shots_.Path(); }
+};
+
+// Between two good files and over an existing tile set: the bad file gets its
+// line, the others are ripped, and the tile set holds exactly their blocks.
+TEST_P(BadFileTest, IsSkippedWithItsReasonAndTheOthersGoOn) {
+    const BadFile& c = GetParam();
+    const Picture first = testing_support::LoadScreen("cpu-instrs");
+    const Picture last = testing_support::LoadScreen("window-y-trigger");
+    const Bytes before = testing_support::MakeBlocks(7, 20);
+    WriteBytes(dir_ / "tiles.bin", before);
+    const auto good = Save("first.png", first);
+    const std::string bad = c.make(*this, good);
+    const Result result = Rip({"--bare", good, bad, Save("last.png", last)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, bad + ": skipped: " + c.reason + "\n");
+    EXPECT_NE(result.out.find("Ripped 2 of 3 files: "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("; 1 skipped\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(bad + ":"), std::string::npos) << result.out;
+    EXPECT_EQ(TileSet(), Merged(before, {first, last}));
+    EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), Encoded(last));
+}
+
+Bytes Cut(const std::string& file, std::size_t keep) {
+    Bytes bytes = ReadBytes(file);
+    bytes.resize(keep ? keep : bytes.size() * 2 / 3);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFileTest,
+    testing::Values(
+        BadFile{"Missing",
+                [](CommandTest&, const std::string&) { return std::string("/no/such.png"); },
+                "no such file or directory"},
+        BadFile{"Directory",
+                [](CommandTest& t, const std::string&) {
+                    const auto dir = static_cast<BadFileTest&>(t).Shots() / "folder.png";
+                    std::filesystem::create_directory(dir);
+                    return dir.string();
+                },
+                "is a directory"},
+        BadFile{"Empty",
+                [](CommandTest& t, const std::string&) {
+                    return static_cast<BadFileTest&>(t).SaveBytes("empty.png", {});
+                },
+                "the file is empty"},
+        BadFile{"NotAnImage",
+                [](CommandTest& t, const std::string&) {
+                    const std::string text = "shot list\n";
+                    return static_cast<BadFileTest&>(t).SaveBytes("notes.png",
+                                                                  std::as_bytes(std::span(text)));
+                },
+                "not a PNG picture"},
+        BadFile{"Truncated",
+                [](CommandTest& t, const std::string& good) {
+                    return static_cast<BadFileTest&>(t).SaveBytes("cut.png", Cut(good, 0));
+                },
+                "the file is truncated"},
+        BadFile{"TooSmall",
+                [](CommandTest& t, const std::string&) {
+                    return static_cast<BadFileTest&>(t).Save("small.png", Picture(150, 144));
+                },
+                "too small: 150 x 144 pixels, and the display needs at least 160 x 144 inside "
+                "the frame 0,0,0,0"},
+        BadFile{"Smoothed",
+                [](CommandTest& t, const std::string&) {
+                    Picture smoothed =
+                        testing_support::Enlarged(testing_support::LoadScreen("halt-bug"), 2);
+                    smoothed.Set(101, 51, 0x00808080);
+                    return static_cast<BadFileTest&>(t).Save("smooth.png", smoothed);
+                },
+                "not an exact 2x enlargement: the 2 x 2 pixels at 100,50 are not all one colour "
+                "(smoothed when it was enlarged?)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandTest, WarnsOfOffGreyPixelsAndMapsThemWithNearest) {
+    Picture tinted = testing_support::LoadScreen("acid2");
+    for (int y = 0; y < tinted.Height(); ++y)
+        for (auto& pixel : tinted.ScanLine(y))
+            if (pixel == capture::kWhite) pixel = 0x00FCFAFC;
+    const auto file = Save("tinted.png", tinted);
+    Result result = Rip({"--bare", file});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find(file + ": warning: "), std::string::npos) << result.err;
+    EXPECT_EQ(TileSet(), Merged({}, {testing_support::LoadScreen("acid2")}));
+    result = Rip({"--bare", "--nearest", file});
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CommandTest, ATileSetItCannotOpenStopsTheRunBeforeAnyFile) {
+    std::filesystem::create_directory(dir_ / "tiles.bin");
+    const Result result = Rip({"--bare", Save("a.png", testing_support::LoadScreen("acid2"))});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "mosaro-rip: Cannot open tiles.bin: Is a directory\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "mosaro.bin"));
+}
+
+TEST_F(CommandTest, WaitsForAnotherMergeAndSaysSo) {
+    auto holder = std::make_unique<tileset::TileSetFile>(dir_.Path());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holder.reset();
+    });
+    const Result result = Rip({"--bare", Save("a.png", testing_support::LoadScreen("acid2"))});
+    release.join();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "mosaro-rip: waiting for tiles.bin, which another rip is merging into\n");
+}
+
+TEST_F(CommandTest, DrawsAProgressBarOnlyOnATerminal) {
+    const auto file = Save("a.png", testing_support::LoadScreen("acid2"));
+    EXPECT_EQ(Rip({"--bare", file, file}).err, "");
+    const std::string bar = Rip({"--bare", file, file}, true).err;
+    EXPECT_NE(bar.find("\r[" + std::string(20, '#') + std::string(20, ' ') + "] 1/2 files"),
+              std::string::npos);
+    EXPECT_TRUE(bar.ends_with("\r\x1b[K")) << "the bar is left on the screen";
+}
+
+// The sheet drawn from tiles.bin, cut back into blocks and encoded again, is
+// tiles.bin, whatever the number of columns.
+TEST_F(CommandTest, TheSheetRoundTrips) {
+    std::vector<std::string> arguments = {"--bare"};
+    for (const auto& name : testing_support::ScreenNames())
+        arguments.push_back(std::string(MOSARO_TEST_DATA "/screens/") + name + ".png");
+    ASSERT_EQ(Rip(arguments).status, 0);
+    const Bytes tileSet = TileSet();
+    const std::size_t count = tileSet.size() / 64;
+    for (const int columns : {16, 7, 1}) {
+        const auto sheetFile = (shots_ / "sheet.png").string();
+        const Result result = Rip({"--sheet", sheetFile, "--columns", std::to_string(columns)});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const Picture sheet = rip::DecodePng(ReadBytes(sheetFile));
+        const int rows = static_cast<int>((count + columns - 1) / columns);
+        EXPECT_EQ(result.out, sheetFile + ": " + std::to_string(count) + " blocks, " +
+                                  std::to_string(columns) + " to a row, " +
+                                  std::to_string(sheet.Width()) + " x " +
+                                  std::to_string(sheet.Height()) + " pixels\n");
+        ASSERT_EQ(sheet.Width(), 16 * columns);
+        ASSERT_EQ(sheet.Height(), 16 * rows);
+        Bytes again(tileSet.size());
+        for (std::size_t index = 0; index < count; ++index)
+            capture::EncodeBlock(sheet, static_cast<int>(index % columns) * 16,
+                                 static_cast<int>(index / columns) * 16,
+                                 std::span(again).subspan(index * 64).first<64>());
+        EXPECT_EQ(again, tileSet) << columns << " columns";
+    }
+}
+
+TEST_F(CommandTest, NoSheetWithoutBlocks) {
+    Result result = Rip({"--sheet", (shots_ / "s.png").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "mosaro-rip: Cannot read tiles.bin: No such file or directory\n");
+    WriteBytes(dir_ / "tiles.bin", {});
+    result = Rip({"--sheet", (shots_ / "s.png").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "mosaro-rip: tiles.bin holds no blocks yet; no sheet written\n");
+    EXPECT_FALSE(std::filesystem::exists(shots_ / "s.png"));
+}
+
+TEST_F(CommandTest, UsageErrorsHelpAndVersion) {
+    Result result = Rip({"--scale", "x", "a.png"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "mosaro-rip: --scale wants a whole number from 1 to 16, not 'x'\n"
+              "Try 'mosaro-rip --help'.\n");
+    result = Rip({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("Usage: mosaro-rip [OPTION]... FILE...\n"));
+    result = Rip({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "mosaro-rip " MOSARO_VERSION "\n");
+    EXPECT_TRUE(testing_support::FileNames(dir_.Path()).empty());
+}
+
+// Killed part way through, the run has kept every file it reported, and the
+// tile set is the start of what the whole run makes.
+TEST_F(CommandTest, AKilledRunKeepsEveryFileItReported) {
+    const auto files = testing_support::WriteEditedScreenshots(shots_.Path(), 300, 9);
+    std::vector<std::string> arguments = {"-C", dir_.Path().string(), "--bare"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::vector<const char*> pointers;
+    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+    int lines[2];
+    ASSERT_EQ(::pipe(lines), 0);
+    // A small pipe: once this test stops reading, the run blocks on its next line.
+    ASSERT_GT(::fcntl(lines[1], F_SETPIPE_SZ, 4096), 0);
+    const pid_t child = testing_support::StartChild([&] {
+        ::dup2(lines[1], STDOUT_FILENO);
+        return rip::RunCommand(pointers, std::cout, std::cerr, false);
+    });
+    ::close(lines[1]);
+    FILE* reader = ::fdopen(lines[0], "r");
+    char line[1024];
+    std::string last;
+    for (int read = 0; read < 100 && std::fgets(line, sizeof line, reader); ++read) last = line;
+    ::kill(child, SIGKILL);
+    std::fclose(reader);
+    ASSERT_EQ(testing_support::WaitChild(child), 128 + SIGKILL);
+
+    const auto count = last.substr(last.find(", ") + 2);
+    const std::size_t reported = std::stoul(count);
+    const Bytes kept = TileSet();
+    ASSERT_EQ(kept.size() % 64, 0u);
+    ASSERT_GE(kept.size() / 64, reported) << last;
+    testing_support::TempDir whole;
+    arguments[1] = whole.Path().string();
+    pointers[1] = arguments[1].c_str();
+    std::ostringstream out, err;
+    ASSERT_EQ(rip::RunCommand(pointers, out, err, false), 0);
+    const Bytes all = ReadBytes(whole / "tiles.bin");
+    ASSERT_LT(kept.size(), all.size()) << "the run was not cut short";
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin()));
+}
+
+}  // namespace
