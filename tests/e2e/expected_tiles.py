@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the tile set that ripping display screenshots in turn must give.
 
-Usage: expected_tiles.py OUT (full|half):SCREEN.pgm ...
+Usage: expected_tiles.py OUT (full|half|all):PICTURE.pgm ...
+
+"all" takes every block of a picture of any size, row by row.
 
 Written from the tile format alone, to check the program from outside: each
 16 x 16 block is four 8 x 8 tiles (top-left, top-right, bottom-left,
@@ -39,9 +41,10 @@ def main():
     tiles, seen = bytearray(), set()
     for arg in sys.argv[2:]:
         mode, path = arg.split(':', 1)
-        first, width = (8, 144) if mode == 'half' else (0, 160)
-        _, rows = read_pgm(path)
-        for y0 in range(0, 144, 16):
+        picture_width, rows = read_pgm(path)
+        first, width = {'half': (8, 144), 'full': (0, 160), 'all': (0, picture_width)}[mode]
+        height = len(rows) if mode == 'all' else 144
+        for y0 in range(0, height, 16):
             for x0 in range(first, first + width, 16):
                 b = block(rows, x0, y0)
                 if b not in seen:
