@@ -39,6 +39,7 @@ std::size_t DecodeAll(const std::vector<std::string>& files) {
 void RipFiles(benchmark::State& state) {
     const auto& files = Screenshots();
     double decodeSeconds = 0, ripSeconds = 0;
+    std::uintmax_t tileSetBytes = 0;
     for (auto _ : state) {
         testing_support::TempDir out;
         std::vector<const char*> arguments = {"--bare", "-C", out.Path().c_str()};
@@ -53,11 +54,13 @@ void RipFiles(benchmark::State& state) {
         decodeSeconds += Seconds(ripStart - decodeStart);
         ripSeconds += Seconds(ripEnd - ripStart);
         state.SetIterationTime(Seconds(ripEnd - ripStart));
+        tileSetBytes = std::filesystem::file_size(out / "tiles.bin");
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["files_per_s"] = runs * kFiles / ripSeconds;
     state.counters["decode_files_per_s"] = runs * kFiles / decodeSeconds;
     state.counters["rip_per_decode"] = ripSeconds / decodeSeconds;
+    state.counters["tile_set_blocks"] = static_cast<double>(tileSetBytes / 64);
 }
 BENCHMARK(RipFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
 
