@@ -1,6 +1,8 @@
 // mosaro-rip over 1,000 screenshot files into one new tile set, against
 // reading and decoding the same PNG files alone, timed in the same iterations.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "rip/png.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
+#include "support/tiles.h"
 
 namespace {
 
@@ -63,5 +66,34 @@ void RipFiles(benchmark::State& state) {
     state.counters["tile_set_blocks"] = static_cast<double>(tileSetBytes / 64);
 }
 BENCHMARK(RipFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One file into a tile set of state.range(0) blocks: the whole command, most of
+// it reading and indexing the tile set once.
+void RipOneFileIntoALargeTileSet(benchmark::State& state) {
+    const auto blocks = static_cast<std::size_t>(state.range(0));
+    testing_support::TempDir dir;
+    {
+        const capture::UniqueFd fd =
+            capture::OpenFile(dir / "tiles.bin", O_WRONLY | O_CREAT, "write");
+        constexpr std::size_t kPart = 4096;
+        for (std::size_t first = 0; first < blocks; first += kPart)
+            capture::WriteAt(fd.Get(),
+                             testing_support::MakeBlocks(static_cast<std::uint32_t>(first),
+                                                         std::min(kPart, blocks - first)),
+                             static_cast<off_t>(first * 64), dir / "tiles.bin");
+    }
+    const std::vector<const char*> arguments = {"--bare", "-C", dir.Path().c_str(),
+                                                Screenshots().front().c_str()};
+    for (auto _ : state) {
+        std::ostringstream lines, problems;
+        if (rip::RunCommand(arguments, lines, problems, false) != 0)
+            state.SkipWithError(problems.str().c_str());
+        state.PauseTiming();
+        if (::truncate((dir / "tiles.bin").c_str(), static_cast<off_t>(blocks * 64)) != 0)
+            state.SkipWithError("cannot restore the tile set");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(RipOneFileIntoALargeTileSet)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

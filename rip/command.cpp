@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "rip/batch.h"
 #include "rip/options.h"
+#include "rip/rip_files.h"
+#include "rip/sheet_file.h"
 
 namespace rip {
 namespace {

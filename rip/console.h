@@ -6,6 +6,10 @@
 
 namespace rip {
 
+inline const char* Plural(std::size_t count) {
+    return count == 1 ? "" : "s";
+}
+
 // Where a run reports: one line a file on `out`, problems on `err`, and a
 // progress bar on `err` when it is a terminal. Lines never mix with the bar.
 class Console {

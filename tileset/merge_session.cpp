@@ -15,6 +15,7 @@ constexpr auto kSyncInterval = std::chrono::seconds(1);
 MergeSession::MergeSession(const std::filesystem::path& directory,
                            const std::function<void()>& onBusy)
     : file_(directory, onBusy) {
+    stored_.Reserve(file_.BlockCount());
     file_.Scan(0, file_.BlockCount(), [&](std::span<const std::byte> blocks) {
         stored_.Add(blocks);
         return true;

@@ -119,10 +119,11 @@ void TileSetFile::SyncDirectory() const {
     capture::SyncFile(directory.Get(), path_);
 }
 
-std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory) {
+std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory,
+                                   const std::function<void()>& onBusy) {
     const auto path = directory / kTileSetFileName;
     const capture::UniqueFd fd = capture::OpenFile(path, O_RDONLY, "read");
-    Lock(fd.Get(), LOCK_SH, path, {});
+    Lock(fd.Get(), LOCK_SH, path, onBusy);
     std::vector<std::byte> blocks(static_cast<std::size_t>(capture::FileSize(fd.Get(), path)));
     blocks.resize(capture::ReadAt(fd.Get(), blocks, 0, path) / kBlockBytes * kBlockBytes);
     return blocks;

@@ -56,6 +56,7 @@ private:
 
 // The whole blocks of the tile set in `directory`, read under a shared lock so
 // that no merge is seen half-way. Throws capture::FileError, also when missing.
-std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory = {});
+std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory = {},
+                                   const std::function<void()>& onBusy = {});
 
 }  // namespace tileset

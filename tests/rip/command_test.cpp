@@ -290,6 +290,20 @@ TEST_F(CommandTest, NoSheetWithoutBlocks) {
     EXPECT_FALSE(std::filesystem::exists(shots_ / "s.png"));
 }
 
+TEST_F(CommandTest, TheSheetNeverReplacesTheDataFiles) {
+    const Bytes tileSet = testing_support::MakeBlocks(0, 3);
+    WriteBytes(dir_ / "tiles.bin", tileSet);
+    WriteBytes(dir_ / "mosaro.bin", tileSet);
+    for (const char* name : {"tiles.bin", "mosaro.bin"}) {
+        const Result result = Rip({"--sheet", (dir_ / name).string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("mosaro-rip: the sheet would replace ") + name +
+                                  "; choose another file\n");
+    }
+    EXPECT_EQ(ReadBytes(dir_ / "tiles.bin"), tileSet);
+    EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), tileSet);
+}
+
 TEST_F(CommandTest, UsageErrorsHelpAndVersion) {
     Result result = Rip({"--scale", "x", "a.png"});
     EXPECT_EQ(result.status, 2);

@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/tiles.h"
 #include "tileset/merge.h"
+#include "tileset/stored_blocks.h"
 #include "tileset/tileset_file.h"
 
 namespace {
@@ -128,6 +129,25 @@ TEST(MergeSessionTest, AKilledRunKeepsTheCapturesMergedSoFar) {
     ASSERT_GE(tileSet.size() / 64, reported);
     const std::size_t captures = (tileSet.size() / 64 - 1000) / 90;
     EXPECT_EQ(tileSet, Concat({MakeBlocks(0, 1000), MakeBlocks(10'000, captures * 90)}));
+}
+
+// Added in uneven pieces that cross the store's chunks and make its index grow.
+TEST(StoredBlocksTest, FindsEveryBlockAddedAndNoOther) {
+    tileset::StoredBlocks stored;
+    stored.Reserve(100);
+    const Bytes blocks = MakeBlocks(0, 40'000);
+    std::mt19937 random(3);
+    for (std::size_t at = 0; at < blocks.size();) {
+        const std::size_t piece = std::min<std::size_t>(64 * (random() % 9000), blocks.size() - at);
+        stored.Add(std::span(blocks).subspan(at, piece));
+        at += piece;
+    }
+    ASSERT_EQ(stored.Count(), 40'000u);
+    for (std::size_t at = 0; at < blocks.size(); at += 64)
+        ASSERT_TRUE(stored.Contains(std::span(blocks).subspan(at).first<64>())) << at / 64;
+    const Bytes others = MakeBlocks(40'000, 5'000);
+    for (std::size_t at = 0; at < others.size(); at += 64)
+        ASSERT_FALSE(stored.Contains(std::span(others).subspan(at).first<64>())) << at / 64;
 }
 
 TEST(ReadTileSetTest, GivesTheWholeBlocksAndRefusesAMissingFile) {

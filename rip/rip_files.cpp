@@ -1,4 +1,4 @@
-#include "rip/batch.h"
+#include "rip/rip_files.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,20 +7,14 @@
 #include "capture/capture_file.h"
 #include "capture/message.h"
 #include "capture/posix_file.h"
-#include "capture/sheet.h"
 #include "rip/png.h"
 #include "rip/screenshot.h"
 #include "tileset/merge_session.h"
-#include "tileset/tileset_file.h"
 
 namespace rip {
 namespace {
 
 using capture::Message;
-
-const char* Plural(std::size_t count) {
-    return count == 1 ? "" : "s";
-}
 
 std::string Reason(int error) {
     std::string reason = std::strerror(error);
@@ -112,20 +106,6 @@ int RipFiles(const RipOptions& options, Console& console) {
     console.Progress(files, files);
     console.Line(Summary(tally, files, session.BlockCount()));
     return tally.skipped == 0 ? 0 : 1;
-}
-
-int WriteSheet(const RipOptions& options, Console& console) {
-    const auto blocks = tileset::ReadTileSet(options.directory);
-    if (blocks.empty()) {
-        console.Problem("mosaro-rip: tiles.bin holds no blocks yet; no sheet written");
-        return 1;
-    }
-    const capture::Picture sheet = capture::DrawSheet(blocks, options.columns);
-    capture::ReplaceFile(*options.sheet, EncodeGreyPng(sheet));
-    const std::size_t count = blocks.size() / capture::kBlockBytes;
-    console.Line(Message("%s: %zu block%s, %d to a row, %d x %d pixels", options.sheet->c_str(),
-                         count, Plural(count), options.columns, sheet.Width(), sheet.Height()));
-    return 0;
 }
 
 }  // namespace rip

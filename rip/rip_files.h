@@ -10,7 +10,4 @@ namespace rip {
 // status: 0 when every file was ripped, 1 otherwise.
 int RipFiles(const RipOptions& options, Console& console);
 
-// Draws the directory's tiles.bin into options.sheet; returns the exit status.
-int WriteSheet(const RipOptions& options, Console& console);
-
 }  // namespace rip

@@ -1,0 +1,45 @@
+#include "rip/sheet_file.h"
+
+#include "capture/capture_file.h"
+#include "capture/message.h"
+#include "capture/posix_file.h"
+#include "capture/sheet.h"
+#include "rip/png.h"
+#include "tileset/tileset_file.h"
+
+namespace rip {
+namespace {
+
+using capture::Message;
+
+// A sheet written over either data file would replace what it draws.
+void RefuseToOverwrite(const std::filesystem::path& sheet, const std::filesystem::path& directory) {
+    const std::filesystem::path base = directory.empty() ? "." : directory;
+    for (const char* name : {tileset::kTileSetFileName, capture::kCaptureFileName}) {
+        std::error_code error;
+        if (std::filesystem::equivalent(sheet, base / name, error))
+            throw std::runtime_error(
+                Message("the sheet would replace %s; choose another file", name));
+    }
+}
+
+}  // namespace
+
+int WriteSheet(const RipOptions& options, Console& console) {
+    RefuseToOverwrite(*options.sheet, options.directory);
+    const auto blocks = tileset::ReadTileSet(options.directory, [&] {
+        console.Problem("mosaro-rip: waiting for tiles.bin, which a rip is merging into");
+    });
+    if (blocks.empty()) {
+        console.Problem("mosaro-rip: tiles.bin holds no blocks yet; no sheet written");
+        return 1;
+    }
+    const capture::Picture sheet = capture::DrawSheet(blocks, options.columns);
+    capture::ReplaceFile(*options.sheet, EncodeGreyPng(sheet));
+    const std::size_t count = blocks.size() / capture::kBlockBytes;
+    console.Line(Message("%s: %zu block%s, %d to a row, %d x %d pixels", options.sheet->c_str(),
+                         count, Plural(count), options.columns, sheet.Width(), sheet.Height()));
+    return 0;
+}
+
+}  // namespace rip
