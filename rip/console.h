@@ -6,6 +6,10 @@
 
 namespace rip {
 
+// Said before waiting for the lock that another merge holds on tiles.bin.
+inline constexpr const char* kWaitingForTileSet =
+    "mosaro-rip: waiting for tiles.bin, which another rip is merging into";
+
 inline const char* Plural(std::size_t count) {
     return count == 1 ? "" : "s";
 }

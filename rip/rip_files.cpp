@@ -66,9 +66,7 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
 }  // namespace
 
 int RipFiles(const RipOptions& options, Console& console) {
-    tileset::MergeSession session(options.directory, [&] {
-        console.Problem("mosaro-rip: waiting for tiles.bin, which another rip is merging into");
-    });
+    tileset::MergeSession session(options.directory, [&] { console.Problem(kWaitingForTileSet); });
     const std::size_t files = options.files.size();
     Tally tally;
     // Only the last capture stays in mosaro.bin, so it is written once, after

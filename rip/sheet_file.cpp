@@ -27,9 +27,8 @@ void RefuseToOverwrite(const std::filesystem::path& sheet, const std::filesystem
 
 int WriteSheet(const RipOptions& options, Console& console) {
     RefuseToOverwrite(*options.sheet, options.directory);
-    const auto blocks = tileset::ReadTileSet(options.directory, [&] {
-        console.Problem("mosaro-rip: waiting for tiles.bin, which a rip is merging into");
-    });
+    const auto blocks =
+        tileset::ReadTileSet(options.directory, [&] { console.Problem(kWaitingForTileSet); });
     if (blocks.empty()) {
         console.Problem("mosaro-rip: tiles.bin holds no blocks yet; no sheet written");
         return 1;
