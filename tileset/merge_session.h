@@ -13,9 +13,9 @@ namespace tileset {
 
 // Many captures merged one after another into one tile set, as the plain merge
 // would, but reading the tile set once and holding its lock throughout. Each
-// capture's new blocks are appended at once, so whatever ends the run keeps
-// the captures merged so far; they reach the disk at the latest a second later
-// and at Finish().
+// capture's new blocks are appended at once, so a killed run keeps the captures
+// merged so far; they are synced to disk by the first merge a second or more
+// after the last sync, and by Finish().
 class MergeSession {
 public:
     // Throws capture::FileError when the tile set cannot be opened, locked or read.
