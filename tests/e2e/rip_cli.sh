@@ -15,8 +15,9 @@ for png in "$SCREENS"/*.png; do
     put_on_clipboard "$(framed "$png")"
     rip_into "$WORK/window"
 done
-(cd "$WORK/files" && "$MOSARO_RIP" --bare "${shots[@]}") >"$WORK/out.txt" ||
-    fail "mosaro-rip failed: $(cat "$WORK/out.txt")"
+(cd "$WORK/files" && "$MOSARO_RIP" --bare "${shots[@]}") >"$WORK/out.txt" 2>"$WORK/err.txt" ||
+    fail "mosaro-rip failed: $(cat "$WORK/err.txt")"
+[[ ! -s "$WORK/err.txt" ]] || fail "a progress bar or a problem where no terminal is: $(cat "$WORK/err.txt")"
 count=$(($(stat -c %s "$WORK/files/tiles.bin") / 64))
 wait_title "Mosaro - $count"
 cmp "$WORK/window/tiles.bin" "$WORK/files/tiles.bin" || fail "the two tile sets differ"
@@ -51,6 +52,13 @@ convert "$WORK/sheet.png" -depth 8 "pgm:$WORK/sheet.pgm"
 python3 "$here/expected_tiles.py" "$WORK/from-sheet.bin" "all:$WORK/sheet.pgm" >/dev/null
 cmp "$WORK/from-sheet.bin" "$WORK/files/tiles.bin" || fail "the sheet does not encode to tiles.bin"
 [[ $(identify -format '%w x %h' "$WORK/sheet.png") == "16 x $((16 * count))" ]] || fail "sheet size"
+
+# On a terminal the run draws a progress bar and clears it at the end.
+mkdir "$WORK/tty"
+script -qec "'$MOSARO_RIP' -C '$WORK/tty' --bare '${shots[0]}' '${shots[1]}'" /dev/null >"$WORK/tty.txt"
+grep -q $'\r\[#\{20\} \{20\}\] 1/2 files' "$WORK/tty.txt" || fail "no progress bar on a terminal"
+cmp "$WORK/tty/tiles.bin" <(head -c "$(stat -c %s "$WORK/tty/tiles.bin")" "$WORK/files/tiles.bin") ||
+    fail "the terminal run ripped differently"
 
 status=0
 "$MOSARO_RIP" --frame 1,2 x.png 2>/dev/null || status=$?
