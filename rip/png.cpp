@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -102,12 +103,14 @@ struct Layout {
 
 void WriteToMemory(png_structp png, png_bytep data, std::size_t length) {
     auto* out = static_cast<std::vector<std::byte>*>(png_get_io_ptr(png));
+    bool full = false;
     try {
         const auto* bytes = reinterpret_cast<const std::byte*>(data);
         out->insert(out->end(), bytes, bytes + length);
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        full = true;  // not left by longjmp from inside the handler
     }
+    if (full) png_error(png, "out of memory");
 }
 
 void FlushNothing(png_structp) {}
@@ -204,8 +207,8 @@ std::vector<std::byte> EncodePng(const capture::Picture& picture) {
 std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture) {
     constexpr int kBits = 2;
     constexpr int kPerByte = 8 / kBits;
-    png_color palette[capture::kGreyOfIndex.size()];
-    for (std::size_t index = 0; index < capture::kGreyOfIndex.size(); ++index) {
+    std::array<png_color, capture::kGreyOfIndex.size()> palette;
+    for (std::size_t index = 0; index < palette.size(); ++index) {
         const capture::PixelWord grey = capture::kGreyOfIndex[index];
         palette[index] = png_color{Channel(grey, 16), Channel(grey, 8), Channel(grey, 0)};
     }
