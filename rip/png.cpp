@@ -2,11 +2,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <stdexcept>
 
 #include "capture/grey.h"
 #include "capture/message.h"
@@ -133,29 +136,58 @@ public:
     png_infop info;
 };
 
-bool WriteRows(png_structp png, png_infop info, const Layout& layout, png_bytepp rows) {
+// Each step below is one protected call into libpng: a failure returns false.
+bool StartPicture(png_structp png, png_infop info, const Layout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!layout.palette.empty())
         png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
     png_write_info(png, info);
-    png_write_image(png, rows);
+    return true;
+}
+
+bool WriteRows(png_structp png, png_bytepp rows, png_uint_32 count) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_rows(png, rows, count);
+    return true;
+}
+
+bool EndPicture(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_write_end(png, nullptr);
     return true;
 }
 
-// Encodes rows of `rowBytes` bytes each, packed one after another in `pixels`.
-std::vector<std::byte> Encode(const Layout& layout, std::vector<png_byte>& pixels,
-                              std::size_t rowBytes) {
-    std::vector<png_bytep> rows(layout.height);
-    for (png_uint_32 y = 0; y < layout.height; ++y) rows[y] = pixels.data() + y * rowBytes;
+// Rows of `rowBytes` bytes each, packed one after another.
+using Rows = std::vector<png_byte>;
+// Packs the rows from `top` on (at least one) into `rows`; returns how many.
+using RowSource = std::function<png_uint_32(png_uint_32 top, Rows& rows)>;
+
+// Encodes the picture a band of rows at a time, so that a tall one is never
+// held whole.
+std::vector<std::byte> Encode(const Layout& layout, std::size_t rowBytes, const RowSource& source) {
     Failure failure;
     Writer writer(failure);
     std::vector<std::byte> file;
     png_set_write_fn(writer.png, &file, WriteToMemory, FlushNothing);
-    if (!WriteRows(writer.png, writer.info, layout, rows.data()))
-        throw PngError(capture::Message("cannot encode the PNG picture: %s", failure.message));
+    const auto failed = [&] {
+        return PngError(capture::Message("cannot encode the PNG picture: %s", failure.message));
+    };
+    if (!StartPicture(writer.png, writer.info, layout)) throw failed();
+    Rows band;
+    std::vector<png_bytep> rows;
+    for (png_uint_32 top = 0; top < layout.height;) {
+        band.clear();
+        const png_uint_32 count = std::min(source(top, band), layout.height - top);
+        if (count == 0 || band.size() < count * rowBytes)
+            throw std::logic_error("a band of the picture came without its rows");
+        rows.clear();
+        for (png_uint_32 row = 0; row < count; ++row) rows.push_back(band.data() + row * rowBytes);
+        if (!WriteRows(writer.png, rows.data(), count)) throw failed();
+        top += count;
+    }
+    if (!EndPicture(writer.png)) throw failed();
     return file;
 }
 
@@ -191,20 +223,20 @@ capture::Picture DecodePng(std::span<const std::byte> file) {
 
 std::vector<std::byte> EncodePng(const capture::Picture& picture) {
     const auto width = static_cast<std::size_t>(picture.Width());
-    std::vector<png_byte> pixels;
-    pixels.reserve(3 * width * static_cast<std::size_t>(picture.Height()));
-    for (int y = 0; y < picture.Height(); ++y)
-        for (const capture::PixelWord word : picture.ScanLine(y))
-            pixels.insert(pixels.end(), {Channel(word, 16), Channel(word, 8), Channel(word, 0)});
     const Layout layout{static_cast<png_uint_32>(picture.Width()),
                         static_cast<png_uint_32>(picture.Height()),
                         8,
                         PNG_COLOR_TYPE_RGB,
                         {}};
-    return Encode(layout, pixels, 3 * width);
+    return Encode(layout, 3 * width, [&](png_uint_32 top, Rows& rows) {
+        for (int y = static_cast<int>(top); y < picture.Height(); ++y)
+            for (const capture::PixelWord word : picture.ScanLine(y))
+                rows.insert(rows.end(), {Channel(word, 16), Channel(word, 8), Channel(word, 0)});
+        return layout.height - top;
+    });
 }
 
-std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture) {
+std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& band) {
     constexpr int kBits = 2;
     constexpr int kPerByte = 8 / kBits;
     std::array<png_color, capture::kGreyOfIndex.size()> palette;
@@ -212,20 +244,27 @@ std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture) {
         const capture::PixelWord grey = capture::kGreyOfIndex[index];
         palette[index] = png_color{Channel(grey, 16), Channel(grey, 8), Channel(grey, 0)};
     }
-    const std::size_t rowBytes =
-        (static_cast<std::size_t>(picture.Width()) + kPerByte - 1) / kPerByte;
-    std::vector<png_byte> pixels(rowBytes * static_cast<std::size_t>(picture.Height()));
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const int index = capture::ColourIndex(picture.At(x, y));
-            const int shift = 8 - kBits * (x % kPerByte + 1);
-            pixels[static_cast<std::size_t>(y) * rowBytes +
-                   static_cast<std::size_t>(x / kPerByte)] |= static_cast<png_byte>(index << shift);
-        }
-    const Layout layout{static_cast<png_uint_32>(picture.Width()),
-                        static_cast<png_uint_32>(picture.Height()), kBits, PNG_COLOR_TYPE_PALETTE,
-                        palette};
-    return Encode(layout, pixels, rowBytes);
+    const Layout layout{static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), kBits,
+                        PNG_COLOR_TYPE_PALETTE, palette};
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + kPerByte - 1) / kPerByte;
+    return Encode(layout, rowBytes, [&](png_uint_32 top, Rows& rows) {
+        const capture::Picture pixels = band(static_cast<int>(top));
+        if (pixels.Width() != width) throw std::logic_error("a band of the wrong width");
+        rows.resize(rowBytes * static_cast<std::size_t>(pixels.Height()));
+        for (int y = 0; y < pixels.Height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                const int index = capture::ColourIndex(pixels.At(x, y));
+                const int shift = 8 - kBits * (x % kPerByte + 1);
+                rows[static_cast<std::size_t>(y) * rowBytes +
+                     static_cast<std::size_t>(x / kPerByte)] |=
+                    static_cast<png_byte>(index << shift);
+            }
+        return static_cast<png_uint_32>(pixels.Height());
+    });
+}
+
+std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture) {
+    return EncodeGreyPng(picture.Width(), picture.Height(), [&](int) { return picture; });
 }
 
 }  // namespace rip

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -25,5 +26,10 @@ std::vector<std::byte> EncodePng(const capture::Picture& picture);
 
 // A 2-bit indexed PNG of a picture in the four greys; other words count as white.
 std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture);
+
+// The same for a picture of width x height drawn a band at a time: band(top)
+// gives the rows from `top` on, at least one, so a tall picture is never whole.
+using GreyBands = std::function<capture::Picture(int top)>;
+std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& band);
 
 }  // namespace rip

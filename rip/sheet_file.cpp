@@ -33,11 +33,14 @@ int WriteSheet(const RipOptions& options, Console& console) {
         console.Problem("mosaro-rip: tiles.bin holds no blocks yet; no sheet written");
         return 1;
     }
-    const capture::Picture sheet = capture::DrawSheet(blocks, options.columns);
-    capture::ReplaceFile(*options.sheet, EncodeGreyPng(sheet));
     const std::size_t count = blocks.size() / capture::kBlockBytes;
+    const capture::SheetSize size = capture::SheetSizeOf(count, options.columns);
+    capture::ReplaceFile(*options.sheet, EncodeGreyPng(size.width, size.height, [&](int top) {
+        return capture::DrawSheetRow(blocks, options.columns,
+                                     static_cast<std::size_t>(top) / capture::kBlockSide);
+    }));
     console.Line(Message("%s: %zu block%s, %d to a row, %d x %d pixels", options.sheet->c_str(),
-                         count, Plural(count), options.columns, sheet.Width(), sheet.Height()));
+                         count, Plural(count), options.columns, size.width, size.height));
     return 0;
 }
 

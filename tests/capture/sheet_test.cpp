@@ -78,6 +78,20 @@ TEST_P(SheetTest, LaysTheBlocksOutInRows) {
             const int grey = cell < c.blockGreys.size() ? c.blockGreys[cell] : 0;
             ASSERT_EQ(sheet.At(x, y), kGreyOfIndex[grey]) << x << ", " << y;
         }
+    // Drawn a row of blocks at a time, the same sheet band by band.
+    const auto size = capture::SheetSizeOf(c.blockGreys.size(), c.columns);
+    ASSERT_EQ(size.width, c.width);
+    ASSERT_EQ(size.height, c.height);
+    for (int row = 0; row * 16 < sheet.Height(); ++row) {
+        const Picture band =
+            capture::DrawSheetRow(blocks, c.columns, static_cast<std::size_t>(row));
+        ASSERT_EQ(band.Width(), sheet.Width());
+        ASSERT_EQ(band.Height(), 16);
+        for (int y = 0; y < 16; ++y)
+            ASSERT_TRUE(std::equal(band.ScanLine(y).begin(), band.ScanLine(y).end(),
+                                   sheet.ScanLine(row * 16 + y).begin()))
+                << "row " << row << ", line " << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SheetTest,
@@ -91,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SheetTest,
 
 TEST(SheetTest, NeedsAColumn) {
     EXPECT_THROW(capture::DrawSheet(Plain(1, 3), 0), std::invalid_argument);
+    EXPECT_THROW(capture::DrawSheetRow(Plain(1, 3), 0, 0), std::invalid_argument);
 }
 
 }  // namespace

@@ -46,6 +46,20 @@ TEST(PngTest, GreyPicturesRoundTripAndOtherColoursBecomeWhite) {
     EXPECT_EQ(rip::DecodePng(rip::EncodeGreyPng(picture)).At(4, 2), capture::kWhite);
 }
 
+// Written a few rows at a time, a grey picture gives the same file as written whole.
+TEST(PngTest, GreyPicturesWrittenInBandsAreTheSame) {
+    const Picture screen = testing_support::LoadScreen("trn-stress");
+    constexpr int kBand = 7;  // leaves a short band at the bottom
+    const auto banded = rip::EncodeGreyPng(screen.Width(), screen.Height(), [&](int top) {
+        Picture band(screen.Width(), std::min(kBand, screen.Height() - top));
+        for (int y = 0; y < band.Height(); ++y)
+            std::copy_n(screen.ScanLine(top + y).begin(), screen.Width(), band.ScanLine(y).begin());
+        return band;
+    });
+    EXPECT_EQ(banded, rip::EncodeGreyPng(screen));
+    EXPECT_EQ(rip::DecodePng(banded), screen);
+}
+
 // A PNG header chunk for a picture of the given size, with a correct checksum.
 Bytes HeaderOnly(std::uint32_t width, std::uint32_t height) {
     Bytes file;
