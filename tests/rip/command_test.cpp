@@ -320,7 +320,7 @@ TEST_F(CommandTest, UsageErrorsHelpAndVersion) {
 }
 
 // Killed part way through, the run has kept every file it reported, and the
-// tile set is the start of what the whole run makes.
+// tile set's whole blocks are the start of what the whole run makes.
 TEST_F(CommandTest, AKilledRunKeepsEveryFileItReported) {
     const auto files = testing_support::WriteEditedScreenshots(shots_.Path(), 300, 9);
     std::vector<std::string> arguments = {"-C", dir_.Path().string(), "--bare"};
@@ -346,8 +346,8 @@ TEST_F(CommandTest, AKilledRunKeepsEveryFileItReported) {
 
     const auto count = last.substr(last.find(", ") + 2);
     const std::size_t reported = std::stoul(count);
-    const Bytes kept = TileSet();
-    ASSERT_EQ(kept.size() % 64, 0u);
+    Bytes kept = TileSet();
+    kept.resize(kept.size() / 64 * 64);  // a partial block the kill left is cut by the next run
     ASSERT_GE(kept.size() / 64, reported) << last;
     testing_support::TempDir whole;
     arguments[1] = whole.Path().string();

@@ -103,7 +103,9 @@ TEST(MergeSessionTest, SaysWhenItMustWaitForTheLock) {
 }
 
 // Killed part way through a run, the tile set keeps every capture merged so
-// far, as whole blocks, even though the session never finished.
+// far, even though the session never finished. The kill may cut the write of
+// the next capture short: its blocks that made it are still its first new
+// ones, and a partial block is cut by the next merge.
 TEST(MergeSessionTest, AKilledRunKeepsTheCapturesMergedSoFar) {
     TempDir dir;
     WriteBytes(dir / "tiles.bin", MakeBlocks(0, 1000));
@@ -123,12 +125,12 @@ TEST(MergeSessionTest, AKilledRunKeepsTheCapturesMergedSoFar) {
     ::close(report[0]);
     ASSERT_EQ(testing_support::WaitChild(child), 128 + SIGKILL);
 
-    const Bytes tileSet = ReadBytes(dir / "tiles.bin");
-    ASSERT_EQ(tileSet.size() % 64, 0u);
+    const std::size_t kept = ReadBytes(dir / "tiles.bin").size() / 64;
     const std::size_t reported = 1000 + (merged + 1) * 90;
-    ASSERT_GE(tileSet.size() / 64, reported);
-    const std::size_t captures = (tileSet.size() / 64 - 1000) / 90;
-    EXPECT_EQ(tileSet, Concat({MakeBlocks(0, 1000), MakeBlocks(10'000, captures * 90)}));
+    ASSERT_GE(kept, reported);
+    EXPECT_EQ(tileset::UpdateTileSet(MakeBlocks(9'000, 1), dir.Path()), kept + 1);
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"),
+              Concat({MakeBlocks(0, 1000), MakeBlocks(10'000, kept - 1000), MakeBlocks(9'000, 1)}));
 }
 
 // Added in uneven pieces that cross the store's chunks and make its index grow.
