@@ -229,12 +229,13 @@ TEST_F(CommandTest, ATileSetItCannotOpenStopsTheRunBeforeAnyFile) {
 }
 
 TEST_F(CommandTest, WaitsForAnotherMergeAndSaysSo) {
+    const auto file = Save("a.png", testing_support::LoadScreen("acid2"));
     auto holder = std::make_unique<tileset::TileSetFile>(dir_.Path());
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         holder.reset();
     });
-    const Result result = Rip({"--bare", Save("a.png", testing_support::LoadScreen("acid2"))});
+    const Result result = Rip({"--bare", file});
     release.join();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "mosaro-rip: waiting for tiles.bin, which another rip is merging into\n");

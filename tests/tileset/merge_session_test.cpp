@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -93,11 +94,15 @@ TEST(MergeSessionTest, SaysWhenItMustWaitForTheLock) {
     TempDir dir;
     auto holder = std::make_unique<tileset::TileSetFile>(dir.Path());
     int busy = 0;
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::promise<void> said;
+    std::thread release([&, heard = said.get_future()] {
+        heard.wait_for(std::chrono::seconds(5));  // lets go even if it is never said
         holder.reset();
     });
-    tileset::MergeSession session(dir.Path(), [&] { ++busy; });
+    tileset::MergeSession session(dir.Path(), [&] {
+        ++busy;
+        said.set_value();
+    });
     release.join();
     EXPECT_EQ(busy, 1);
 }
