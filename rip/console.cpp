@@ -7,23 +7,20 @@ constexpr std::size_t kBarWidth = 40;
 
 }  // namespace
 
+// A line takes the bar's place; the next file's progress draws it again.
 void Console::Line(const std::string& text) {
     ClearBar();
     out_ << text << '\n';
     out_.flush();
-    Progress(done_, total_);
 }
 
 void Console::Problem(const std::string& text) {
     ClearBar();
     err_ << text << '\n';
     err_.flush();
-    Progress(done_, total_);
 }
 
 void Console::Progress(std::size_t done, std::size_t total) {
-    done_ = done;
-    total_ = total;
     if (!showProgress_ || total == 0) return;
     const std::size_t filled = kBarWidth * done / total;
     err_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "

@@ -15,7 +15,8 @@ inline const char* Plural(std::size_t count) {
 }
 
 // Where a run reports: one line a file on `out`, problems on `err`, and a
-// progress bar on `err` when it is a terminal. Lines never mix with the bar.
+// progress bar on `err` when it is a terminal. Lines never mix with the bar,
+// and the bar is gone when the console is.
 class Console {
 public:
     Console(std::ostream& out, std::ostream& err, bool showProgress)
@@ -35,7 +36,6 @@ private:
     std::ostream& err_;
     bool showProgress_;
     bool barShown_ = false;
-    std::size_t done_ = 0, total_ = 0;
 };
 
 }  // namespace rip

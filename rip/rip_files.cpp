@@ -101,7 +101,6 @@ int RipFiles(const RipOptions& options, Console& console) {
         KeepLastCapture(lastCapture, options.directory);
         return 1;
     }
-    console.Progress(files, files);
     console.Line(Summary(tally, files, session.BlockCount()));
     return tally.skipped == 0 ? 0 : 1;
 }

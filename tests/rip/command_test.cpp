@@ -247,7 +247,9 @@ TEST_F(CommandTest, DrawsAProgressBarOnlyOnATerminal) {
     const std::string bar = Rip({"--bare", file, file}, true).err;
     EXPECT_NE(bar.find("\r[" + std::string(20, '#') + std::string(20, ' ') + "] 1/2 files"),
               std::string::npos);
-    EXPECT_TRUE(bar.ends_with("\r\x1b[K")) << "the bar is left on the screen";
+    const auto cleared = bar.rfind("\r\x1b[K");
+    ASSERT_NE(cleared, std::string::npos) << "the bar is never cleared";
+    EXPECT_LT(bar.rfind("\r["), cleared) << "the bar is left on the screen";
 }
 
 // The sheet drawn from tiles.bin, cut back into blocks and encoded again, is

@@ -60,6 +60,31 @@ TEST(PngTest, GreyPicturesWrittenInBandsAreTheSame) {
     EXPECT_EQ(rip::DecodePng(banded), screen);
 }
 
+// Screenshot files damaged at random, as a bad disk or a cut download leaves
+// them: each either decodes or is refused with a reason, and never reads or
+// writes out of bounds (the sanitizer build runs this too).
+TEST(PngTest, RandomDamageIsRefusedOrSurvived) {
+    std::mt19937 random(11);
+    int refused = 0;
+    for (const char* name : {"screens/trn-stress.png", "png/interlaced.png", "png/grey2.png"}) {
+        const Bytes good = DataFile(name);
+        for (int round = 0; round < 300; ++round) {
+            Bytes file = good;
+            for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+                file[random() % file.size()] ^= std::byte(1 + random() % 255);
+            if (random() % 3 == 0) file.resize(random() % file.size());
+            try {
+                const Picture picture = rip::DecodePng(file);
+                EXPECT_GT(picture.Width(), 0);
+            } catch (const rip::PngError& error) {
+                ++refused;
+                EXPECT_NE(std::string(error.what()), "");
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // A PNG header chunk for a picture of the given size, with a correct checksum.
 Bytes HeaderOnly(std::uint32_t width, std::uint32_t height) {
     Bytes file;
