@@ -75,13 +75,7 @@ const testing_support::TempDir& TileSetOf(std::size_t blocks) {
     auto& dir = made[blocks];
     if (!dir) {
         dir = std::make_unique<testing_support::TempDir>();
-        const capture::UniqueFd fd =
-            capture::OpenFile(*dir / "tiles.bin", O_WRONLY | O_CREAT | O_TRUNC, "write");
-        for (std::size_t first = 0; first < blocks; first += kChunk / 64) {
-            const auto part = testing_support::MakeBlocks(static_cast<std::uint32_t>(first),
-                                                          std::min(kChunk / 64, blocks - first));
-            capture::WriteAt(fd.Get(), part, static_cast<off_t>(first * 64), *dir / "tiles.bin");
-        }
+        testing_support::WriteManyBlocks(*dir / "tiles.bin", blocks);
     }
     return *dir;
 }

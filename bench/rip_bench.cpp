@@ -1,7 +1,6 @@
 // mosaro-rip over 1,000 screenshot files into one new tile set, against
 // reading and decoding the same PNG files alone, timed in the same iterations.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,16 +71,7 @@ BENCHMARK(RipFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
 void RipOneFileIntoALargeTileSet(benchmark::State& state) {
     const auto blocks = static_cast<std::size_t>(state.range(0));
     testing_support::TempDir dir;
-    {
-        const capture::UniqueFd fd =
-            capture::OpenFile(dir / "tiles.bin", O_WRONLY | O_CREAT, "write");
-        constexpr std::size_t kPart = 4096;
-        for (std::size_t first = 0; first < blocks; first += kPart)
-            capture::WriteAt(fd.Get(),
-                             testing_support::MakeBlocks(static_cast<std::uint32_t>(first),
-                                                         std::min(kPart, blocks - first)),
-                             static_cast<off_t>(first * 64), dir / "tiles.bin");
-    }
+    testing_support::WriteManyBlocks(dir / "tiles.bin", blocks);
     const std::vector<const char*> arguments = {"--bare", "-C", dir.Path().c_str(),
                                                 Screenshots().front().c_str()};
     for (auto _ : state) {

@@ -22,9 +22,7 @@ Inside InsideOf(const capture::Picture& picture, capture::Frame frame) {
             picture.Height() - frame.top - frame.bottom};
 }
 
-void RequireRoom(const capture::Picture& picture, const RipOptions& options, int scale) {
-    const capture::Frame& frame = options.frame;
-    const Inside inside = InsideOf(picture, frame);
+void RequireRoom(const capture::Picture& picture, capture::Frame frame, Inside inside, int scale) {
     const int width = scale * capture::kDisplayWidth;
     const int height = scale * capture::kDisplayHeight;
     if (inside.width >= width && inside.height >= height) return;
@@ -75,7 +73,7 @@ Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options)
     ripped.scale = options.scale != 0
                        ? options.scale
                        : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    RequireRoom(picture, options, ripped.scale);
+    RequireRoom(picture, options.frame, inside, ripped.scale);
     capture::Picture display = Display(picture, options, ripped.scale);
     if (options.nearest)
         MapToNearestGrey(display, mode);

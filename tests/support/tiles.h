@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <span>
 #include <vector>
@@ -18,6 +19,10 @@ capture::Picture DecodeBlocks(std::span<const std::byte> blocks, int width, int 
 std::vector<std::byte> MakeBlock(std::uint32_t id);
 // Blocks first, first + 1, ..., first + count - 1, concatenated.
 std::vector<std::byte> MakeBlocks(std::uint32_t first, std::size_t count);
+// Writes blocks 0 .. count - 1 to `file` a part at a time, so that a tile set
+// of millions of blocks is never held whole.
+void WriteManyBlocks(const std::filesystem::path& file, std::size_t count);
+
 std::vector<std::byte> Concat(std::initializer_list<std::span<const std::byte>> parts);
 
 // Blocks from a small alphabet of rows, as real graphics are: many blocks alike
