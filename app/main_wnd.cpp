@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/application.h"
 #include "app/clipboard.h"
@@ -12,6 +13,7 @@
 #include "capture/capture_file.h"
 #include "capture/crop.h"
 #include "capture/encoder.h"
+#include "io/message.h"
 #include "tileset/merge.h"
 
 TMainWnd* MainWnd = nullptr;
@@ -33,6 +35,21 @@ QFont WindowFont() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
+}
+
+// The display of the clipboard's picture; a picture too small for it is
+// refused in the window's terms.
+capture::Picture CropClipboardPicture(capture::CaptureMode mode) {
+    try {
+        return capture::CropDisplay(LoadClipboardPicture(), mode);
+    } catch (const capture::PictureTooSmall& error) {
+        throw std::runtime_error(
+            io::Message("The clipboard picture is %d x %d pixels, too small to hold the display: "
+                        "%s needs at least %d x %d",
+                        error.picture.width, error.picture.height,
+                        mode == capture::kHalfAlignedMode ? "Half Aligned" : "a full capture",
+                        error.least.width, error.least.height));
+    }
 }
 
 }  // namespace
@@ -99,7 +116,7 @@ void TMainWnd::RipClick(QObject*) {
     const capture::CaptureMode mode = capture::ModeFor(HalfAligned->isChecked());
     PaintBox->setGeometry(kPaintBoxInset + mode.margin, PaintBox->y(), mode.width,
                           PaintBox->height());
-    const capture::Picture display = capture::CropDisplay(LoadClipboardPicture(), mode);
+    const capture::Picture display = CropClipboardPicture(mode);
     *Preview = ToImage(display);
     PaintBox->repaint();
 

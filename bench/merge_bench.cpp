@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
 #include "tileset/merge.h"
@@ -81,7 +81,7 @@ const testing_support::TempDir& TileSetOf(std::size_t blocks) {
 }
 
 std::size_t ReadOnce(const std::filesystem::path& file) {
-    const capture::UniqueFd fd = capture::OpenFile(file, O_RDONLY, "read");
+    const io::UniqueFd fd = io::OpenFile(file, O_RDONLY, "read");
     std::vector<std::byte> chunk(kChunk);
     std::size_t total = 0;
     for (ssize_t got; (got = ::read(fd.Get(), chunk.data(), chunk.size())) > 0;) total += got;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 #include "rip/command.h"
 #include "rip/png.h"
 #include "support/screenshots.h"
@@ -32,7 +32,7 @@ const std::vector<std::string>& Screenshots() {
 std::size_t DecodeAll(const std::vector<std::string>& files) {
     std::size_t pixels = 0;
     for (const auto& file : files) {
-        const auto bytes = capture::ReadWholeFile(file);
+        const auto bytes = io::ReadWholeFile(file);
         pixels += static_cast<std::size_t>(rip::DecodePng(*bytes).Width());
     }
     return pixels;

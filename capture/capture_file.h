@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <span>
 
+#include "io/formats.h"
+
 namespace capture {
 
-inline constexpr const char* kCaptureFileName = "mosaro.bin";
+using io::kCaptureFileName;
 
 // Replaces the capture file in `directory` (relative paths resolve against the
 // working directory) with the encoded capture; throws FileError on any failure.

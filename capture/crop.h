@@ -1,20 +1,22 @@
 #pragma once
 
-#include <stdexcept>
-
 #include "capture/mode.h"
 #include "capture/picture.h"
+#include "capture/picture_size.h"
 
 namespace capture {
 
-// A window picture too small to hold the display the mode needs.
-class PictureTooSmall : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// The least window picture a mode can crop inside a frame, with the display
+// enlarged `scale` times.
+constexpr Size LeastWindow(CaptureMode mode, Frame frame = kWindowFrame, int scale = 1) {
+    return {scale * (mode.width + 2 * mode.margin) + frame.left + frame.right,
+            scale * kDisplayHeight + frame.top + frame.bottom};
+}
 
 // Cuts the display out of a window picture: the picture less the frame and the
-// mode's margin at each side. A larger window gives a larger result.
-Picture CropDisplay(const Picture& window, CaptureMode mode, Frame frame = kWindowFrame);
+// mode's margin (enlarged `scale` times) at each side. A larger window gives a
+// larger result. Throws PictureTooSmall below LeastWindow.
+Picture CropDisplay(const Picture& window, CaptureMode mode, Frame frame = kWindowFrame,
+                    int scale = 1);
 
 }  // namespace capture

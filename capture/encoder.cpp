@@ -2,14 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "capture/grey.h"
-#include "capture/message.h"
+#include "capture/picture_size.h"
 
 namespace capture {
 namespace {
@@ -58,13 +57,6 @@ std::size_t EncodeTile(const Picture& picture, int left, int top, std::span<std:
     return at;
 }
 
-void RequireSize(const Picture& display, CaptureMode mode) {
-    if (display.Width() >= mode.width && display.Height() >= kDisplayHeight) return;
-    throw std::invalid_argument(Message("Cannot encode a %d x %d picture: it needs %d x %d",
-                                        display.Width(), display.Height(), mode.width,
-                                        kDisplayHeight));
-}
-
 }  // namespace
 
 void PutPixelBits(PixelWord word, std::byte& low, std::byte& high, int column) {
@@ -82,7 +74,8 @@ void EncodeBlock(const Picture& picture, int left, int top,
 }
 
 std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode) {
-    RequireSize(display, mode);
+    // The crop has made sure of the size; this keeps any other caller in bounds.
+    RequireSize(display, {mode.width, kDisplayHeight});
     std::vector<std::byte> capture(mode.byteSize);
     auto next = std::span(capture).begin();
     for (int y0 = 0; y0 < kDisplayHeight; y0 += kBlockSide)

@@ -6,6 +6,7 @@
 
 #include "capture/mode.h"
 #include "capture/picture.h"
+#include "capture/picture_size.h"
 
 namespace capture {
 

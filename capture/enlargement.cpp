@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "capture/message.h"
 #include "capture/mode.h"
+#include "io/message.h"
 
 namespace capture {
 namespace {
@@ -30,16 +30,17 @@ int EnlargementOf(int width, int height) {
 Picture Shrink(const Picture& enlarged, int scale) {
     if (scale < 1 || enlarged.Width() < scale * kDisplayWidth ||
         enlarged.Height() < scale * kDisplayHeight)
-        throw NotExactEnlargement(Message("a %d x %d picture is not the display enlarged %d times",
-                                          enlarged.Width(), enlarged.Height(), scale));
+        throw NotExactEnlargement(
+            io::Message("a %d x %d picture is not the display enlarged %d times", enlarged.Width(),
+                        enlarged.Height(), scale));
     Picture display(kDisplayWidth, kDisplayHeight);
     for (int y = 0; y < kDisplayHeight; ++y)
         for (int x = 0; x < kDisplayWidth; ++x) {
             if (!CellIsOneColour(enlarged, x * scale, y * scale, scale))
                 throw NotExactEnlargement(
-                    Message("not an exact %dx enlargement: the %d x %d pixels at %d,%d are not "
-                            "all one colour (smoothed when it was enlarged?)",
-                            scale, scale, scale, x * scale, y * scale));
+                    io::Message("not an exact %dx enlargement: the %d x %d pixels at %d,%d are not "
+                                "all one colour (smoothed when it was enlarged?)",
+                                scale, scale, scale, x * scale, y * scale));
             display.Set(x, y, enlarged.At(x * scale, y * scale));
         }
     return display;

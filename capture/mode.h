@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "io/formats.h"
+
 namespace capture {
 
 // The handheld's display and the emulator window's frame around it.
@@ -14,11 +16,10 @@ struct Frame {
 inline constexpr Frame kWindowFrame{4, 42, 4, 23};
 inline constexpr Frame kNoFrame{0, 0, 0, 0};  // a saved display screenshot
 
-// 16 x 16 blocks of four 8 x 8 tiles, each tile two bit-plane bytes a row.
-inline constexpr int kTileSide = 8;
-inline constexpr int kBlockSide = 2 * kTileSide;
-inline constexpr std::size_t kTileBytes = 2 * kTileSide;
-inline constexpr std::size_t kBlockBytes = 4 * kTileBytes;
+using io::kBlockBytes;
+using io::kBlockSide;
+using io::kTileBytes;
+using io::kTileSide;
 
 // Which columns of the display are encoded: all 160, or the 144 that put the
 // block grid half a block further right.
@@ -41,14 +42,6 @@ static_assert(kHalfAlignedMode.byteSize == kHalfAlignedMode.BlockCount() * kBloc
 
 constexpr CaptureMode ModeFor(bool halfAligned) {
     return halfAligned ? kHalfAlignedMode : kFullMode;
-}
-
-// The least picture a mode can crop inside a frame.
-constexpr int MinimumWidth(CaptureMode mode, Frame frame = kWindowFrame) {
-    return mode.width + 2 * mode.margin + frame.left + frame.right;
-}
-constexpr int MinimumHeight(Frame frame = kWindowFrame) {
-    return kDisplayHeight + frame.top + frame.bottom;
 }
 
 }  // namespace capture

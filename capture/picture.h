@@ -19,7 +19,6 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    bool Empty() const { return pixels_.empty(); }
 
     std::span<PixelWord> ScanLine(int row) {
         return std::span(pixels_).subspan(Offset(row), static_cast<std::size_t>(width_));

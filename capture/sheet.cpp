@@ -30,14 +30,6 @@ SheetSize SheetSizeOf(std::size_t blockCount, int columns) {
     return {static_cast<int>(across) * kBlockSide, static_cast<int>(down) * kBlockSide};
 }
 
-Picture DrawSheet(std::span<const std::byte> blocks, int columns) {
-    const std::size_t count = blocks.size() / kBlockBytes;
-    const SheetSize size = SheetSizeOf(count, columns);
-    Picture sheet(size.width, size.height, kWhite);
-    DrawBlocks(blocks, columns, 0, count, sheet, 0);
-    return sheet;
-}
-
 Picture DrawSheetRow(std::span<const std::byte> blocks, int columns, std::size_t row) {
     const std::size_t count = blocks.size() / kBlockBytes;
     const SheetSize size = SheetSizeOf(count, columns);

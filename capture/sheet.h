@@ -9,11 +9,9 @@ namespace capture {
 
 inline constexpr int kSheetColumns = 16;
 
-// The whole blocks of a tile set drawn in the four greys in first-seen order,
+// A tile set's whole blocks are drawn in the four greys in first-seen order,
 // `columns` blocks to a row; cells after the last block stay white. A set of
 // fewer blocks than `columns` gives one row just as wide as its blocks.
-Picture DrawSheet(std::span<const std::byte> blocks, int columns = kSheetColumns);
-
 struct SheetSize {
     int width, height;
 };

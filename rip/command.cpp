@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "rip/console.h"
 #include "rip/options.h"
 #include "rip/rip_files.h"
 #include "rip/sheet_file.h"
@@ -28,7 +29,7 @@ int RunCommand(std::span<const char* const> arguments, std::ostream& out, std::o
     try {
         command = ParseCommandLine(arguments);
     } catch (const UsageError& error) {
-        err << "mosaro-rip: " << error.what() << "\nTry 'mosaro-rip --help'.\n";
+        err << FromProgram(error.what()) << "\nTry '" << kProgramName << " --help'.\n";
         return kUsageError;
     }
     if (command.kind == Command::Kind::Help) {
@@ -36,14 +37,14 @@ int RunCommand(std::span<const char* const> arguments, std::ostream& out, std::o
         return 0;
     }
     if (command.kind == Command::Kind::Version) {
-        out << "mosaro-rip " MOSARO_VERSION "\n";
+        out << kProgramName << " " MOSARO_VERSION "\n";
         return 0;
     }
     try {
         Console console(out, err, errIsTerminal);
         return Run(command.options, console);
     } catch (const std::exception& error) {
-        err << "mosaro-rip: " << error.what() << '\n';
+        err << FromProgram(error.what()) << '\n';
         return kFailed;
     }
 }

@@ -1,11 +1,22 @@
 #include "rip/console.h"
 
+#include "io/formats.h"
+
 namespace rip {
 namespace {
 
 constexpr std::size_t kBarWidth = 40;
 
 }  // namespace
+
+std::string FromProgram(const std::string& text) {
+    return std::string(kProgramName) + ": " + text;
+}
+
+std::string WaitingForTileSet() {
+    return FromProgram(std::string("waiting for ") + io::kTileSetFileName +
+                       ", which another rip is merging into");
+}
 
 // A line takes the bar's place; the next file's progress draws it again.
 void Console::Line(const std::string& text) {

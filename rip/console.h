@@ -6,9 +6,13 @@
 
 namespace rip {
 
-// Said before waiting for the lock that another merge holds on tiles.bin.
-inline constexpr const char* kWaitingForTileSet =
-    "mosaro-rip: waiting for tiles.bin, which another rip is merging into";
+inline constexpr const char* kProgramName = "mosaro-rip";
+
+// A message of the program as a whole rather than of one file: "mosaro-rip: text".
+std::string FromProgram(const std::string& text);
+
+// Said before waiting for the lock that another merge holds on the tile set.
+std::string WaitingForTileSet();
 
 inline const char* Plural(std::size_t count) {
     return count == 1 ? "" : "s";

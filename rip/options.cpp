@@ -1,25 +1,75 @@
 #include "rip/options.h"
 
-#include <charconv>
-#include <functional>
-#include <map>
+#include <getopt.h>
 
-#include "capture/message.h"
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "io/formats.h"
+#include "io/message.h"
+#include "rip/console.h"
 
 namespace rip {
 namespace {
+
+using io::Message;
 
 constexpr int kLargestFrame = 4096;
 constexpr int kLargestScale = 16;
 constexpr int kMostColumns = 1024;
 
-int Number(std::string_view text, int least, int most, const char* option) {
+// getopt_long's codes for the options that have no short form.
+enum LongOnly : int {
+    kVersion = 256,
+    kHalfAligned,
+    kFrame,
+    kBare,
+    kScale,
+    kNearest,
+    kSheet,
+    kColumns,
+};
+
+// The one table of options: getopt_long reads it, and errors name its entries.
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"half-aligned", no_argument, nullptr, kHalfAligned},
+    {"frame", required_argument, nullptr, kFrame},
+    {"bare", no_argument, nullptr, kBare},
+    {"scale", required_argument, nullptr, kScale},
+    {"nearest", no_argument, nullptr, kNearest},
+    {"sheet", required_argument, nullptr, kSheet},
+    {"columns", required_argument, nullptr, kColumns},
+    {nullptr, 0, nullptr, 0},
+};
+// A leading '-' hands over files in order, as code 1, whatever POSIXLY_CORRECT
+// says; ':' reports a missing value as ':' rather than '?'.
+constexpr const char* kShortOptions = "-:hC:";
+
+// The option as the user names it: "--frame", "-C".
+std::string NameOf(int code) {
+    for (const option& entry : kOptions)
+        if (entry.name && entry.val == code) return std::string("--") + entry.name;
+    return std::string("-") + static_cast<char>(code);
+}
+
+bool TakesValue(int code) {
+    if (code == 'C') return true;
+    for (const option& entry : kOptions)
+        if (entry.name && entry.val == code) return entry.has_arg == required_argument;
+    return false;
+}
+
+int Number(std::string_view text, int least, int most, const std::string& option) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < least || value > most)
-        throw UsageError(capture::Message("%s wants a whole number from %d to %d, not '%.*s'",
-                                          option, least, most, static_cast<int>(text.size()),
-                                          text.data()));
+        throw UsageError(Message("%s wants a whole number from %d to %d, not '%.*s'",
+                                 option.c_str(), least, most, static_cast<int>(text.size()),
+                                 text.data()));
     return value;
 }
 
@@ -29,90 +79,104 @@ capture::Frame ParseFrame(std::string_view text) {
     for (int side = 0; side < 4; ++side) {
         const std::size_t comma = text.find(',', start);
         if ((side < 3) != (comma != std::string_view::npos))
-            throw UsageError(
-                capture::Message("--frame wants four numbers LEFT,TOP,RIGHT,BOTTOM, not '%.*s'",
-                                 static_cast<int>(text.size()), text.data()));
+            throw UsageError(Message("--frame wants four numbers LEFT,TOP,RIGHT,BOTTOM, not '%.*s'",
+                                     static_cast<int>(text.size()), text.data()));
         sides[side] = Number(text.substr(start, comma - start), 0, kLargestFrame, "--frame");
         start = comma + 1;
     }
     return capture::Frame{sides[0], sides[1], sides[2], sides[3]};
 }
 
+// getopt_long wants a writable argv with the program name first.
+class Argv {
+public:
+    explicit Argv(std::span<const char* const> arguments) : strings_{kProgramName} {
+        strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+        for (auto& text : strings_) pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+    }
+    int Count() const { return static_cast<int>(strings_.size()); }
+    char** Get() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
 class Parser {
 public:
-    explicit Parser(std::span<const char* const> arguments) : arguments_(arguments) {}
-
-    Command Parse() {
-        while (next_ < arguments_.size()) {
-            const std::string_view argument = arguments_[next_++];
-            if (argument == "--") {
-                while (next_ < arguments_.size())
-                    command_.options.files.emplace_back(arguments_[next_++]);
-            } else if (argument.size() > 1 && argument[0] == '-') {
-                Option(argument);
-                if (command_.kind != Command::Kind::Rip) return command_;
-            } else {
-                command_.options.files.emplace_back(argument);
-            }
+    Command Parse(std::span<const char* const> arguments) {
+        Argv argv(arguments);
+        opterr = 0;
+        optind = 0;  // glibc: start afresh, also after an earlier parse
+        for (int code; (code = getopt_long(argv.Count(), argv.Get(), kShortOptions, kOptions,
+                                           nullptr)) != -1;) {
+            if (code == '?') throw Refusal(argv.Get()[optind - 1]);
+            if (code == ':') throw UsageError(NameOf(optopt) + " needs a value");
+            Take(code, optarg ? std::string_view(optarg) : std::string_view());
+            if (command_.kind != Command::Kind::Rip) return command_;
         }
+        for (int rest = optind; rest < argv.Count(); ++rest)
+            command_.options.files.emplace_back(argv.Get()[rest]);
         Check();
         return command_;
     }
 
 private:
-    void Option(std::string_view argument) {
-        std::string_view name = argument;
-        std::optional<std::string_view> attached;
-        if (const auto equals = argument.find('=');
-            argument.starts_with("--") && equals != argument.npos) {
-            name = argument.substr(0, equals);
-            attached = argument.substr(equals + 1);
-        } else if (argument.starts_with("-C") && argument.size() > 2) {
-            name = "-C";
-            attached = argument.substr(2);
-        }
+    void Take(int code, std::string_view value) {
         RipOptions& o = command_.options;
-        const std::map<std::string_view, std::function<void()>> flags = {
-            {"--help", [&] { command_.kind = Command::Kind::Help; }},
-            {"-h", [&] { command_.kind = Command::Kind::Help; }},
-            {"--version", [&] { command_.kind = Command::Kind::Version; }},
-            {"--half-aligned", [&] { o.halfAligned = true; }},
-            {"--bare", [&] { Frame(capture::kNoFrame, "--bare"); }},
-            {"--nearest", [&] { o.nearest = true; }},
-        };
-        const std::map<std::string_view, std::function<void(std::string_view)>> valued = {
-            {"-C", [&](std::string_view v) { o.directory = std::string(v); }},
-            {"--frame", [&](std::string_view v) { Frame(ParseFrame(v), "--frame"); }},
-            {"--scale",
-             [&](std::string_view v) { o.scale = Number(v, 1, kLargestScale, "--scale"); }},
-            {"--sheet", [&](std::string_view v) { o.sheet = std::string(v); }},
-            {"--columns",
-             [&](std::string_view v) {
-                 o.columns = Number(v, 1, kMostColumns, "--columns");
-                 columnsGiven_ = true;
-             }},
-        };
-        if (const auto flag = flags.find(name); flag != flags.end()) {
-            if (attached)
-                throw UsageError(capture::Message("%.*s takes no value", Size(name), name.data()));
-            return flag->second();
+        if (TakesValue(code) && value.empty()) throw UsageError(NameOf(code) + " needs a value");
+        switch (code) {
+            case 1:
+                o.files.emplace_back(value);
+                break;
+            case 'h':
+                command_.kind = Command::Kind::Help;
+                break;
+            case kVersion:
+                command_.kind = Command::Kind::Version;
+                break;
+            case 'C':
+                o.directory = std::string(value);
+                break;
+            case kHalfAligned:
+                o.halfAligned = true;
+                break;
+            case kFrame:
+                Frame(ParseFrame(value), "--frame");
+                break;
+            case kBare:
+                Frame(capture::kNoFrame, "--bare");
+                break;
+            case kScale:
+                o.scale = Number(value, 1, kLargestScale, "--scale");
+                break;
+            case kNearest:
+                o.nearest = true;
+                break;
+            case kSheet:
+                o.sheet = std::string(value);
+                break;
+            case kColumns:
+                o.columns = Number(value, 1, kMostColumns, "--columns");
+                columnsGiven_ = true;
+                break;
         }
-        const auto option = valued.find(name);
-        if (option == valued.end())
-            throw UsageError(
-                capture::Message("unknown option '%.*s'", Size(argument), argument.data()));
-        if (!attached && next_ == arguments_.size())
-            throw UsageError(capture::Message("%.*s needs a value", Size(name), name.data()));
-        const std::string_view value = attached ? *attached : std::string_view(arguments_[next_++]);
-        if (value.empty())
-            throw UsageError(capture::Message("%.*s needs a value", Size(name), name.data()));
-        option->second(value);
+    }
+
+    // getopt_long says '?' for an unknown option, an ambiguous abbreviation and
+    // a value given to a flag; only optopt tells the last apart.
+    static UsageError Refusal(std::string_view argument) {
+        if (optopt >= kVersion || (optopt == 'h' && argument.starts_with("--")))
+            return UsageError(NameOf(optopt) + " takes no value");
+        if (optopt != 0) return UsageError(Message("unknown option '-%c'", optopt));
+        return UsageError(
+            Message("unknown option '%.*s'", static_cast<int>(argument.size()), argument.data()));
     }
 
     void Frame(capture::Frame frame, const char* option) {
         if (frameFrom_ && std::string_view(frameFrom_) != option)
-            throw UsageError(
-                capture::Message("%s and %s cannot be used together", frameFrom_, option));
+            throw UsageError(Message("%s and %s cannot be used together", frameFrom_, option));
         frameFrom_ = option;
         command_.options.frame = frame;
     }
@@ -123,10 +187,6 @@ private:
         if (columnsGiven_ && !o.sheet) throw UsageError("--columns is for --sheet");
     }
 
-    static int Size(std::string_view text) { return static_cast<int>(text.size()); }
-
-    std::span<const char* const> arguments_;
-    std::size_t next_ = 0;
     Command command_;
     const char* frameFrom_ = nullptr;
     bool columnsGiven_ = false;
@@ -135,28 +195,29 @@ private:
 }  // namespace
 
 Command ParseCommandLine(std::span<const char* const> arguments) {
-    return Parser(arguments).Parse();
+    return Parser().Parse(arguments);
 }
 
 std::string HelpText() {
-    return R"(Usage: mosaro-rip [OPTION]... FILE...
-       mosaro-rip --sheet OUT.png [--columns C] [-C DIR]
+    const capture::Frame frame = capture::kWindowFrame;
+    std::string text = R"(Usage: {program} [OPTION]... FILE...
+       {program} --sheet OUT.png [--columns C] [-C DIR]
 Rips each PNG screenshot in order as the Mosaro window rips a picture from the
-clipboard: cuts out the 160 x 144 display, encodes it into mosaro.bin and
-appends the blocks not seen before to tiles.bin.
+clipboard: cuts out the {width} x {height} display, encodes it into {capture} and
+appends the blocks not seen before to {tiles}.
 
-  -C DIR              use mosaro.bin and tiles.bin in DIR (default: here)
-      --half-aligned  encode the 144 columns that start half a block in
+  -C DIR              use {capture} and {tiles} in DIR (default: here)
+      --half-aligned  encode the {half} columns that start half a block in
       --frame L,T,R,B the emulator window's frame around the display
-                      (default 4,42,4,23)
+                      (default {frame})
       --bare          no frame: saved display screenshots
-      --scale N       the display is enlarged N times (default: found when
-                      the picture inside the frame is exactly N x 160 by
-                      N x 144 and every N x N cell is one colour)
+      --scale N       the display is enlarged N times, 1 to {scale} (default:
+                      found when the picture inside the frame is exactly
+                      N x {width} by N x {height} and every N x N cell is one colour)
       --nearest       take each pixel as the nearest of the four greys;
                       without it, other colours count as white
-      --sheet OUT.png draw tiles.bin in the four greys, after any rips
-      --columns C     blocks to a row of the sheet (default 16)
+      --sheet OUT.png draw {tiles} in the four greys, after any rips
+      --columns C     blocks to a row of the sheet (default {columns})
   -h, --help          show this help
       --version       show the version
 
@@ -164,6 +225,22 @@ One line a file on standard output. Exit status: 0 when every file was
 ripped, 1 when any was skipped or a file could not be written, 2 for a
 wrong command line.
 )";
+    // The defaults come from the constants that define them.
+    const std::pair<const char*, std::string> fields[] = {
+        {"{program}", kProgramName},
+        {"{tiles}", io::kTileSetFileName},
+        {"{capture}", io::kCaptureFileName},
+        {"{width}", std::to_string(capture::kDisplayWidth)},
+        {"{height}", std::to_string(capture::kDisplayHeight)},
+        {"{half}", std::to_string(capture::kHalfAlignedMode.width)},
+        {"{frame}", Message("%d,%d,%d,%d", frame.left, frame.top, frame.right, frame.bottom)},
+        {"{scale}", std::to_string(kLargestScale)},
+        {"{columns}", std::to_string(capture::kSheetColumns)},
+    };
+    for (const auto& [field, value] : fields)
+        for (auto at = text.find(field); at != std::string::npos; at = text.find(field, at))
+            text.replace(at, std::string_view(field).size(), value);
+    return text;
 }
 
 }  // namespace rip

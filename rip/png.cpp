@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "capture/grey.h"
-#include "capture/message.h"
+#include "io/message.h"
 
 namespace rip {
 namespace {
@@ -40,7 +40,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 PngError Failed(const Failure& failure) {
     if (std::strcmp(failure.message, kTruncated) == 0) return PngError("the file is truncated");
-    return PngError(capture::Message("cannot decode the PNG picture: %s", failure.message));
+    return PngError(io::Message("cannot decode the PNG picture: %s", failure.message));
 }
 
 // --- reading
@@ -172,7 +172,7 @@ std::vector<std::byte> Encode(const Layout& layout, std::size_t rowBytes, const 
     std::vector<std::byte> file;
     png_set_write_fn(writer.png, &file, WriteToMemory, FlushNothing);
     const auto failed = [&] {
-        return PngError(capture::Message("cannot encode the PNG picture: %s", failure.message));
+        return PngError(io::Message("cannot encode the PNG picture: %s", failure.message));
     };
     if (!StartPicture(writer.png, writer.info, layout)) throw failed();
     Rows band;
@@ -221,21 +221,6 @@ capture::Picture DecodePng(std::span<const std::byte> file) {
     return picture;
 }
 
-std::vector<std::byte> EncodePng(const capture::Picture& picture) {
-    const auto width = static_cast<std::size_t>(picture.Width());
-    const Layout layout{static_cast<png_uint_32>(picture.Width()),
-                        static_cast<png_uint_32>(picture.Height()),
-                        8,
-                        PNG_COLOR_TYPE_RGB,
-                        {}};
-    return Encode(layout, 3 * width, [&](png_uint_32 top, Rows& rows) {
-        for (int y = static_cast<int>(top); y < picture.Height(); ++y)
-            for (const capture::PixelWord word : picture.ScanLine(y))
-                rows.insert(rows.end(), {Channel(word, 16), Channel(word, 8), Channel(word, 0)});
-        return layout.height - top;
-    });
-}
-
 std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& band) {
     constexpr int kBits = 2;
     constexpr int kPerByte = 8 / kBits;
@@ -261,10 +246,6 @@ std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& ban
             }
         return static_cast<png_uint_32>(pixels.Height());
     });
-}
-
-std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture) {
-    return EncodeGreyPng(picture.Width(), picture.Height(), [&](int) { return picture; });
 }
 
 }  // namespace rip

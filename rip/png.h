@@ -21,14 +21,9 @@ public:
 // is applied, so saved greys stay exact.
 capture::Picture DecodePng(std::span<const std::byte> file);
 
-// An 8-bit RGB PNG of the picture.
-std::vector<std::byte> EncodePng(const capture::Picture& picture);
-
-// A 2-bit indexed PNG of a picture in the four greys; other words count as white.
-std::vector<std::byte> EncodeGreyPng(const capture::Picture& picture);
-
-// The same for a picture of width x height drawn a band at a time: band(top)
-// gives the rows from `top` on, at least one, so a tall picture is never whole.
+// A 2-bit indexed PNG of a picture in the four greys (other words count as
+// white) of width x height, drawn a band at a time: band(top) gives the rows
+// from `top` on, at least one, so a tall picture is never whole.
 using GreyBands = std::function<capture::Picture(int top)>;
 std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& band);
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "capture/capture_file.h"
-#include "capture/message.h"
-#include "capture/posix_file.h"
+#include "io/message.h"
+#include "io/posix_file.h"
 #include "rip/png.h"
 #include "rip/screenshot.h"
 #include "tileset/merge_session.h"
@@ -14,7 +14,7 @@
 namespace rip {
 namespace {
 
-using capture::Message;
+using io::Message;
 
 std::string Reason(int error) {
     std::string reason = std::strerror(error);
@@ -24,10 +24,10 @@ std::string Reason(int error) {
 
 std::vector<std::byte> ReadScreenshotFile(const std::string& file) {
     try {
-        auto bytes = capture::ReadWholeFile(file);
+        auto bytes = io::ReadWholeFile(file);
         if (!bytes) throw BadScreenshot(Reason(ENOENT));
         return std::move(*bytes);
-    } catch (const capture::FileError& error) {
+    } catch (const io::FileError& error) {
         throw BadScreenshot(Reason(error.Code()));
     }
 }
@@ -58,7 +58,7 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
     if (capture.empty()) return;
     try {
         capture::WriteCaptureFile(capture, directory);
-    } catch (const capture::FileError&) {
+    } catch (const io::FileError&) {
         // The stop has been reported; this is the same trouble or a lesser one.
     }
 }
@@ -66,7 +66,7 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
 }  // namespace
 
 int RipFiles(const RipOptions& options, Console& console) {
-    tileset::MergeSession session(options.directory, [&] { console.Problem(kWaitingForTileSet); });
+    tileset::MergeSession session(options.directory, [&] { console.Problem(WaitingForTileSet()); });
     const std::size_t files = options.files.size();
     Tally tally;
     // Only the last capture stays in mosaro.bin, so it is written once, after
@@ -95,9 +95,9 @@ int RipFiles(const RipOptions& options, Console& console) {
         }
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
-    } catch (const capture::FileError& error) {
-        console.Problem(Message("mosaro-rip: %s; stopped after %zu of %zu files", error.what(),
-                                tally.ripped + tally.skipped, files));
+    } catch (const io::FileError& error) {
+        console.Problem(FromProgram(Message("%s; stopped after %zu of %zu files", error.what(),
+                                            tally.ripped + tally.skipped, files)));
         KeepLastCapture(lastCapture, options.directory);
         return 1;
     }

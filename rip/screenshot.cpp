@@ -6,12 +6,12 @@
 #include "capture/encoder.h"
 #include "capture/enlargement.h"
 #include "capture/grey.h"
-#include "capture/message.h"
+#include "io/message.h"
 
 namespace rip {
 namespace {
 
-using capture::Message;
+using io::Message;
 
 struct Inside {
     int width, height;
@@ -22,29 +22,30 @@ Inside InsideOf(const capture::Picture& picture, capture::Frame frame) {
             picture.Height() - frame.top - frame.bottom};
 }
 
-void RequireRoom(const capture::Picture& picture, capture::Frame frame, Inside inside, int scale) {
-    const int width = scale * capture::kDisplayWidth;
-    const int height = scale * capture::kDisplayHeight;
-    if (inside.width >= width && inside.height >= height) return;
+BadScreenshot TooSmall(const capture::PictureTooSmall& error, const capture::Picture& picture,
+                       capture::Frame frame, int scale) {
     std::string message = Message(
         "too small: %d x %d pixels, and the display%s needs at least %d x %d inside the frame "
         "%d,%d,%d,%d",
-        picture.Width(), picture.Height(),
-        scale == 1 ? "" : Message(" enlarged %d times", scale).c_str(), width, height, frame.left,
-        frame.top, frame.right, frame.bottom);
+        error.picture.width, error.picture.height,
+        scale == 1 ? "" : Message(" enlarged %d times", scale).c_str(),
+        error.least.width - frame.left - frame.right, error.least.height - frame.top - frame.bottom,
+        frame.left, frame.top, frame.right, frame.bottom);
     if (frame.left + frame.top + frame.right + frame.bottom != 0 &&
         capture::EnlargementOf(picture.Width(), picture.Height()) != 0)
         message += " (--bare rips a saved display screenshot)";
-    throw BadScreenshot(message);
+    return BadScreenshot(message);
 }
 
 // The display at one pixel a display pixel, cropped for the mode.
 capture::Picture Display(const capture::Picture& picture, const RipOptions& options, int scale) {
     const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
-    if (scale == 1) return capture::CropDisplay(picture, mode, options.frame);
     try {
-        const auto inside = capture::CropDisplay(picture, capture::kFullMode, options.frame);
+        if (scale == 1) return capture::CropDisplay(picture, mode, options.frame);
+        const auto inside = capture::CropDisplay(picture, capture::kFullMode, options.frame, scale);
         return capture::CropDisplay(capture::Shrink(inside, scale), mode, capture::kNoFrame);
+    } catch (const capture::PictureTooSmall& error) {
+        throw TooSmall(error, picture, options.frame, scale);
     } catch (const capture::NotExactEnlargement& error) {
         throw BadScreenshot(error.what());
     }
@@ -69,22 +70,19 @@ void MapToNearestGrey(capture::Picture& display, capture::CaptureMode mode) {
 Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options) {
     const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
     const Inside inside = InsideOf(picture, options.frame);
+    const int scale = options.scale != 0
+                          ? options.scale
+                          : std::max(1, capture::EnlargementOf(inside.width, inside.height));
+    capture::Picture display = Display(picture, options, scale);
     Ripped ripped;
-    ripped.scale = options.scale != 0
-                       ? options.scale
-                       : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    RequireRoom(picture, options.frame, inside, ripped.scale);
-    capture::Picture display = Display(picture, options, ripped.scale);
-    if (options.nearest)
-        MapToNearestGrey(display, mode);
-    else
-        ripped.offGrey = CountOffGrey(display, mode);
-    if (ripped.offGrey != 0)
+    const std::size_t offGrey = options.nearest ? 0 : CountOffGrey(display, mode);
+    if (options.nearest) MapToNearestGrey(display, mode);
+    if (offGrey != 0)
         ripped.warnings.push_back(
             Message("%zu pixel%s not one of the four greys and count as white (--nearest takes the "
                     "nearest grey)",
-                    ripped.offGrey, ripped.offGrey == 1 ? " is" : "s are"));
-    if (ripped.scale == 1 &&
+                    offGrey, offGrey == 1 ? " is" : "s are"));
+    if (scale == 1 &&
         (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight))
         ripped.warnings.push_back(Message(
             "%d x %d pixels inside the frame, more than the display: the top-left %d x %d are "

@@ -18,8 +18,6 @@ public:
 
 struct Ripped {
     std::vector<std::byte> capture;  // what goes into mosaro.bin
-    int scale = 1;                   // the enlargement undone
-    std::size_t offGrey = 0;         // encoded pixels not one of the four greys
     std::vector<std::string> warnings;
 };
 

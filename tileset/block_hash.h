@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "capture/mode.h"
+#include "io/formats.h"
 
 namespace tileset {
 
@@ -14,9 +14,9 @@ namespace tileset {
 // Equal keys are always confirmed by comparing the blocks: the key only has to
 // spread real blocks well, never to tell them apart for certain.
 inline std::uint64_t HashBlock(const std::byte* block) {
-    constexpr std::size_t kWords = capture::kBlockBytes / sizeof(std::uint64_t);
+    constexpr std::size_t kWords = io::kBlockBytes / sizeof(std::uint64_t);
     std::uint64_t w[kWords];
-    std::memcpy(w, block, capture::kBlockBytes);
+    std::memcpy(w, block, io::kBlockBytes);
     const std::uint64_t a = w[0] + std::rotl(w[1], 9) + std::rotl(w[2], 19);
     const std::uint64_t b = w[3] + std::rotl(w[4], 29) + std::rotl(w[5], 39);
     const std::uint64_t c = w[6] + std::rotl(w[7], 49);

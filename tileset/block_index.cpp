@@ -1,30 +1,22 @@
 #include "tileset/block_index.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
-
-#include "capture/mode.h"
+#include "io/formats.h"
 #include "tileset/block_hash.h"
 
 namespace tileset {
 
-using capture::kBlockBytes;
+using io::kBlockBytes;
 
 CaptureBlocks::CaptureBlocks(std::span<const std::byte> capture)
     : capture_(capture.first(capture.size() / kBlockBytes * kBlockBytes)) {
     const std::size_t blocks = capture_.size() / kBlockBytes;
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(64, 4 * blocks));
-    slots_.assign(capacity, Slot{0, -1});
+    table_.Reset(blocks);
     filter_.assign((std::size_t{1} << kFilterBits) / 64, 0);
-    shift_ = 64 - std::countr_zero(capacity);
     for (std::size_t number = 0; number < blocks; ++number) {
         const std::byte* block = capture_.data() + number * kBlockBytes;
         const std::uint64_t hash = HashBlock(block);
-        if (Find(block, hash) >= 0) continue;  // repeated within the capture
-        std::size_t slot = Home(hash);
-        while (slots_[slot].block >= 0) slot = (slot + 1) & (capacity - 1);
-        slots_[slot] = Slot{hash, static_cast<std::int32_t>(distinct_.size())};
+        if (Find(block, hash) != BlockTable::kNone) continue;  // repeated within the capture
+        table_.Insert(hash, distinct_.size());
         filter_[FilterBit(hash) / 64] |= std::uint64_t{1} << (FilterBit(hash) % 64);
         distinct_.push_back(number);
     }
@@ -38,14 +30,8 @@ const std::byte* CaptureBlocks::Block(std::size_t index) const {
     return capture_.data() + distinct_[index] * kBlockBytes;
 }
 
-std::int32_t CaptureBlocks::Find(const std::byte* block, std::uint64_t hash) const {
-    for (std::size_t slot = Home(hash);; slot = (slot + 1) & (slots_.size() - 1)) {
-        const Slot& candidate = slots_[slot];
-        if (candidate.block < 0) return -1;
-        if (candidate.hash == hash &&
-            std::memcmp(Block(static_cast<std::size_t>(candidate.block)), block, kBlockBytes) == 0)
-            return candidate.block;
-    }
+std::size_t CaptureBlocks::Find(const std::byte* block, std::uint64_t hash) const {
+    return table_.Find(block, hash, [this](std::size_t index) { return Block(index); });
 }
 
 void CaptureBlocks::Found::Add(std::size_t index) {
@@ -64,8 +50,8 @@ void CaptureBlocks::MarkStored(std::span<const std::byte> storedBlocks, Found& f
         const std::byte* block = storedBlocks.data() + at;
         const std::uint64_t hash = HashBlock(block);
         if (!MayHold(hash)) continue;
-        const std::int32_t index = Find(block, hash);
-        if (index >= 0) found.Add(static_cast<std::size_t>(index));
+        const std::size_t index = Find(block, hash);
+        if (index != BlockTable::kNone) found.Add(index);
     }
 }
 

@@ -5,7 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "capture/mode.h"
+#include "io/formats.h"
+#include "tileset/block_table.h"
 
 namespace tileset {
 
@@ -34,7 +35,7 @@ public:
     Found NoneFound() const { return Found(distinct_.size()); }
 
     std::size_t DistinctCount() const { return distinct_.size(); }
-    std::span<const std::byte, capture::kBlockBytes> DistinctBlock(std::size_t index) const;
+    std::span<const std::byte, io::kBlockBytes> DistinctBlock(std::size_t index) const;
 
     // Adds to `found` every capture block that occurs among these whole stored blocks.
     void MarkStored(std::span<const std::byte> storedBlocks, Found& found) const;
@@ -43,15 +44,10 @@ public:
     std::vector<std::byte> NewBlocks(const Found& found) const;
 
 private:
-    struct Slot {
-        std::uint64_t hash;
-        std::int32_t block;  // index into distinct_, or -1 when empty
-    };
     static constexpr int kFilterBits = 15;
 
     const std::byte* Block(std::size_t index) const;
-    std::int32_t Find(const std::byte* block, std::uint64_t hash) const;
-    std::size_t Home(std::uint64_t hash) const { return hash >> shift_; }
+    std::size_t Find(const std::byte* block, std::uint64_t hash) const;
     static std::size_t FilterBit(std::uint64_t hash) { return hash >> (64 - kFilterBits); }
     bool MayHold(std::uint64_t hash) const {
         return (filter_[FilterBit(hash) / 64] >> (FilterBit(hash) % 64)) & 1;
@@ -59,8 +55,7 @@ private:
 
     std::span<const std::byte> capture_;
     std::vector<std::size_t> distinct_;  // block numbers within the capture
-    std::vector<Slot> slots_;
-    int shift_ = 0;
+    BlockTable table_;                   // indices into distinct_
     // One bit per key prefix: most stored blocks are turned away by one test.
     std::vector<std::uint64_t> filter_;
 };

@@ -1,7 +1,7 @@
 #include "tileset/merge.h"
 
-#include "capture/capture_file.h"
-#include "capture/posix_file.h"
+#include "io/formats.h"
+#include "io/posix_file.h"
 #include "tileset/block_index.h"
 #include "tileset/scan.h"
 #include "tileset/tileset_file.h"
@@ -17,7 +17,7 @@ std::size_t UpdateTileSet(std::span<const std::byte> capture,
 }
 
 std::size_t UpdateTileSet(const std::filesystem::path& directory) {
-    const auto capture = capture::ReadWholeFile(directory / capture::kCaptureFileName);
+    const auto capture = io::ReadWholeFile(directory / io::kCaptureFileName);
     return UpdateTileSet(
         capture ? std::span<const std::byte>(*capture) : std::span<const std::byte>(), directory);
 }

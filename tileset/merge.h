@@ -8,7 +8,7 @@ namespace tileset {
 
 // Appends to the tile set in `directory` every whole block of `capture` that it
 // does not hold yet, each once, in first-seen order, and returns the tile set's
-// block count. Throws capture::FileError when the tile set cannot be read or
+// block count. Throws io::FileError when the tile set cannot be read or
 // written; the tile set then keeps at least its old whole blocks.
 std::size_t UpdateTileSet(std::span<const std::byte> capture,
                           const std::filesystem::path& directory = {});

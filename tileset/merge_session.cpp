@@ -25,7 +25,7 @@ MergeSession::MergeSession(const std::filesystem::path& directory,
 MergeSession::~MergeSession() {
     try {
         file_.Sync();
-    } catch (const capture::FileError&) {
+    } catch (const io::FileError&) {
         // Finish() is where a failure is reported; a destructor can only keep quiet.
     }
 }
@@ -39,7 +39,7 @@ std::size_t MergeSession::Merge(std::span<const std::byte> capture) {
     file_.AppendUnsynced(fresh);
     stored_.Add(fresh);
     if (Clock::now() - synced_ >= kSyncInterval) Finish();
-    return fresh.size() / capture::kBlockBytes;
+    return fresh.size() / io::kBlockBytes;
 }
 
 void MergeSession::Finish() {

@@ -18,7 +18,7 @@ namespace tileset {
 // after the last sync, and by Finish().
 class MergeSession {
 public:
-    // Throws capture::FileError when the tile set cannot be opened, locked or read.
+    // Throws io::FileError when the tile set cannot be opened, locked or read.
     explicit MergeSession(const std::filesystem::path& directory = {},
                           const std::function<void()>& onBusy = {});
     ~MergeSession();
@@ -26,11 +26,11 @@ public:
     MergeSession& operator=(const MergeSession&) = delete;
 
     // Appends the capture's new blocks and returns how many there were. After a
-    // capture::FileError from here or Finish() the session is done with.
+    // io::FileError from here or Finish() the session is done with.
     std::size_t Merge(std::span<const std::byte> capture);
     std::size_t BlockCount() const { return file_.BlockCount(); }
 
-    // Makes every appended block durable; throws capture::FileError.
+    // Makes every appended block durable; throws io::FileError.
     void Finish();
 
 private:

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <vector>
 
-#include "capture/mode.h"
+#include "io/formats.h"
+#include "tileset/block_table.h"
 
 namespace tileset {
 
@@ -18,30 +18,24 @@ public:
     void Reserve(std::size_t count);
     // Adds the whole blocks, in order.
     void Add(std::span<const std::byte> blocks);
-    bool Contains(std::span<const std::byte, capture::kBlockBytes> block) const;
+    bool Contains(std::span<const std::byte, io::kBlockBytes> block) const;
     std::size_t Count() const { return count_; }
 
 private:
-    struct Slot {
-        std::uint32_t tag;     // the hash's low half, to skip most compares
-        std::uint32_t number;  // block number + 1, or 0 when empty
-    };
     // Blocks are kept in fixed chunks: a growing tile set is never copied.
-    static constexpr int kChunkShift = 14;
-    static constexpr std::size_t kChunkBlocks = std::size_t{1} << kChunkShift;
+    static constexpr int kStoreChunkShift = 14;
+    static constexpr std::size_t kStoreChunkBlocks = std::size_t{1} << kStoreChunkShift;
 
     const std::byte* Block(std::size_t number) const {
-        return chunks_[number >> kChunkShift].data() +
-               (number & (kChunkBlocks - 1)) * capture::kBlockBytes;
+        return chunks_[number >> kStoreChunkShift].data() +
+               (number & (kStoreChunkBlocks - 1)) * io::kBlockBytes;
     }
-    void Grow(std::size_t count);
+    void Rehash(std::size_t count);
     void Insert(std::size_t number);
-    std::size_t Home(std::uint64_t hash) const { return hash >> shift_; }
 
     std::vector<std::vector<std::byte>> chunks_;
     std::size_t count_ = 0;
-    std::vector<Slot> slots_;
-    int shift_ = 64;
+    BlockTable table_;
 };
 
 }  // namespace tileset

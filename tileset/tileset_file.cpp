@@ -8,16 +8,16 @@
 #include <cerrno>
 #include <vector>
 
-#include "capture/mode.h"
+#include "io/formats.h"
 
 namespace tileset {
 namespace {
 
-using capture::FileError;
-using capture::kBlockBytes;
+using io::FileError;
+using io::kBlockBytes;
 
 // Reads fastest here at this size, which also keeps the merge's memory flat.
-constexpr std::size_t kChunkBlocks = 4 * 1024;
+constexpr std::size_t kScanChunkBlocks = 4 * 1024;
 
 int Flock(int fd, int operation) {
     int locked;
@@ -42,29 +42,29 @@ TileSetFile::TileSetFile(const std::filesystem::path& directory,
                          const std::function<void()>& onBusy)
     : directory_(directory.empty() ? "." : directory), path_(directory / kTileSetFileName) {
     try {
-        fd_ = capture::OpenFile(path_, O_RDWR, "open");
+        fd_ = io::OpenFile(path_, O_RDWR, "open");
     } catch (const FileError& error) {
         if (error.Code() != ENOENT) throw;
         // Only a missing file starts an empty tile set; a new file's directory
         // entry must be synced too before a merge counts as durable.
-        fd_ = capture::OpenFile(path_, O_RDWR | O_CREAT, "create");
+        fd_ = io::OpenFile(path_, O_RDWR | O_CREAT, "create");
         created_ = true;
     }
     Lock(fd_.Get(), LOCK_EX, path_, onBusy);
-    size_ = capture::FileSize(fd_.Get(), path_);
+    size_ = io::FileSize(fd_.Get(), path_);
     blockCount_ = static_cast<std::size_t>(size_) / kBlockBytes;
     synced_ = static_cast<off_t>(blockCount_ * kBlockBytes);
 }
 
 void TileSetFile::Scan(std::size_t first, std::size_t end,
                        const std::function<bool(std::span<const std::byte>)>& visit) const {
-    std::vector<std::byte> chunk(kChunkBlocks * kBlockBytes);
+    std::vector<std::byte> chunk(kScanChunkBlocks * kBlockBytes);
     end = std::min(end, blockCount_);
     for (std::size_t block = first; block < end;) {
-        const std::size_t blocks = std::min(kChunkBlocks, end - block);
+        const std::size_t blocks = std::min(kScanChunkBlocks, end - block);
         const auto wanted = std::span(chunk).first(blocks * kBlockBytes);
         const off_t at = static_cast<off_t>(block * kBlockBytes);
-        if (capture::ReadAt(fd_.Get(), wanted, at, path_) < wanted.size())
+        if (io::ReadAt(fd_.Get(), wanted, at, path_) < wanted.size())
             throw FileError("read", path_, EIO);  // shrank under our lock
         if (!visit(wanted)) return;
         block += blocks;
@@ -86,7 +86,7 @@ void TileSetFile::AppendUnsynced(std::span<const std::byte> blocks) {
     synced_ = std::min(synced_, whole);
     dirty_ = true;
     try {
-        capture::WriteAt(fd_.Get(), blocks.first(appended), whole, path_);
+        io::WriteAt(fd_.Get(), blocks.first(appended), whole, path_);
     } catch (const FileError&) {
         // Leave no partial block behind; the old whole blocks were never touched.
         if (::ftruncate(fd_.Get(), whole) == 0) ::fsync(fd_.Get());
@@ -99,7 +99,7 @@ void TileSetFile::AppendUnsynced(std::span<const std::byte> blocks) {
 void TileSetFile::Sync() {
     if (!dirty_) return;
     try {
-        capture::SyncFile(fd_.Get(), path_);
+        io::SyncFile(fd_.Get(), path_);
     } catch (const FileError&) {
         // What the disk refused may be lost; keep only what was safe before.
         if (::ftruncate(fd_.Get(), synced_) == 0) ::fsync(fd_.Get());
@@ -114,18 +114,17 @@ void TileSetFile::Sync() {
 }
 
 void TileSetFile::SyncDirectory() const {
-    const capture::UniqueFd directory =
-        capture::OpenFile(directory_, O_RDONLY | O_DIRECTORY, "write", path_);
-    capture::SyncFile(directory.Get(), path_);
+    const io::UniqueFd directory = io::OpenFile(directory_, O_RDONLY | O_DIRECTORY, "write", path_);
+    io::SyncFile(directory.Get(), path_);
 }
 
 std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory,
                                    const std::function<void()>& onBusy) {
     const auto path = directory / kTileSetFileName;
-    const capture::UniqueFd fd = capture::OpenFile(path, O_RDONLY, "read");
+    const io::UniqueFd fd = io::OpenFile(path, O_RDONLY, "read");
     Lock(fd.Get(), LOCK_SH, path, onBusy);
-    std::vector<std::byte> blocks(static_cast<std::size_t>(capture::FileSize(fd.Get(), path)));
-    blocks.resize(capture::ReadAt(fd.Get(), blocks, 0, path) / kBlockBytes * kBlockBytes);
+    std::vector<std::byte> blocks(static_cast<std::size_t>(io::FileSize(fd.Get(), path)));
+    blocks.resize(io::ReadAt(fd.Get(), blocks, 0, path) / kBlockBytes * kBlockBytes);
     return blocks;
 }
 

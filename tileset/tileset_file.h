@@ -8,11 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "capture/posix_file.h"
+#include "io/formats.h"
+#include "io/posix_file.h"
 
 namespace tileset {
 
-inline constexpr const char* kTileSetFileName = "tiles.bin";
+using io::kTileSetFileName;
 
 // The tile-set file, opened (created when missing) and locked exclusively for
 // this object's lifetime, so that two merges into one directory take turns.
@@ -20,7 +21,7 @@ inline constexpr const char* kTileSetFileName = "tiles.bin";
 // a failure or a kill at any moment leaves at least the old tile set.
 class TileSetFile {
 public:
-    // Throws capture::FileError when the file cannot be opened, locked or read.
+    // Throws io::FileError when the file cannot be opened, locked or read.
     // `onBusy`, when given, is called once before waiting for another holder.
     explicit TileSetFile(const std::filesystem::path& directory = {},
                          const std::function<void()>& onBusy = {});
@@ -46,7 +47,7 @@ private:
 
     std::filesystem::path directory_;
     std::filesystem::path path_;
-    capture::UniqueFd fd_;
+    io::UniqueFd fd_;
     bool created_ = false;
     bool dirty_ = false;  // changed since the last sync
     off_t size_ = 0;
@@ -55,7 +56,7 @@ private:
 };
 
 // The whole blocks of the tile set in `directory`, read under a shared lock so
-// that no merge is seen half-way. Throws capture::FileError, also when missing.
+// that no merge is seen half-way. Throws io::FileError, also when missing.
 std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory = {},
                                    const std::function<void()>& onBusy = {});
 

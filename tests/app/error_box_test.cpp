@@ -34,10 +34,10 @@ private slots:
         SetApplicationTitle("Mosaro - 12");
         bool after = false;
         Guard([&] {
-            throw std::runtime_error("Cannot read tiles.bin: Is a directory");
+            if (!after) throw std::runtime_error("Cannot read tiles.bin: Is a directory");
             after = true;
         });
-        QVERIFY(!after);
+        QVERIFY2(!after, "the handler went on after its exception");
         QCOMPARE(box.shown.size(), 1u);
         QCOMPARE(box.shown[0].first, QString("Mosaro - 12"));
         QCOMPARE(box.shown[0].second, QString("Cannot read tiles.bin: Is a directory."));

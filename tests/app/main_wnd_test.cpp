@@ -44,7 +44,7 @@ class MainWndTest : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<testing_support::TempDir> dir_;
-    fs::path previous_;
+    std::unique_ptr<testing_support::WorkingDirectory> inside_;
     std::unique_ptr<TMainWnd> window_;
 
     TMainWnd& Window() { return *window_; }
@@ -63,8 +63,7 @@ private:
 private slots:
     void init() {
         dir_ = std::make_unique<testing_support::TempDir>();
-        previous_ = fs::current_path();
-        fs::current_path(dir_->Path());
+        inside_ = std::make_unique<testing_support::WorkingDirectory>(dir_->Path());
         QGuiApplication::clipboard()->clear();
         SetApplicationTitle("Mosaro");
         window_ = std::make_unique<TMainWnd>();
@@ -74,7 +73,7 @@ private slots:
 
     void cleanup() {
         window_.reset();
-        fs::current_path(previous_);
+        inside_.reset();
         dir_.reset();
     }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 #include "support/child.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
@@ -14,17 +14,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
-// Restores the working directory when the test ends.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
-        fs::current_path(directory);
-    }
-    ~WorkingDirectory() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
+using testing_support::WorkingDirectory;
 
 TEST(CaptureFileTest, ReplacesTheFileWithExactlyTheCapture) {
     TempDir dir;
@@ -54,7 +44,7 @@ TEST(CaptureFileTest, ADirectoryInItsPlaceIsReportedByName) {
     try {
         capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path());
         FAIL() << "no error";
-    } catch (const capture::FileError& error) {
+    } catch (const io::FileError& error) {
         EXPECT_STREQ(error.what(), "Cannot write mosaro.bin: Is a directory");
     }
     EXPECT_TRUE(fs::is_directory(dir / "mosaro.bin"));
@@ -68,7 +58,7 @@ TEST(CaptureFileTest, AFailedWriteKeepsTheEarlierCapture) {
     const int status = testing_support::RunWithFileSizeLimit(1000, [&] {
         try {
             capture::WriteCaptureFile(testing_support::MakeBlocks(500, 90), dir.Path());
-        } catch (const capture::FileError& error) {
+        } catch (const io::FileError& error) {
             return std::string(error.what()) == "Cannot write mosaro.bin: File too large" ? 0 : 2;
         }
         return 1;
@@ -83,7 +73,7 @@ TEST(CaptureFileTest, AReadOnlyDirectoryIsReported) {
     TempDir dir;
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_THROW(capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path()),
-                 capture::FileError);
+                 io::FileError);
 }
 
 }  // namespace

@@ -117,9 +117,9 @@ TEST(EncodeCaptureTest, ReadsOnlyTheTopLeftOfALargerPicture) {
 }
 
 TEST(EncodeCaptureTest, RefusesAPictureSmallerThanTheMode) {
-    EXPECT_THROW(capture::EncodeCapture(Picture(159, 144), kFullMode), std::invalid_argument);
+    EXPECT_THROW(capture::EncodeCapture(Picture(159, 144), kFullMode), capture::PictureTooSmall);
     EXPECT_THROW(capture::EncodeCapture(Picture(144, 143), kHalfAlignedMode),
-                 std::invalid_argument);
+                 capture::PictureTooSmall);
     EXPECT_NO_THROW(capture::EncodeCapture(Picture(144, 144), kHalfAlignedMode));
 }
 

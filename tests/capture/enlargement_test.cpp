@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pgm.h"
-#include "support/screenshots.h"
+#include "support/pictures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "capture/encoder.h"
 #include "capture/sheet.h"
 #include "support/pgm.h"
-#include "support/screenshots.h"
+#include "support/pictures.h"
 #include "support/tiles.h"
 
 namespace {
@@ -32,7 +32,7 @@ TEST(RoundTripTest, RealScreenshotsDecodeBackToTheDisplay) {
             EXPECT_EQ(testing_support::DecodeBlocks(capture, mode.width, capture::kDisplayHeight),
                       encoded);
             // A sheet as wide as a row of blocks is the display again.
-            EXPECT_EQ(capture::DrawSheet(capture, mode.BlocksAcross()), encoded);
+            EXPECT_EQ(testing_support::DrawSheet(capture, mode.BlocksAcross()), encoded);
         }
     }
 }

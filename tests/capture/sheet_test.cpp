@@ -5,6 +5,7 @@
 #include "capture/decoder.h"
 #include "capture/encoder.h"
 #include "capture/grey.h"
+#include "support/pictures.h"
 #include "support/tiles.h"
 
 namespace {
@@ -12,32 +13,6 @@ namespace {
 using capture::kGreyOfIndex;
 using capture::Picture;
 using capture::PixelWord;
-
-// Each grey in each column comes back from the two bytes PutPixelBits made,
-// and neighbouring columns in those bytes do not disturb it.
-TEST(DecoderTest, GetPixelBitsUndoesPutPixelBits) {
-    for (int column = 0; column < capture::kTileSide; ++column)
-        for (const PixelWord grey : kGreyOfIndex)
-            for (const PixelWord neighbours : {capture::kWhite, capture::kBlack}) {
-                std::byte low{}, high{};
-                for (int other = 0; other < capture::kTileSide; ++other)
-                    capture::PutPixelBits(other == column ? grey : neighbours, low, high, other);
-                EXPECT_EQ(capture::GetPixelBits(low, high, column), grey)
-                    << "column " << column << " grey " << std::hex << grey;
-            }
-}
-
-TEST(DecoderTest, BlocksOfAnyBytesRoundTrip) {
-    const auto blocks = testing_support::MakeBlocks(0, 50);
-    Picture picture(capture::kBlockSide, capture::kBlockSide);
-    for (std::size_t at = 0; at < blocks.size(); at += capture::kBlockBytes) {
-        const auto block = std::span(blocks).subspan(at).first<capture::kBlockBytes>();
-        capture::DecodeBlock(block, picture, 0, 0);
-        std::array<std::byte, capture::kBlockBytes> again{};
-        capture::EncodeBlock(picture, 0, 0, again);
-        ASSERT_TRUE(std::equal(again.begin(), again.end(), block.begin())) << "block " << at / 64;
-    }
-}
 
 // A block whose pixels are all one grey: colour index in both planes of every row.
 std::vector<std::byte> Plain(int index, std::size_t count = 1) {
@@ -69,7 +44,7 @@ TEST_P(SheetTest, LaysTheBlocksOutInRows) {
         blocks.insert(blocks.end(), block.begin(), block.end());
     }
     blocks.resize(blocks.size() + 30, std::byte{0xFF});  // a partial tail is not drawn
-    const Picture sheet = capture::DrawSheet(blocks, c.columns);
+    const Picture sheet = testing_support::DrawSheet(blocks, c.columns);
     ASSERT_EQ(sheet.Width(), c.width);
     ASSERT_EQ(sheet.Height(), c.height);
     for (int y = 0; y < sheet.Height(); ++y)
@@ -104,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SheetTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SheetTest, NeedsAColumn) {
-    EXPECT_THROW(capture::DrawSheet(Plain(1, 3), 0), std::invalid_argument);
+    EXPECT_THROW(testing_support::DrawSheet(Plain(1, 3), 0), std::invalid_argument);
     EXPECT_THROW(capture::DrawSheetRow(Plain(1, 3), 0, 0), std::invalid_argument);
 }
 

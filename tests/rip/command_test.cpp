@@ -47,7 +47,7 @@ protected:
 
     // Saves a picture as a PNG file in the shots directory; returns its path.
     std::string Save(const std::string& name, const Picture& picture) {
-        return SaveBytes(name, rip::EncodePng(picture));
+        return SaveBytes(name, testing_support::EncodePng(picture));
     }
     std::string SaveBytes(const std::string& name, std::span<const std::byte> bytes) {
         WriteBytes(shots_ / name, bytes);

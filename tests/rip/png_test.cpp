@@ -7,12 +7,18 @@
 
 #include "capture/grey.h"
 #include "support/pgm.h"
+#include "support/screenshots.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<std::byte>;
 using capture::Picture;
+
+// The whole picture as the one band of a grey PNG.
+Bytes GreyPng(const Picture& picture) {
+    return rip::EncodeGreyPng(picture.Width(), picture.Height(), [&](int) { return picture; });
+}
 
 Bytes DataFile(const std::string& name) {
     return testing_support::ReadBytes(std::filesystem::path(MOSARO_TEST_DATA) / name);
@@ -33,7 +39,7 @@ TEST(PngTest, ColourPicturesRoundTrip) {
     Picture picture(37, 11);
     for (int y = 0; y < picture.Height(); ++y)
         for (auto& pixel : picture.ScanLine(y)) pixel = random() & 0x00FFFFFF;
-    EXPECT_EQ(rip::DecodePng(rip::EncodePng(picture)), picture);
+    EXPECT_EQ(rip::DecodePng(testing_support::EncodePng(picture)), picture);
 }
 
 TEST(PngTest, GreyPicturesRoundTripAndOtherColoursBecomeWhite) {
@@ -41,9 +47,9 @@ TEST(PngTest, GreyPicturesRoundTripAndOtherColoursBecomeWhite) {
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
             picture.Set(x, y, capture::kGreyOfIndex[static_cast<std::size_t>(x * 3 + y) % 4]);
-    EXPECT_EQ(rip::DecodePng(rip::EncodeGreyPng(picture)), picture);
+    EXPECT_EQ(rip::DecodePng(GreyPng(picture)), picture);
     picture.Set(4, 2, 0x00123456);
-    EXPECT_EQ(rip::DecodePng(rip::EncodeGreyPng(picture)).At(4, 2), capture::kWhite);
+    EXPECT_EQ(rip::DecodePng(GreyPng(picture)).At(4, 2), capture::kWhite);
 }
 
 // Written a few rows at a time, a grey picture gives the same file as written whole.
@@ -56,7 +62,7 @@ TEST(PngTest, GreyPicturesWrittenInBandsAreTheSame) {
             std::copy_n(screen.ScanLine(top + y).begin(), screen.Width(), band.ScanLine(y).begin());
         return band;
     });
-    EXPECT_EQ(banded, rip::EncodeGreyPng(screen));
+    EXPECT_EQ(banded, GreyPng(screen));
     EXPECT_EQ(rip::DecodePng(banded), screen);
 }
 

@@ -59,8 +59,6 @@ TEST_P(EnlargedScreenshotTest, RipsAsTheOriginal) {
         const auto ripped = rip::RipScreenshot(Framed(Enlarged(screen, c.scale), frame),
                                                Options(frame, c.halfAligned));
         ASSERT_EQ(ripped.capture, EncodedScreen(screen, c.halfAligned)) << name;
-        EXPECT_EQ(ripped.scale, c.scale);
-        EXPECT_EQ(ripped.offGrey, 0u);
         EXPECT_TRUE(ripped.warnings.empty()) << ripped.warnings.front();
     }
 }
@@ -113,11 +111,10 @@ TEST(ScreenshotTest, OffGreyPixelsAreCountedOrMappedToTheNearestGrey) {
         const auto mode = capture::ModeFor(half);
         rip::RipOptions options = Options(capture::kNoFrame, half);
         const auto plain = rip::RipScreenshot(tinted, options);
-        EXPECT_EQ(plain.offGrey, static_cast<std::size_t>(mode.width * capture::kDisplayHeight));
         EXPECT_EQ(plain.capture, std::vector<std::byte>(mode.byteSize));
         ASSERT_EQ(plain.warnings.size(), 1u);
         EXPECT_EQ(plain.warnings[0],
-                  std::to_string(plain.offGrey) +
+                  std::to_string(mode.width * capture::kDisplayHeight) +
                       " pixels are not one of the four greys and count as white (--nearest takes "
                       "the nearest grey)");
         options.nearest = true;

@@ -1,40 +1,36 @@
 #include "support/screenshots.h"
 
+#include <png.h>
+
 #include <random>
+#include <stdexcept>
 
 #include "capture/grey.h"
-#include "capture/posix_file.h"
-#include "rip/png.h"
+#include "io/posix_file.h"
 #include "support/pgm.h"
 
 namespace testing_support {
 
-capture::Picture Shifted(const capture::Picture& picture, int dx, int dy) {
-    const int width = picture.Width(), height = picture.Height();
-    capture::Picture shifted(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            shifted.Set(((x + dx) % width + width) % width, ((y + dy) % height + height) % height,
-                        picture.At(x, y));
-    return shifted;
-}
-
-capture::Picture Enlarged(const capture::Picture& picture, int scale) {
-    capture::Picture enlarged(picture.Width() * scale, picture.Height() * scale);
-    for (int y = 0; y < enlarged.Height(); ++y)
-        for (int x = 0; x < enlarged.Width(); ++x)
-            enlarged.Set(x, y, picture.At(x / scale, y / scale));
-    return enlarged;
-}
-
-capture::Picture Framed(const capture::Picture& picture, capture::Frame frame,
-                        capture::PixelWord colour) {
-    capture::Picture framed(picture.Width() + frame.left + frame.right,
-                            picture.Height() + frame.top + frame.bottom, colour);
+std::vector<std::byte> EncodePng(const capture::Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.Width());
+    image.height = static_cast<png_uint_32>(picture.Height());
+    image.format = PNG_FORMAT_BGR;
+    std::vector<std::uint8_t> pixels;
     for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            framed.Set(frame.left + x, frame.top + y, picture.At(x, y));
-    return framed;
+        for (const capture::PixelWord word : picture.ScanLine(y))
+            pixels.insert(pixels.end(),
+                          {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                           static_cast<std::uint8_t>(word >> 16)});
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr))
+        throw std::runtime_error(image.message);
+    std::vector<std::byte> file(size);
+    if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr))
+        throw std::runtime_error(image.message);
+    file.resize(size);
+    return file;
 }
 
 std::vector<std::string> WriteEditedScreenshots(const std::filesystem::path& directory,
@@ -53,7 +49,7 @@ std::vector<std::string> WriteEditedScreenshots(const std::filesystem::path& dir
         char name[32];
         std::snprintf(name, sizeof name, "shot-%04zu.png", number);
         files.push_back((directory / name).string());
-        capture::ReplaceFile(files.back(), rip::EncodePng(shot));
+        io::ReplaceFile(files.back(), EncodePng(shot));
     }
     return files;
 }

@@ -25,6 +25,21 @@ private:
     std::filesystem::path path_;
 };
 
+// Makes `directory` the working directory until this object goes.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& directory)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // The names of the entries in a directory, sorted.
 std::vector<std::string> FileNames(const std::filesystem::path& directory);
 

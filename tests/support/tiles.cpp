@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "capture/grey.h"
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 
 namespace testing_support {
 
@@ -49,11 +49,11 @@ std::vector<std::byte> MakeBlocks(std::uint32_t first, std::size_t count) {
 
 void WriteManyBlocks(const std::filesystem::path& file, std::size_t count) {
     constexpr std::size_t kPart = 4096;
-    const capture::UniqueFd fd = capture::OpenFile(file, O_WRONLY | O_CREAT | O_TRUNC, "write");
+    const io::UniqueFd fd = io::OpenFile(file, O_WRONLY | O_CREAT | O_TRUNC, "write");
     for (std::size_t first = 0; first < count; first += kPart)
-        capture::WriteAt(
-            fd.Get(), MakeBlocks(static_cast<std::uint32_t>(first), std::min(kPart, count - first)),
-            static_cast<off_t>(first * 64), file);
+        io::WriteAt(fd.Get(),
+                    MakeBlocks(static_cast<std::uint32_t>(first), std::min(kPart, count - first)),
+                    static_cast<off_t>(first * 64), file);
 }
 
 std::vector<std::byte> Concat(std::initializer_list<std::span<const std::byte>> parts) {

@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 #include "support/child.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
@@ -36,7 +36,7 @@ TEST(TileSetFaultTest, ADirectoryInItsPlaceIsReportedAndLeftAlone) {
     try {
         tileset::UpdateTileSet(MakeBlocks(0, 90), dir.Path());
         FAIL() << "no error";
-    } catch (const capture::FileError& error) {
+    } catch (const io::FileError& error) {
         EXPECT_STREQ(error.what(), "Cannot open tiles.bin: Is a directory");
     }
     EXPECT_EQ(ReadBytes(dir / "tiles.bin" / "keep"), MakeBlocks(0, 1));
@@ -47,7 +47,7 @@ TEST(TileSetFaultTest, AnUnreadableTileSetIsNotTakenForAnEmptyOne) {
     TempDir dir;
     WriteBytes(dir / "tiles.bin", MakeBlocks(0, 5));
     fs::permissions(dir / "tiles.bin", fs::perms::none);
-    EXPECT_THROW(tileset::UpdateTileSet(MakeBlocks(100, 90), dir.Path()), capture::FileError);
+    EXPECT_THROW(tileset::UpdateTileSet(MakeBlocks(100, 90), dir.Path()), io::FileError);
     fs::permissions(dir / "tiles.bin", fs::perms::owner_read);
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 5));
 }
@@ -72,7 +72,7 @@ TEST_P(WriteFaultTest, KeepsTheOldWholeBlocks) {
     const int status = testing_support::RunWithFileSizeLimit(old.size() + 100, [&] {
         try {
             tileset::UpdateTileSet(MakeBlocks(5000, 90), dir.Path());
-        } catch (const capture::FileError& error) {
+        } catch (const io::FileError& error) {
             return std::string(error.what()) == "Cannot write tiles.bin: File too large" ? 0 : 2;
         }
         return 1;

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 #include "support/child.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
@@ -162,7 +162,7 @@ TEST(ReadTileSetTest, GivesTheWholeBlocksAndRefusesAMissingFile) {
     try {
         tileset::ReadTileSet(dir.Path());
         ADD_FAILURE() << "a missing tile set was read";
-    } catch (const capture::FileError& error) {
+    } catch (const io::FileError& error) {
         EXPECT_STREQ(error.what(), "Cannot read tiles.bin: No such file or directory");
     }
     EXPECT_TRUE(testing_support::FileNames(dir.Path()).empty()) << "reading created a file";

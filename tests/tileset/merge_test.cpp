@@ -6,7 +6,7 @@
 #include <optional>
 #include <random>
 
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
 
@@ -127,7 +127,7 @@ TEST(MergeTest, AnUnreadableCaptureFileIsReported) {
     try {
         tileset::UpdateTileSet(dir.Path());
         FAIL() << "no error";
-    } catch (const capture::FileError& error) {
+    } catch (const io::FileError& error) {
         EXPECT_STREQ(error.what(), "Cannot read mosaro.bin: Is a directory");
     }
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), Blocks({1, 2}));
@@ -161,11 +161,12 @@ TEST(MergeTest, AWorkingDirectoryOfAnyDepth) {
     std::filesystem::path deep = dir.Path();
     while (deep.string().size() <= 600) deep /= std::string(60, 't');
     std::filesystem::create_directories(deep);
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(deep);
-    WriteBytes("mosaro.bin", Blocks({1, 2}));
-    const std::size_t count = tileset::UpdateTileSet();
-    std::filesystem::current_path(previous);
+    std::size_t count = 0;
+    {
+        testing_support::WorkingDirectory inside(deep);
+        WriteBytes("mosaro.bin", Blocks({1, 2}));
+        count = tileset::UpdateTileSet();
+    }
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(ReadBytes(deep / "tiles.bin"), Blocks({1, 2}));
 }

@@ -1,4 +1,4 @@
-#include "capture/posix_file.h"
+#include "io/posix_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "capture/message.h"
+#include "io/message.h"
 
-namespace capture {
+namespace io {
 namespace fs = std::filesystem;
 
 FileError::FileError(const char* action, const fs::path& file, int error)
@@ -115,4 +115,4 @@ void ReplaceFile(const fs::path& file, std::span<const std::byte> bytes) {
     }
 }
 
-}  // namespace capture
+}  // namespace io

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace capture {
+namespace io {
 
 // A data file that could not be read or written; the message names the file
 // and the system's reason, e.g. "Cannot write mosaro.bin: Permission denied".
@@ -63,4 +63,4 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path&
 // so the file is never seen half-written.
 void ReplaceFile(const std::filesystem::path& file, std::span<const std::byte> bytes);
 
-}  // namespace capture
+}  // namespace io

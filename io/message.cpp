@@ -1,9 +1,9 @@
-#include "capture/message.h"
+#include "io/message.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-namespace capture {
+namespace io {
 
 std::string Message(const char* format, ...) {
     va_list args;
@@ -18,4 +18,4 @@ std::string Message(const char* format, ...) {
     return text;
 }
 
-}  // namespace capture
+}  // namespace io

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+namespace io {
+
+// The two data files, in the working directory unless told otherwise.
+inline constexpr const char* kCaptureFileName = "mosaro.bin";
+inline constexpr const char* kTileSetFileName = "tiles.bin";
+
+// 16 x 16 blocks of four 8 x 8 tiles, each tile two bit-plane bytes a row.
+inline constexpr int kTileSide = 8;
+inline constexpr int kBlockSide = 2 * kTileSide;
+inline constexpr std::size_t kTileBytes = 2 * kTileSide;
+inline constexpr std::size_t kBlockBytes = 4 * kTileBytes;
+
+}  // namespace io

@@ -1,0 +1,44 @@
+#include "capture/decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "capture/encoder.h"
+#include "capture/grey.h"
+#include "support/tiles.h"
+
+namespace {
+
+using capture::kGreyOfIndex;
+using capture::Picture;
+using capture::PixelWord;
+
+// Each grey in each column comes back from the two bytes PutPixelBits made,
+// and neighbouring columns in those bytes do not disturb it.
+TEST(DecoderTest, GetPixelBitsUndoesPutPixelBits) {
+    for (int column = 0; column < capture::kTileSide; ++column)
+        for (const PixelWord grey : kGreyOfIndex)
+            for (const PixelWord neighbours : {capture::kWhite, capture::kBlack}) {
+                std::byte low{}, high{};
+                for (int other = 0; other < capture::kTileSide; ++other)
+                    capture::PutPixelBits(other == column ? grey : neighbours, low, high, other);
+                EXPECT_EQ(capture::GetPixelBits(low, high, column), grey)
+                    << "column " << column << " grey " << std::hex << grey;
+            }
+}
+
+TEST(DecoderTest, BlocksOfAnyBytesRoundTrip) {
+    const auto blocks = testing_support::MakeBlocks(0, 50);
+    Picture picture(capture::kBlockSide, capture::kBlockSide);
+    for (std::size_t at = 0; at < blocks.size(); at += capture::kBlockBytes) {
+        const auto block = std::span(blocks).subspan(at).first<capture::kBlockBytes>();
+        capture::DecodeBlock(block, picture, 0, 0);
+        std::array<std::byte, capture::kBlockBytes> again{};
+        capture::EncodeBlock(picture, 0, 0, again);
+        ASSERT_TRUE(std::equal(again.begin(), again.end(), block.begin())) << "block " << at / 64;
+    }
+}
+
+}  // namespace
