@@ -80,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(c.options.files, (std::vector<std::string>{"--bare", "-x.png"}));
                       EXPECT_TRUE(SameFrame(c.options.frame, capture::kWindowFrame));
                   }},
+        ParseCase{"FilesAmongOptionsKeepTheirOrder",
+                  {"b.png", "--bare", "-", "a.png"},
+                  [](const rip::Command& c) {
+                      EXPECT_EQ(c.options.files, (std::vector<std::string>{"b.png", "-", "a.png"}));
+                      EXPECT_TRUE(SameFrame(c.options.frame, capture::kNoFrame));
+                  }},
         ParseCase{"HelpNeedsNoFiles",
                   {"--bare", "--help"},
                   [](const rip::Command& c) { EXPECT_EQ(c.kind, rip::Command::Kind::Help); }},
@@ -140,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FrameEmptySide",
                   {"--frame", "1,,3,4", "a.png"},
                   "--frame wants a whole number from 0 to 4096, not ''"},
+        UsageCase{"UnknownShort", {"-x", "a.png"}, "unknown option '-x'"},
+        UsageCase{"DirectoryMissing", {"a.png", "-C"}, "-C needs a value"},
+        UsageCase{"HelpWithValue", {"--help=yes"}, "--help takes no value"},
         UsageCase{"BareAndFrame",
                   {"--bare", "--frame", "1,2,3,4", "a.png"},
                   "--bare and --frame cannot be used together"}),
