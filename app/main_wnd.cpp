@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "app/application.h"
@@ -29,6 +30,9 @@ constexpr QRect kHalfAlignedBounds{48, 56, 81, 17};
 constexpr QRect kPaintBoxBounds{8, 88, 144, 144};
 // The paint box's left edge before the mode's margin.
 constexpr int kPaintBoxInset = 8;
+// How long a Rip waits for another rip to let go of tiles.bin: the window
+// cannot repaint meanwhile.
+constexpr std::chrono::milliseconds kMostLockWait{1000};
 
 QFont WindowFont() {
     QFont font("MS Sans Serif");
@@ -122,9 +126,12 @@ void TMainWnd::RipClick(QObject*) {
 
     const auto capture = capture::EncodeCapture(display, mode);
     capture::WriteCaptureFile(capture);
+    // When another rip holds the tile set longer than a moment, the Rip ends
+    // here: mosaro.bin holds this capture, tiles.bin is as it was.
+    tileset::TileSetFile tileSet({}, {.most = kMostLockWait});
     // The capture just written, not the file read back: another Mosaro ripping
     // into this directory may have replaced the file meanwhile.
-    const std::size_t count = tileset::UpdateTileSet(capture);
+    const std::size_t count = tileset::UpdateTileSet(capture, tileSet);
     SetCaption(QString::asprintf("Mosaro - %i", static_cast<int>(count)));
 }
 

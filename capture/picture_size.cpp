@@ -15,4 +15,14 @@ void RequireSize(const Picture& picture, Size least) {
         throw PictureTooSmall({picture.Width(), picture.Height()}, least);
 }
 
+PictureTooLarge::PictureTooLarge(Size picture)
+    : std::runtime_error(io::Message("The picture is %d x %d pixels; Mosaro takes at most %lld pixels",
+                                     picture.width, picture.height, kMostPixels)),
+      picture(picture) {}
+
+void RequirePixels(long long width, long long height) {
+    if (!WithinPixelLimit(width, height))
+        throw PictureTooLarge({static_cast<int>(width), static_cast<int>(height)});
+}
+
 }  // namespace capture

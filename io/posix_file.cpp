@@ -1,11 +1,13 @@
 #include "io/posix_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "io/message.h"
 
@@ -13,9 +15,15 @@ namespace io {
 namespace fs = std::filesystem;
 
 FileError::FileError(const char* action, const fs::path& file, int error)
+    : FileError(action, file, std::strerror(error)) {
+    code_ = error;
+}
+
+FileError::FileError(const char* action, const fs::path& file, const std::string& reason)
     : std::runtime_error(
-          Message("Cannot %s %s: %s", action, file.filename().c_str(), std::strerror(error))),
-      code_(error) {}
+          Message("Cannot %s %s: %s", action, file.filename().c_str(), reason.c_str())),
+      code_(0),
+      reason_(reason) {}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
@@ -37,10 +45,18 @@ int UniqueFd::Release() {
 
 UniqueFd OpenFile(const fs::path& path, int flags, const char* action, const fs::path& file) {
     int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) throw FileError(action, file, errno);
-    return UniqueFd(fd);
+    UniqueFd owned(fd);
+    if (flags & O_DIRECTORY) return owned;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw FileError(action, file, errno);
+    if (S_ISDIR(status.st_mode)) throw FileError(action, file, EISDIR);
+    if (!S_ISREG(status.st_mode)) throw FileError(action, file, kNotRegularFile);
+    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw FileError(action, file, errno);
+    return owned;
 }
 
 void WriteAt(int fd, std::span<const std::byte> bytes, off_t offset, const fs::path& file) {
@@ -96,14 +112,38 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const fs::path& file) {
     return bytes;
 }
 
+namespace {
+
+// ".mosaro.bin.<pid>.tmp": the temporary file of `file` that process `pid` writes.
+std::string TemporaryName(const fs::path& file, pid_t pid) {
+    return "." + file.filename().native() + "." + std::to_string(pid) + ".tmp";
+}
+
+// A process killed while it replaced `file` leaves its temporary file behind.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string prefix = "." + file.filename().native() + ".";
+    const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code error;
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().native();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+        const std::string digits =
+            name.substr(prefix.size(), name.size() - prefix.size() - std::strlen(".tmp"));
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            digits.size() > 9)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(entry->path().c_str());
+    }
+}
+
+}  // namespace
+
 void ReplaceFile(const fs::path& file, std::span<const std::byte> bytes) {
-    std::string name = ".";
-    name += file.filename().native();
-    name += '.';
-    name += std::to_string(::getpid());
-    name += ".tmp";
+    RemoveStaleTemporaries(file);
     fs::path temporary = file;
-    temporary.replace_filename(name);
+    temporary.replace_filename(TemporaryName(file, ::getpid()));
     UniqueFd fd = OpenFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, "write", file);
     try {
         WriteAt(fd.Get(), bytes, 0, file);

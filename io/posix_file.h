@@ -17,11 +17,18 @@ namespace io {
 class FileError : public std::runtime_error {
 public:
     FileError(const char* action, const std::filesystem::path& file, int error);
+    // A reason of our own, such as "not a regular file"; Code() is then 0.
+    FileError(const char* action, const std::filesystem::path& file, const std::string& reason);
     int Code() const { return code_; }
+    // The reason alone: the system's words for Code(), or our own.
+    const std::string& Reason() const { return reason_; }
 
 private:
     int code_;
+    std::string reason_;
 };
+
+inline constexpr const char* kNotRegularFile = "not a regular file";
 
 // Owns an open file descriptor.
 class UniqueFd {
@@ -41,7 +48,10 @@ private:
 };
 
 // Each call below retries on EINTR and throws FileError naming `file` on failure.
-// OpenFile opens `path`; messages name `file`, which is usually the same.
+// OpenFile opens `path`; messages name `file`, which is usually the same. It
+// never blocks on a FIFO or a device, and refuses anything but a regular file
+// ("Is a directory", "not a regular file"): a data file or a screenshot is
+// always one. With O_DIRECTORY it opens a directory.
 UniqueFd OpenFile(const std::filesystem::path& path, int flags, const char* action,
                   const std::filesystem::path& file);
 inline UniqueFd OpenFile(const std::filesystem::path& file, int flags, const char* action) {
@@ -60,7 +70,8 @@ void CloseFile(UniqueFd fd, const std::filesystem::path& file);
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& file);
 
 // Replaces `file` with `bytes` through a temporary file in the same directory,
-// so the file is never seen half-written.
+// so the file is never seen half-written. Temporary files of `file` left by
+// processes that no longer exist (killed while writing) are removed first.
 void ReplaceFile(const std::filesystem::path& file, std::span<const std::byte> bytes);
 
 }  // namespace io

@@ -1,5 +1,8 @@
 #include "rip/console.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "io/formats.h"
 
 namespace rip {
@@ -7,7 +10,46 @@ namespace {
 
 constexpr std::size_t kBarWidth = 40;
 
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// One control character as the shell's $'...' writes it.
+std::string Escaped(char c) {
+    static constexpr std::string_view kLetters = "abtnvfr";  // \a is 7 ... \r is 13
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 7 && byte <= 13) return std::string{'\\', kLetters[byte - 7]};
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "\\%03o", byte);
+    return octal;
+}
+
 }  // namespace
+
+std::string Quoted(std::string_view name) {
+    if (std::none_of(name.begin(), name.end(), IsControl)) return std::string(name);
+    std::string quoted;
+    enum { kOutside, kInQuotes, kInEscapes } state = kOutside;
+    const auto close = [&] {
+        if (state != kOutside) quoted += '\'';
+        state = kOutside;
+    };
+    for (const char c : name) {
+        if (IsControl(c)) {
+            if (state != kInEscapes) close(), quoted += "$'", state = kInEscapes;
+            quoted += Escaped(c);
+        } else if (c == '\'') {
+            close();
+            quoted += "\\'";
+        } else {
+            if (state != kInQuotes) close(), quoted += '\'', state = kInQuotes;
+            quoted += c;
+        }
+    }
+    close();
+    return quoted;
+}
 
 std::string FromProgram(const std::string& text) {
     return std::string(kProgramName) + ": " + text;

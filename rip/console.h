@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace rip {
 
@@ -10,6 +11,11 @@ inline constexpr const char* kProgramName = "mosaro-rip";
 
 // A message of the program as a whole rather than of one file: "mosaro-rip: text".
 std::string FromProgram(const std::string& text);
+
+// A file name as it can be shown on one line: as it is, or, when it holds
+// control characters, quoted for the shell as the GNU tools quote it
+// ('a'$'\n''b'), so that nothing reaches the terminal raw.
+std::string Quoted(std::string_view name);
 
 // Said before waiting for the lock that another merge holds on the tile set.
 std::string WaitingForTileSet();

@@ -1,6 +1,8 @@
 #include "rip/png.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -9,9 +11,12 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "capture/grey.h"
+#include "capture/picture_size.h"
+#include "io/posix_file.h"
 #include "io/message.h"
 
 namespace rip {
@@ -20,9 +25,9 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "rows are read straight into pixel words as B, G, R, 0 bytes");
 
-// Far beyond any screenshot; keeps a hostile header from asking for gigabytes.
-constexpr png_uint_32 kLargestSide = 1 << 14;
 constexpr const char* kTruncated = "truncated";
+constexpr const char* kUnreadable = "unreadable";
+constexpr std::size_t kSignature = 8;
 
 // libpng leaves by longjmp, so its message is kept in plain storage and every
 // function that calls setjmp holds no object with a destructor.
@@ -45,16 +50,94 @@ PngError Failed(const Failure& failure) {
 
 // --- reading
 
-struct Source {
-    std::span<const std::byte> bytes;
-    std::size_t at = 0;
+// Where a picture's bytes come from; Fill() gives exactly out.size() bytes or
+// says why not, and never throws, as libpng's callback must not.
+class Source {
+public:
+    virtual ~Source() = default;
+    bool Fill(std::span<std::byte> out) noexcept {
+        const std::size_t again = std::min(out.size(), readAgain_.size() - readAgainAt_);
+        if (again != 0) std::memcpy(out.data(), readAgain_.data() + readAgainAt_, again);
+        readAgainAt_ += again;
+        return FillFresh(out.subspan(again));
+    }
+    // The next Fill() calls give these bytes first, as if never read.
+    void ReadAgain(std::span<const std::byte> bytes) {
+        readAgain_.assign(bytes.begin(), bytes.end());
+        readAgainAt_ = 0;
+    }
+    // Set when Fill() failed for a reason other than the end of the bytes.
+    std::optional<io::FileError> error;
+
+private:
+    virtual bool FillFresh(std::span<std::byte> out) noexcept = 0;
+
+    std::vector<std::byte> readAgain_;
+    std::size_t readAgainAt_ = 0;
 };
 
-void ReadFromMemory(png_structp png, png_bytep out, std::size_t length) {
+class MemorySource : public Source {
+public:
+    explicit MemorySource(std::span<const std::byte> bytes) : bytes_(bytes) {}
+
+private:
+    bool FillFresh(std::span<std::byte> out) noexcept override {
+        if (bytes_.size() - at_ < out.size()) return false;
+        if (out.empty()) return true;
+        std::memcpy(out.data(), bytes_.data() + at_, out.size());
+        at_ += out.size();
+        return true;
+    }
+
+    std::span<const std::byte> bytes_;
+    std::size_t at_ = 0;
+};
+
+// A file read a buffer at a time: only the bytes the decoding asks for are
+// read, so trailing bytes after the picture, however many, cost nothing.
+class FileSource : public Source {
+public:
+    FileSource(int fd, const std::filesystem::path& file) : fd_(fd), file_(file) {}
+
+private:
+    bool FillFresh(std::span<std::byte> out) noexcept override {
+        try {
+            while (!out.empty()) {
+                if (begin_ == end_ && !Refill()) return false;
+                const std::size_t taken = std::min(out.size(), end_ - begin_);
+                std::memcpy(out.data(), buffer_.data() + begin_, taken);
+                begin_ += taken;
+                out = out.subspan(taken);
+            }
+            return true;
+        } catch (const io::FileError& failure) {
+            error = failure;
+        } catch (const std::bad_alloc&) {
+            error = io::FileError("read", file_, ENOMEM);
+        }
+        return false;
+    }
+
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+    bool Refill() {
+        buffer_.resize(kBufferBytes);
+        end_ = io::ReadAt(fd_, buffer_, offset_, file_);
+        begin_ = 0;
+        offset_ += static_cast<off_t>(end_);
+        return end_ != 0;
+    }
+
+    int fd_;
+    std::filesystem::path file_;
+    std::vector<std::byte> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    off_t offset_ = 0;
+};
+
+void ReadFromSource(png_structp png, png_bytep out, std::size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (source->bytes.size() - source->at < length) png_error(png, kTruncated);
-    std::memcpy(out, source->bytes.data() + source->at, length);
-    source->at += length;
+    if (!source->Fill(std::span(reinterpret_cast<std::byte*>(out), length)))
+        png_error(png, source->error ? kUnreadable : kTruncated);
 }
 
 class Reader {
@@ -195,20 +278,54 @@ png_byte Channel(capture::PixelWord word, int shift) {
     return static_cast<png_byte>(word >> shift & 0xFF);
 }
 
-}  // namespace
+// Reads the size from the header chunk, which must come first, so that a
+// hostile header is refused before libpng reads on, let alone allocates. A
+// damaged header (its checksum wrong) is left for libpng to refuse as such.
+void RefuseTooLarge(Source& source) {
+    constexpr std::size_t kHeaderChunk = 4 + 4 + 13 + 4;  // length, "IHDR", data, CRC
+    std::array<std::byte, kHeaderChunk> chunk;
+    if (!source.Fill(chunk)) return source.ReadAgain({});  // libpng says what is wrong
+    source.ReadAgain(chunk);
+    const auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            value = value << 8 | std::to_integer<std::uint32_t>(chunk[i]);
+        return value;
+    };
+    const auto* typeAndData = reinterpret_cast<const Bytef*>(chunk.data() + 4);
+    if (std::memcmp(chunk.data() + 4, "IHDR", 4) != 0 ||
+        crc32(crc32(0, nullptr, 0), typeAndData, 4 + 13) != word(21))
+        return;
+    // A side beyond PNG's own limit is libpng's to refuse.
+    if (word(8) <= PNG_UINT_31_MAX && word(12) <= PNG_UINT_31_MAX)
+        capture::RequirePixels(word(8), word(12));
+}
 
-capture::Picture DecodePng(std::span<const std::byte> file) {
-    constexpr std::size_t kSignature = 8;
-    if (file.empty()) throw PngError("the file is empty");
-    if (file.size() < kSignature ||
-        png_sig_cmp(reinterpret_cast<png_const_bytep>(file.data()), 0, kSignature) != 0)
+// The picture from its source, refusing one of more than capture::kMostPixels
+// before its pixels are allocated.
+capture::Picture Decode(Source& source) {
+    std::array<std::byte, kSignature> signature;
+    if (!source.Fill(std::span(signature).first(1))) {
+        if (source.error) throw *source.error;
+        throw PngError("the file is empty");
+    }
+    if (!source.Fill(std::span(signature).subspan(1)) ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(signature.data()), 0, kSignature) != 0) {
+        if (source.error) throw *source.error;
         throw PngError("not a PNG picture");
+    }
+    RefuseTooLarge(source);
     Failure failure;
     Reader reader(failure);
-    png_set_user_limits(reader.png, kLargestSide, kLargestSide);
-    Source source{file};
-    png_set_read_fn(reader.png, &source, ReadFromMemory);
-    if (!ReadHeader(reader.png, reader.info)) throw Failed(failure);
+    // Only the pixel count limits a picture, and it was checked above.
+    png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_read_fn(reader.png, &source, ReadFromSource);
+    png_set_sig_bytes(reader.png, kSignature);
+    const auto failed = [&] {
+        if (source.error) throw *source.error;
+        throw Failed(failure);
+    };
+    if (!ReadHeader(reader.png, reader.info)) failed();
     const png_uint_32 width = png_get_image_width(reader.png, reader.info);
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
     if (png_get_rowbytes(reader.png, reader.info) != width * sizeof(capture::PixelWord))
@@ -217,8 +334,21 @@ capture::Picture DecodePng(std::span<const std::byte> file) {
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = reinterpret_cast<png_bytep>(picture.ScanLine(static_cast<int>(y)).data());
-    if (!ReadRows(reader.png, rows.data())) throw Failed(failure);
+    if (!ReadRows(reader.png, rows.data())) failed();
     return picture;
+}
+
+}  // namespace
+
+capture::Picture DecodePng(std::span<const std::byte> file) {
+    MemorySource source(file);
+    return Decode(source);
+}
+
+capture::Picture ReadPngFile(const std::filesystem::path& file) {
+    const io::UniqueFd fd = io::OpenFile(file, O_RDONLY, "read");
+    FileSource source(fd.Get(), file);
+    return Decode(source);
 }
 
 std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& band) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -19,7 +20,13 @@ public:
 // The picture of a PNG file's bytes as pixel words. Any colour type, depth and
 // interlacing; alpha is dropped as the clipboard path drops it, and no gamma
 // is applied, so saved greys stay exact.
+// Throws PngError, and capture::PictureTooLarge before allocating the pixels
+// of a picture larger than capture::kMostPixels.
 capture::Picture DecodePng(std::span<const std::byte> file);
+
+// The same read from a file as the decoding goes, never whole; also throws
+// io::FileError when the file cannot be opened or read, or is not a regular file.
+capture::Picture ReadPngFile(const std::filesystem::path& file);
 
 // A 2-bit indexed PNG of a picture in the four greys (other words count as
 // white) of width x height, drawn a band at a time: band(top) gives the rows

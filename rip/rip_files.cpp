@@ -1,10 +1,11 @@
 #include "rip/rip_files.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
+#include <new>
+#include <utility>
 
 #include "capture/capture_file.h"
+#include "capture/picture_size.h"
 #include "io/message.h"
 #include "io/posix_file.h"
 #include "rip/png.h"
@@ -16,28 +17,25 @@ namespace {
 
 using io::Message;
 
-std::string Reason(int error) {
-    std::string reason = std::strerror(error);
+// The reason as the tail of a sentence: "no such file or directory".
+std::string Lowered(std::string reason) {
     if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
     return reason;
 }
 
-std::vector<std::byte> ReadScreenshotFile(const std::string& file) {
-    try {
-        auto bytes = io::ReadWholeFile(file);
-        if (!bytes) throw BadScreenshot(Reason(ENOENT));
-        return std::move(*bytes);
-    } catch (const io::FileError& error) {
-        throw BadScreenshot(Reason(error.Code()));
-    }
-}
-
+// The file's capture, or BadScreenshot saying why it has none. Each file is
+// its own guard: nothing about one file stops the run.
 Ripped RipFile(const std::string& file, const RipOptions& options) {
-    const auto bytes = ReadScreenshotFile(file);
     try {
-        return RipScreenshot(DecodePng(bytes), options);
+        return RipScreenshot(ReadPngFile(file), options);
+    } catch (const io::FileError& error) {
+        throw BadScreenshot(Lowered(error.Reason()));
     } catch (const PngError& error) {
         throw BadScreenshot(error.what());
+    } catch (const capture::PictureTooLarge& error) {
+        throw BadScreenshot(Lowered(error.what()));
+    } catch (const std::bad_alloc&) {
+        throw BadScreenshot("out of memory");
     }
 }
 
@@ -66,7 +64,10 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
 }  // namespace
 
 int RipFiles(const RipOptions& options, Console& console) {
-    tileset::MergeSession session(options.directory, [&] { console.Problem(WaitingForTileSet()); });
+    bool waitSaid = false;  // once a run, however often it waits
+    tileset::MergeSession session(options.directory, [&] {
+        if (!std::exchange(waitSaid, true)) console.Problem(WaitingForTileSet());
+    });
     const std::size_t files = options.files.size();
     Tally tally;
     // Only the last capture stays in mosaro.bin, so it is written once, after
@@ -80,17 +81,18 @@ int RipFiles(const RipOptions& options, Console& console) {
             try {
                 ripped = RipFile(file, options);
             } catch (const BadScreenshot& error) {
-                console.Problem(Message("%s: skipped: %s", file.c_str(), error.what()));
+                console.Problem(Message("%s: skipped: %s", Quoted(file).c_str(), error.what()));
                 ++tally.skipped;
                 continue;
             }
             for (const auto& warning : ripped.warnings)
-                console.Problem(Message("%s: warning: %s", file.c_str(), warning.c_str()));
+                console.Problem(
+                    Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
             const std::size_t fresh = session.Merge(ripped.capture);
             lastCapture = std::move(ripped.capture);
             ++tally.ripped;
             tally.fresh += fresh;
-            console.Line(Message("%s: %zu new block%s, %zu in the tile set", file.c_str(), fresh,
+            console.Line(Message("%s: %zu new block%s, %zu in the tile set", Quoted(file).c_str(), fresh,
                                  Plural(fresh), session.BlockCount()));
         }
         session.Finish();

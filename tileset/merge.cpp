@@ -10,8 +10,12 @@ namespace tileset {
 
 std::size_t UpdateTileSet(std::span<const std::byte> capture,
                           const std::filesystem::path& directory) {
-    const CaptureBlocks blocks(capture);
     TileSetFile tileSet(directory);
+    return UpdateTileSet(capture, tileSet);
+}
+
+std::size_t UpdateTileSet(std::span<const std::byte> capture, TileSetFile& tileSet) {
+    const CaptureBlocks blocks(capture);
     tileSet.Append(blocks.NewBlocks(FindStored(blocks, tileSet)));
     return tileSet.BlockCount();
 }

@@ -12,20 +12,23 @@
 namespace tileset {
 
 // Many captures merged one after another into one tile set, as the plain merge
-// would, but reading the tile set once and holding its lock throughout. Each
-// capture's new blocks are appended at once, so a killed run keeps the captures
-// merged so far; they are synced to disk by the first merge a second or more
-// after the last sync, and by Finish().
+// would, reading the tile set once. The lock is held only while the tile set is
+// read and while each capture is merged, so other rips (the window's too) get
+// their turns in between; the blocks they append meanwhile are indexed at the
+// next merge. Each capture's new blocks are appended at once, so a killed run
+// keeps the captures merged so far; they are synced to disk by the first merge
+// a second or more after the last sync, and by Finish().
 class MergeSession {
 public:
     // Throws io::FileError when the tile set cannot be opened, locked or read.
+    // `onBusy` is called before each wait for another holder of the lock.
     explicit MergeSession(const std::filesystem::path& directory = {},
                           const std::function<void()>& onBusy = {});
     ~MergeSession();
     MergeSession(const MergeSession&) = delete;
     MergeSession& operator=(const MergeSession&) = delete;
 
-    // Appends the capture's new blocks and returns how many there were. After a
+    // Appends the capture's new blocks and returns how many there were. After an
     // io::FileError from here or Finish() the session is done with.
     std::size_t Merge(std::span<const std::byte> capture);
     std::size_t BlockCount() const { return file_.BlockCount(); }
@@ -36,6 +39,12 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Takes the lock and indexes what other merges appended since it was let go.
+    void Lock();
+    void Index(std::size_t first, std::size_t end);
+    void Sync();
+
+    LockWait wait_;
     TileSetFile file_;
     StoredBlocks stored_;
     Clock::time_point synced_ = Clock::now();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "io/formats.h"
@@ -26,20 +28,36 @@ int Flock(int fd, int operation) {
     return locked == 0 ? 0 : errno;
 }
 
-void Lock(int fd, int operation, const std::filesystem::path& path,
-          const std::function<void()>& onBusy) {
+// Tries again every few milliseconds until `most` has passed: flock() itself
+// cannot wait for a while and then give up.
+int FlockWithin(int fd, int operation, std::chrono::milliseconds most) {
+    constexpr auto kRetry = std::chrono::milliseconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    int error = EWOULDBLOCK;
+    while (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kRetry);
+        error = Flock(fd, operation | LOCK_NB);
+    }
+    return error;
+}
+
+void Lock(int fd, int operation, const std::filesystem::path& path, const LockWait& wait) {
     int error = Flock(fd, operation | LOCK_NB);
     if (error == EWOULDBLOCK) {
-        if (onBusy) onBusy();
-        error = Flock(fd, operation);
+        if (wait.onBusy) wait.onBusy();
+        error = wait.most ? FlockWithin(fd, operation, *wait.most) : Flock(fd, operation);
+        if (error == EWOULDBLOCK) throw TileSetBusy();
     }
     if (error != 0) throw FileError("lock", path, error);
 }
 
 }  // namespace
 
-TileSetFile::TileSetFile(const std::filesystem::path& directory,
-                         const std::function<void()>& onBusy)
+TileSetBusy::TileSetBusy()
+    : std::runtime_error(std::string(kTileSetFileName) +
+                         " is in use by another rip; try again") {}
+
+TileSetFile::TileSetFile(const std::filesystem::path& directory, const LockWait& wait)
     : directory_(directory.empty() ? "." : directory), path_(directory / kTileSetFileName) {
     try {
         fd_ = io::OpenFile(path_, O_RDWR, "open");
@@ -50,10 +68,28 @@ TileSetFile::TileSetFile(const std::filesystem::path& directory,
         fd_ = io::OpenFile(path_, O_RDWR | O_CREAT, "create");
         created_ = true;
     }
-    Lock(fd_.Get(), LOCK_EX, path_, onBusy);
+    Lock(fd_.Get(), LOCK_EX, path_, wait);
     size_ = io::FileSize(fd_.Get(), path_);
     blockCount_ = static_cast<std::size_t>(size_) / kBlockBytes;
     synced_ = static_cast<off_t>(blockCount_ * kBlockBytes);
+}
+
+void TileSetFile::Unlock() noexcept {
+    ::flock(fd_.Get(), LOCK_UN);
+}
+
+TileSetFile::Grown TileSetFile::Relock(const LockWait& wait) {
+    Lock(fd_.Get(), LOCK_EX, path_, wait);
+    const std::size_t before = blockCount_;
+    size_ = io::FileSize(fd_.Get(), path_);
+    blockCount_ = static_cast<std::size_t>(size_) / kBlockBytes;
+    const auto whole = static_cast<off_t>(blockCount_ * kBlockBytes);
+    if (blockCount_ != before) othersSinceSync_ = true;
+    if (blockCount_ < before) {
+        synced_ = std::min(synced_, whole);
+        return {0, blockCount_, true};
+    }
+    return {before, blockCount_, false};
 }
 
 void TileSetFile::Scan(std::size_t first, std::size_t end,
@@ -101,15 +137,19 @@ void TileSetFile::Sync() {
     try {
         io::SyncFile(fd_.Get(), path_);
     } catch (const FileError&) {
-        // What the disk refused may be lost; keep only what was safe before.
-        if (::ftruncate(fd_.Get(), synced_) == 0) ::fsync(fd_.Get());
-        size_ = synced_;
-        blockCount_ = static_cast<std::size_t>(synced_) / kBlockBytes;
+        // What the disk refused may be lost; keep only what was safe before,
+        // unless other merges' blocks stand after it: those are not ours to cut.
+        if (!othersSinceSync_ && ::ftruncate(fd_.Get(), synced_) == 0) {
+            ::fsync(fd_.Get());
+            size_ = synced_;
+            blockCount_ = static_cast<std::size_t>(synced_) / kBlockBytes;
+        }
         throw;
     }
     if (created_) SyncDirectory();
     created_ = false;
     dirty_ = false;
+    othersSinceSync_ = false;
     synced_ = size_;
 }
 
@@ -119,10 +159,10 @@ void TileSetFile::SyncDirectory() const {
 }
 
 std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory,
-                                   const std::function<void()>& onBusy) {
+                                   const LockWait& wait) {
     const auto path = directory / kTileSetFileName;
     const io::UniqueFd fd = io::OpenFile(path, O_RDONLY, "read");
-    Lock(fd.Get(), LOCK_SH, path, onBusy);
+    Lock(fd.Get(), LOCK_SH, path, wait);
     std::vector<std::byte> blocks(static_cast<std::size_t>(io::FileSize(fd.Get(), path)));
     blocks.resize(io::ReadAt(fd.Get(), blocks, 0, path) / kBlockBytes * kBlockBytes);
     return blocks;

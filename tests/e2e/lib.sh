@@ -33,7 +33,7 @@ start_mosaro() {
     (cd "$dir" && exec "$MOSARO" "$@") >"$WORK/mosaro.log" 2>&1 &
     PIDS+=($!)
     MOSARO_PID=$!
-    WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$MOSARO_PID" --name '^Mosaro' | head -n 1) ||
+    WID=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$MOSARO_PID" --name '^Mosaro' | head -n 1) ||
         fail "no Mosaro window: $(cat "$WORK/mosaro.log")"
 }
 

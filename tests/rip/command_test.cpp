@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
+#include <utility>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -228,17 +230,40 @@ TEST_F(CommandTest, ATileSetItCannotOpenStopsTheRunBeforeAnyFile) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "mosaro.bin"));
 }
 
+// Standard error that lets `said` know as soon as anything is written to it.
+class AnnouncingBuf : public std::stringbuf {
+public:
+    std::promise<void> said;
+
+protected:
+    int sync() override {
+        if (!std::exchange(announced_, true)) said.set_value();
+        return std::stringbuf::sync();
+    }
+
+private:
+    bool announced_ = false;
+};
+
+// The lock is let go once the run has said that it waits, and not before.
 TEST_F(CommandTest, WaitsForAnotherMergeAndSaysSo) {
     const auto file = Save("a.png", testing_support::LoadScreen("acid2"));
     auto holder = std::make_unique<tileset::TileSetFile>(dir_.Path());
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    AnnouncingBuf errBuf;
+    std::thread release([&, heard = errBuf.said.get_future()] {
+        heard.wait();
         holder.reset();
     });
-    const Result result = Rip({"--bare", file});
+    const std::vector<std::string> arguments = {"-C", dir_.Path().string(), "--bare", file};
+    std::vector<const char*> pointers;
+    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+    std::ostringstream out;
+    std::ostream err(&errBuf);
+    const int status = rip::RunCommand(pointers, out, err, false);
     release.join();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "mosaro-rip: waiting for tiles.bin, which another rip is merging into\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errBuf.str(),
+              "mosaro-rip: waiting for tiles.bin, which another rip is merging into\n");
 }
 
 TEST_F(CommandTest, DrawsAProgressBarOnlyOnATerminal) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "capture/grey.h"
+#include "capture/picture_size.h"
 #include "support/pgm.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
@@ -139,6 +140,20 @@ TEST_P(BadPngTest, IsRefusedWithItsReason) {
     }
 }
 
+// A header that asks for more pixels than any screenshot has is refused for
+// its size before anything else is read; one within the limit is read on.
+TEST(PngSizeTest, AHugeHeaderIsRefusedForItsSize) {
+    try {
+        rip::DecodePng(HeaderOnly(100000, 100000));
+        FAIL() << "decoded";
+    } catch (const capture::PictureTooLarge& error) {
+        EXPECT_EQ(error.picture.width, 100000);
+        EXPECT_STREQ(error.what(),
+                     "The picture is 100000 x 100000 pixels; Mosaro takes at most 8388608 pixels");
+    }
+    EXPECT_THROW(rip::DecodePng(HeaderOnly(2056, 1857)), rip::PngError);
+}
+
 Bytes Cut(Bytes file, std::size_t size) {
     file.resize(size);
     return file;
@@ -161,8 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                     f[f.size() / 2] ^= std::byte{0x5A};
                     return f;
                 },
-                "cannot decode the PNG picture: *"},
-        BadCase{"HugeHeader", [](Bytes) { return HeaderOnly(100000, 100000); },
                 "cannot decode the PNG picture: *"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -60,34 +60,37 @@ TEST(MergeSessionTest, StartsAMissingTileSet) {
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 8));
 }
 
-// The lock is held from the first read to the end of the session: a merge from
-// another process waits, and then finds the session's blocks.
-TEST(MergeSessionTest, HoldsTheLockForTheWholeRun) {
+// The lock is held only while the session reads and merges: between merges
+// another process merges without waiting, and the session's next merge knows
+// the blocks it appended without reading the tile set again.
+TEST(MergeSessionTest, LetsOthersMergeInBetweenAndKnowsTheirBlocks) {
     TempDir dir;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    // Forked before the session opens the file: a child that inherited the
-    // session's descriptor would hold its lock too.
-    const pid_t other = testing_support::StartChild([&] {
-        char signal;
-        if (::read(go[0], &signal, 1) != 1) return 2;
-        return tileset::UpdateTileSet(MakeBlocks(5, 10), dir.Path()) == 17 ? 0 : 1;
-    });
     int busy = 0;
-    auto session = std::make_unique<tileset::MergeSession>(dir.Path(), [&] { ++busy; });
-    EXPECT_EQ(busy, 0) << "nobody else held the lock";
-    session->Merge(MakeBlocks(0, 10));
-    ASSERT_EQ(::write(go[1], "!", 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other merge did not wait";
-    session->Merge(MakeBlocks(20, 2));
-    session.reset();
-    ASSERT_EQ(testing_support::WaitChild(other), 0);
-    EXPECT_EQ(ReadBytes(dir / "tiles.bin"),
-              Concat({MakeBlocks(0, 10), MakeBlocks(20, 2), MakeBlocks(10, 5)}));
-    ::close(go[0]);
-    ::close(go[1]);
+    tileset::MergeSession session(dir.Path(), [&] { ++busy; });
+    EXPECT_EQ(session.Merge(MakeBlocks(0, 10)), 10u);
+    const int other = testing_support::RunInChild([&] {
+        tileset::LockWait never{.most = std::chrono::milliseconds(0)};
+        tileset::TileSetFile tileSet(dir.Path(), never);  // TileSetBusy if the lock were held
+        return tileset::UpdateTileSet(MakeBlocks(5, 10), tileSet) == 15 ? 0 : 1;
+    });
+    ASSERT_EQ(other, 0) << "the other merge could not have the lock at once";
+    EXPECT_EQ(session.Merge(MakeBlocks(12, 10)), 7u);
+    EXPECT_EQ(session.BlockCount(), 22u);
+    session.Finish();
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 22));
+}
+
+// A tile set cut short by hand between two merges is read again whole, so no
+// block that is gone counts as stored.
+TEST(MergeSessionTest, ATileSetCutShortIsReadAgain) {
+    TempDir dir;
+    tileset::MergeSession session(dir.Path());
+    session.Merge(MakeBlocks(0, 10));
+    std::filesystem::resize_file(dir / "tiles.bin", 4 * 64);
+    EXPECT_EQ(session.Merge(MakeBlocks(0, 6)), 2u);
+    session.Finish();
+    EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 6));
 }
 
 TEST(MergeSessionTest, SaysWhenItMustWaitForTheLock) {
