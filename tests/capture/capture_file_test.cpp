@@ -69,11 +69,19 @@ TEST(CaptureFileTest, AFailedWriteKeepsTheEarlierCapture) {
 }
 
 TEST(CaptureFileTest, AReadOnlyDirectoryIsReported) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     TempDir dir;
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path()),
-                 io::FileError);
+    const int status = testing_support::RunUnprivileged(dir.Path(), [&] {
+        fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+        try {
+            capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path());
+        } catch (const io::FileError& error) {
+            return std::string(error.what()) == "Cannot write mosaro.bin: Permission denied" ? 0
+                                                                                            : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(testing_support::FileNames(dir.Path()), std::vector<std::string>{});
 }
 
 }  // namespace

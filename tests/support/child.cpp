@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,20 @@ int WaitChild(pid_t child) {
 
 int RunInChild(const std::function<int()>& body) {
     return WaitChild(StartChild(body));
+}
+
+int RunUnprivileged(const std::filesystem::path& directory, const std::function<int()>& body) {
+    constexpr uid_t kNobody = 65534;
+    return RunInChild([&] {
+        if (::geteuid() == 0) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+                if (::chown(entry.path().c_str(), kNobody, kNobody) != 0) return 97;
+            if (::chown(directory.c_str(), kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 ||
+                ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                return 96;
+        }
+        return body();
+    });
 }
 
 int RunWithFileSizeLimit(std::size_t limit, const std::function<int()>& body) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace testing_support {
@@ -12,6 +13,11 @@ int RunInChild(const std::function<int()>& body);
 // Starts `body` in a forked child and returns at once with its pid.
 pid_t StartChild(const std::function<int()>& body);
 int WaitChild(pid_t child);
+
+// Runs `body` in a forked child as an unprivileged user, so that permissions
+// hold even when the tests run as root: as root the child gives `directory`
+// (and all in it) to user and group nobody and takes their ids.
+int RunUnprivileged(const std::filesystem::path& directory, const std::function<int()>& body);
 
 // Runs `body` under a file-size limit with SIGXFSZ ignored, so that a write
 // past `limit` bytes fails with EFBIG even for root.

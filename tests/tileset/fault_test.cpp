@@ -43,12 +43,18 @@ TEST(TileSetFaultTest, ADirectoryInItsPlaceIsReportedAndLeftAlone) {
 }
 
 TEST(TileSetFaultTest, AnUnreadableTileSetIsNotTakenForAnEmptyOne) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
     TempDir dir;
     WriteBytes(dir / "tiles.bin", MakeBlocks(0, 5));
-    fs::permissions(dir / "tiles.bin", fs::perms::none);
-    EXPECT_THROW(tileset::UpdateTileSet(MakeBlocks(100, 90), dir.Path()), io::FileError);
-    fs::permissions(dir / "tiles.bin", fs::perms::owner_read);
+    const int status = testing_support::RunUnprivileged(dir.Path(), [&] {
+        fs::permissions(dir / "tiles.bin", fs::perms::none);
+        try {
+            tileset::UpdateTileSet(MakeBlocks(100, 90), dir.Path());
+        } catch (const io::FileError& error) {
+            return std::string(error.what()) == "Cannot open tiles.bin: Permission denied" ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 5));
 }
 
@@ -87,9 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Tails, WriteFaultTest,
                                          WriteFault{"PartialTail", 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Kills a process that merges again and again at random moments; whatever the
-// moment, the tile set keeps every block it had, and the next merge repairs a
-// partial tail.
+// Kills a process that merges again and again at random moments, measured
+// from its report that a merge is done (none at all in some rounds): whatever
+// the moment, the tile set keeps every block it had, and the next merge
+// repairs a partial tail.
 TEST(TileSetFaultTest, AKillAtAnyMomentLosesNoStoredBlock) {
     TempDir dir;
     WriteBytes(dir / "tiles.bin", MakeBlocks(0, 200000));
@@ -98,17 +105,31 @@ TEST(TileSetFaultTest, AKillAtAnyMomentLosesNoStoredBlock) {
     int roundsThatMerged = 0;
     for (int round = 0; round < 40; ++round) {
         const Bytes before = ReadBytes(dir / "tiles.bin");
+        int merged[2];
+        ASSERT_EQ(::pipe(merged), 0);
         const pid_t child = testing_support::StartChild([&] {
-            for (std::uint32_t id = nextId;; id += 90)
+            ::close(merged[0]);
+            for (std::uint32_t id = nextId;; id += 90) {
                 tileset::UpdateTileSet(MakeBlocks(id, 90), dir.Path());
+                if (::write(merged[1], "m", 1) != 1) return 1;
+            }
             return 0;
         });
+        ::close(merged[1]);
+        // Reports to wait for: 0 kills during the first merge, 1 or 2 during a later one.
+        const int reports = static_cast<int>(random() % 3);
+        char report;
+        for (int i = 0; i < reports; ++i) ASSERT_EQ(::read(merged[0], &report, 1), 1);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
         ::kill(child, SIGKILL);
         ASSERT_EQ(testing_support::WaitChild(child), 128 + SIGKILL);
+        ::close(merged[0]);
 
         const Bytes after = ReadBytes(dir / "tiles.bin");
         ASSERT_TRUE(StartsWith(after, before)) << "round " << round;
+        if (reports > 0) {
+            ASSERT_GT(after.size(), before.size()) << "a reported merge was lost";
+        }
         roundsThatMerged += after.size() > before.size();
         nextId += 1'000'000;
         const std::size_t count = tileset::UpdateTileSet(MakeBlocks(nextId - 1, 1), dir.Path());
@@ -118,7 +139,7 @@ TEST(TileSetFaultTest, AKillAtAnyMomentLosesNoStoredBlock) {
         ASSERT_TRUE(
             StartsWith(repaired, Bytes(after.begin(), after.begin() + after.size() / 64 * 64)));
     }
-    EXPECT_GT(roundsThatMerged, 0) << "no kill came after a merge had begun writing";
+    EXPECT_GT(roundsThatMerged, 0);
 }
 
 // Two processes merge overlapping captures into one directory at once; every
