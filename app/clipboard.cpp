@@ -22,7 +22,7 @@ const QMimeData& ClipboardData() {
 
 [[noreturn]] void RefuseTooLarge(QSize size) {
     throw std::runtime_error(io::Message(
-        "The picture on the clipboard is %d x %d pixels; Mosaro takes at most %lld",
+        "The picture on the clipboard is %d x %d pixels; Mosaro takes at most %lld pixels",
         size.width(), size.height(), capture::kMostPixels));
 }
 

@@ -1,7 +1,9 @@
 #include "app/main_wnd.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include "app/paint_box.h"
 #include "gui_support.h"
 #include "support/temp_dir.h"
+#include "tileset/tileset_file.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +41,24 @@ protected:
     QVariant retrieveData(const QString&, QMetaType) const override {
         return QByteArray("\x89PNG broken");
     }
+};
+
+// A PNG picture as the X11 clipboard offers one: its bytes under image/png,
+// and Qt's own decoding of them as the picture.
+class PngPicture : public QMimeData {
+public:
+    explicit PngPicture(QByteArray png) : png_(std::move(png)) {}
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+    QStringList formats() const override { return {"application/x-qt-image", "image/png"}; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        if (mimeType == "image/png") return png_;
+        return QImage::fromData(png_, "PNG");
+    }
+
+private:
+    QByteArray png_;
 };
 
 class MainWndTest : public QObject {
@@ -292,6 +313,51 @@ private slots:
         Rip(FramedWindow(LoadScreenImage("acid2")), false);
         QCOMPARE(box.shown.size(), 1u);
         QCOMPARE(Window().windowTitle(), QString("Mosaro - %1").arg(blocks));
+    }
+
+    // Another rip holding tiles.bin ends the Rip after about a second with
+    // the in-use box; tiles.bin is untouched, and once it is free the window
+    // rips as before.
+    void aTileSetInUseEndsTheRipWithinASecond() {
+        ErrorBoxRecorder box;
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        const QString caption = Window().windowTitle();
+        const auto before = testing_support::ReadBytes("tiles.bin");
+        auto holder = std::make_unique<tileset::TileSetFile>();
+
+        QElapsedTimer waited;
+        waited.start();
+        Rip(FramedWindow(LoadScreenImage("tearing")), false);
+        QCOMPARE(box.shown.size(), 1u);
+        QCOMPARE(box.shown[0].first, caption);
+        QCOMPARE(box.shown[0].second, QString("tiles.bin is in use by another rip; try again."));
+        QVERIFY2(waited.elapsed() >= 900, "gave up before about a second");
+        QCOMPARE(testing_support::ReadBytes("tiles.bin"), before);
+        QCOMPARE(Window().windowTitle(), caption);
+
+        holder.reset();
+        Rip(FramedWindow(LoadScreenImage("tearing")), false);
+        QCOMPARE(box.shown.size(), 1u);
+        QVERIFY(fs::file_size("tiles.bin") > before.size());
+    }
+
+    // Qt would refuse to decode it and say only that it failed; the window
+    // reads its size first and says that instead.
+    void aPictureTooLargeIsRefusedForItsSize() {
+        ErrorBoxRecorder box;
+        QImage huge(8000, 8000, QImage::Format_Mono);
+        huge.fill(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(huge.save(&buffer, "PNG"));
+        QGuiApplication::clipboard()->setMimeData(new PngPicture(png));
+        QVERIFY(ClipboardHasPicture());
+        Window().Rip->click();
+        QCOMPARE(box.shown.size(), 1u);
+        QCOMPARE(box.shown[0].second,
+                 QString("The picture on the clipboard is 8000 x 8000 pixels; Mosaro takes at "
+                         "most 8388608 pixels."));
+        QVERIFY(testing_support::FileNames(dir_->Path()).empty());
     }
 };
 

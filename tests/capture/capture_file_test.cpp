@@ -68,6 +68,24 @@ TEST(CaptureFileTest, AFailedWriteKeepsTheEarlierCapture) {
     EXPECT_EQ(testing_support::FileNames(dir.Path()), std::vector<std::string>{"mosaro.bin"});
 }
 
+// A write killed part way leaves its temporary file; the next write removes
+// those of processes that are gone, and only those.
+TEST(CaptureFileTest, RemovesTheTemporaryFilesOfKilledWrites) {
+    TempDir dir;
+    const pid_t gone = testing_support::StartChild([] { return 0; });
+    ASSERT_EQ(testing_support::WaitChild(gone), 0);
+    const std::string stale = ".mosaro.bin." + std::to_string(gone) + ".tmp";
+    const std::string alive = ".mosaro.bin." + std::to_string(::getppid()) + ".tmp";
+    for (const auto& name : {stale, alive, std::string(".mosaro.bin.x.tmp"),
+                             std::string(".tiles.bin.") + std::to_string(gone) + ".tmp"})
+        testing_support::WriteBytes(dir / name, testing_support::MakeBlocks(0, 1));
+    capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path());
+    EXPECT_EQ(
+        testing_support::FileNames(dir.Path()),
+        (std::vector<std::string>{alive, ".mosaro.bin.x.tmp",
+                                  ".tiles.bin." + std::to_string(gone) + ".tmp", "mosaro.bin"}));
+}
+
 TEST(CaptureFileTest, AReadOnlyDirectoryIsReported) {
     TempDir dir;
     const int status = testing_support::RunUnprivileged(dir.Path(), [&] {
@@ -76,7 +94,7 @@ TEST(CaptureFileTest, AReadOnlyDirectoryIsReported) {
             capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path());
         } catch (const io::FileError& error) {
             return std::string(error.what()) == "Cannot write mosaro.bin: Permission denied" ? 0
-                                                                                            : 2;
+                                                                                             : 2;
         }
         return 1;
     });

@@ -1,0 +1,245 @@
+// Hostile inputs given to the real mosaro-rip program: each is refused at once
+// with its reason, memory stays bounded, and the good file after it is ripped.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "capture/picture.h"
+#include "support/pgm.h"
+#include "support/screenshots.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::byte>;
+using testing_support::TempDir;
+
+struct Finished {
+    int status;
+    long peakKb;  // the program's largest resident set
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs mosaro-rip with `arguments` and no input; `limits` runs in the child
+// before the program starts.
+Finished RunRip(const TempDir& dir, std::vector<std::string> arguments,
+                const std::function<void()>& limits = {}) {
+    arguments.insert(arguments.begin(), {MOSARO_RIP, "-C", dir.Path().string()});
+    const fs::path out = dir / "out.txt", err = dir / "err.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
+            ::_exit(120);
+        if (limits) limits();
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(121);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss,
+            Slurp(out), Slurp(err)};
+}
+
+void PutWord(Bytes& file, std::uint32_t value) {
+    for (const int shift : {24, 16, 8, 0}) file.push_back(std::byte(value >> shift & 0xFF));
+}
+
+void PutChunk(Bytes& file, const char* type, const Bytes& data) {
+    PutWord(file, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = file.size();
+    for (int i = 0; i < 4; ++i) file.push_back(std::byte(type[i]));
+    file.insert(file.end(), data.begin(), data.end());
+    PutWord(file,
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(file.data() + start),
+                                             static_cast<uInt>(file.size() - start))));
+}
+
+// A 1-bit grey PNG of width x height, all black: `rows` rows of its pixel data
+// really are there, deflated, so a large picture is a small file.
+Bytes BlackPng(std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
+    Bytes file;
+    for (const int b : {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A})
+        file.push_back(std::byte(b));
+    Bytes header;
+    PutWord(header, width);
+    PutWord(header, height);
+    for (const int b : {1, 0, 0, 0, 0}) header.push_back(std::byte(b));
+    PutChunk(file, "IHDR", header);
+    const Bytes raw(static_cast<std::size_t>(rows) * (1 + (width + 7) / 8));
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes deflated(size);
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &size,
+             reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+    deflated.resize(size);
+    PutChunk(file, "IDAT", deflated);
+    PutChunk(file, "IEND", {});
+    return file;
+}
+
+constexpr long kMostKb = 100 * 1024;
+constexpr const char* kTooLarge = "Mosaro takes at most 8388608 pixels";
+
+struct HostileCase {
+    const char* name;
+    std::function<std::string(const TempDir& shots)> make;  // the hostile file's path
+    const char* reason;                                     // after "skipped: "
+};
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HostileInputTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInputTest, IsRefusedAtOnceInBoundedMemoryAndTheRunGoesOn) {
+    const HostileCase& c = GetParam();
+    TempDir dir, shots;
+    const std::string hostile = c.make(shots);
+    const std::string good = MOSARO_TEST_DATA "/screens/acid2.png";
+    const Finished run = RunRip(dir, {"--bare", hostile, good});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, hostile + ": skipped: " + c.reason + "\n");
+    EXPECT_TRUE(run.out.starts_with(good + ": ")) << run.out;
+    EXPECT_TRUE(fs::exists(dir / "mosaro.bin"));
+    EXPECT_LT(run.peakKb, kMostKb) << "peak resident memory in kB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HostileInputTest,
+    testing::Values(
+        HostileCase{"Fifo",
+                    [](const TempDir& shots) {
+                        const fs::path fifo = shots / "in.png";
+                        if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+                        return fifo.string();
+                    },
+                    "not a regular file"},
+        HostileCase{"CharacterDevice", [](const TempDir&) { return std::string("/dev/zero"); },
+                    "not a regular file"},
+        HostileCase{"HugeDeclaredSize",
+                    [](const TempDir& shots) {
+                        testing_support::WriteBytes(shots / "huge.png", BlackPng(16384, 16384, 1));
+                        return (shots / "huge.png").string();
+                    },
+                    "the picture is 16384 x 16384 pixels; Mosaro takes at most 8388608 pixels"},
+        HostileCase{"DecompressionBomb",
+                    [](const TempDir& shots) {
+                        // 20000 x 20000 pixels, every row there, in under 100 KB.
+                        testing_support::WriteBytes(shots / "bomb.png",
+                                                    BlackPng(20000, 20000, 20000));
+                        return (shots / "bomb.png").string();
+                    },
+                    "the picture is 20000 x 20000 pixels; Mosaro takes at most 8388608 pixels"},
+        HostileCase{"SparseWithAHugeHeader",
+                    [](const TempDir& shots) {
+                        const fs::path file = shots / "sparse.png";
+                        testing_support::WriteBytes(file, BlackPng(65536, 65536, 1));
+                        fs::resize_file(file, std::uintmax_t{3} << 30);
+                        return file.string();
+                    },
+                    "the picture is 65536 x 65536 pixels; Mosaro takes at most 8388608 pixels"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A good screenshot followed by 3 GB of nothing: only the picture is read.
+TEST(HostileFileTest, ASparseFileIsReadOnlyAsFarAsItsPicture) {
+    TempDir dir, shots;
+    const fs::path file = shots / "padded.png";
+    testing_support::WriteBytes(file,
+                                testing_support::ReadBytes(MOSARO_TEST_DATA "/screens/acid2.png"));
+    fs::resize_file(file, std::uintmax_t{3} << 30);
+    const Finished run = RunRip(dir, {"--bare", file.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(run.peakKb, kMostKb) << "peak resident memory in kB";
+}
+
+// A file name with a line break and a terminal escape stays on its one line,
+// quoted as the shell would read it back.
+TEST(HostileFileTest, FileNamesWithControlCharactersAreQuoted) {
+    TempDir dir, shots;
+    const fs::path file = shots / "a\nb\x1b[2Jc'd.png";
+    testing_support::WriteBytes(file,
+                                testing_support::ReadBytes(MOSARO_TEST_DATA "/screens/acid2.png"));
+    const Finished run = RunRip(dir, {"--bare", file.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string quoted = "'";
+    quoted += shots.Path().string();
+    quoted += "/a'$'\\n''b'$'\\033''[2Jc'\\''d.png'";
+    EXPECT_TRUE(run.out.starts_with(quoted + ": ")) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
+// Under a file-size limit the program is not killed by SIGXFSZ: it says which
+// file could not be written, leaves the tile set's whole blocks as they were
+// and no temporary file behind, and exits with status 1.
+TEST(HostileFileTest, AFileSizeLimitIsReportedAndCutBack) {
+    const std::string good = MOSARO_TEST_DATA "/screens/acid2.png";
+    struct Case {
+        rlim_t limit;
+        std::size_t storedBlocks;
+        const char* message;
+    };
+    for (const Case c : {Case{3000, 46, "mosaro-rip: Cannot write tiles.bin: File too large"},
+                         Case{5000, 0, "mosaro-rip: Cannot write mosaro.bin: File too large"}}) {
+        TempDir dir;
+        Bytes stored;
+        for (std::size_t at = 0; at < c.storedBlocks * 64; ++at)
+            stored.push_back(std::byte(at * 7 / 64 + 1));  // no block of acid2's
+        testing_support::WriteBytes(dir / "tiles.bin", stored);
+        const Finished run = RunRip(dir, {"--bare", good}, [&] {
+            const rlimit size{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        });
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
+        const Bytes kept = testing_support::ReadBytes(dir / "tiles.bin");
+        EXPECT_EQ(kept.size() % 64, 0u);
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), kept.begin())) << c.message;
+        for (const auto& name : testing_support::FileNames(dir.Path()))
+            EXPECT_FALSE(name.ends_with(".tmp")) << name;
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Too little memory for one large picture: that file is skipped with its
+// reason, and the small one after it is ripped.
+TEST(HostileFileTest, AnAllocationFailureSkipsOnlyThatFile) {
+    TempDir dir, shots;
+    const fs::path large = shots / "large.png";
+    testing_support::WriteBytes(
+        large, testing_support::EncodePng(capture::Picture(2896, 2896, 0x00FFFFFF)));
+    const std::string good = MOSARO_TEST_DATA "/screens/acid2.png";
+    const Finished run = RunRip(dir, {large.string(), "--bare", good}, [] {
+        constexpr rlim_t kAddressSpace = 48 << 20;
+        const rlimit limit{kAddressSpace, kAddressSpace};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.err.starts_with(large.string() + ": skipped: ")) << run.err;
+    EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.starts_with(good + ": ")) << run.out;
+}
+#endif
+
+}  // namespace
