@@ -1,6 +1,7 @@
 #include "rip/command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -228,6 +229,19 @@ TEST_F(CommandTest, ATileSetItCannotOpenStopsTheRunBeforeAnyFile) {
     EXPECT_EQ(result.err, "mosaro-rip: Cannot open tiles.bin: Is a directory\n");
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "mosaro.bin"));
+}
+
+// A FIFO in tiles.bin's place would make a run or a sheet wait for a writer
+// forever; both refuse it at once.
+TEST_F(CommandTest, ATileSetThatIsAFifoIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((dir_ / "tiles.bin").c_str(), 0600), 0);
+    Result result = Rip({"--bare", Save("a.png", testing_support::LoadScreen("acid2"))});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "mosaro-rip: Cannot open tiles.bin: not a regular file\n");
+    result = Rip({"--sheet", (shots_ / "sheet.png").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "mosaro-rip: Cannot read tiles.bin: not a regular file\n");
+    EXPECT_FALSE(std::filesystem::exists(shots_ / "sheet.png"));
 }
 
 // Standard error that lets `said` know as soon as anything is written to it.
