@@ -77,24 +77,41 @@ void PutChunk(Bytes& file, const char* type, const Bytes& data) {
                                              static_cast<uInt>(file.size() - start))));
 }
 
+// `rows` zero rows of `rowBytes` each, deflated a row at a time: a picture of
+// any size made in a few kilobytes of memory, so that the test process stays
+// small and the program's peak is its own.
+Bytes DeflatedZeroRows(std::size_t rowBytes, std::uint32_t rows) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::vector<Bytef> row(rowBytes), out(64 * 1024);
+    Bytes deflated;
+    for (std::uint32_t y = 0; y <= rows; ++y) {
+        stream.next_in = row.data();
+        stream.avail_in = y < rows ? static_cast<uInt>(row.size()) : 0;
+        const int flush = y < rows ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            const auto* made = reinterpret_cast<const std::byte*>(out.data());
+            deflated.insert(deflated.end(), made, made + (out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return deflated;
+}
+
 // A 1-bit grey PNG of width x height, all black: `rows` rows of its pixel data
 // really are there, deflated, so a large picture is a small file.
 Bytes BlackPng(std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
     Bytes file;
-    for (const int b : {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A})
-        file.push_back(std::byte(b));
+    for (const int b : {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}) file.push_back(std::byte(b));
     Bytes header;
     PutWord(header, width);
     PutWord(header, height);
     for (const int b : {1, 0, 0, 0, 0}) header.push_back(std::byte(b));
     PutChunk(file, "IHDR", header);
-    const Bytes raw(static_cast<std::size_t>(rows) * (1 + (width + 7) / 8));
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes deflated(size);
-    compress(reinterpret_cast<Bytef*>(deflated.data()), &size,
-             reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
-    deflated.resize(size);
-    PutChunk(file, "IDAT", deflated);
+    PutChunk(file, "IDAT", DeflatedZeroRows(1 + (width + 7) / 8, rows));
     PutChunk(file, "IEND", {});
     return file;
 }
