@@ -19,12 +19,21 @@ bool CellIsOneColour(const Picture& enlarged, int left, int top, int scale) {
     return true;
 }
 
+// The N for which width x height is exactly N times base.
+int ScaleOf(int width, int height, int baseWidth, int baseHeight) {
+    if (width <= 0 || width % baseWidth != 0) return 0;
+    const int scale = width / baseWidth;
+    return height == scale * baseHeight ? scale : 0;
+}
+
 }  // namespace
 
 int EnlargementOf(int width, int height) {
-    if (width <= 0 || width % kDisplayWidth != 0) return 0;
-    const int scale = width / kDisplayWidth;
-    return height == scale * kDisplayHeight ? scale : 0;
+    return ScaleOf(width, height, kDisplayWidth, kDisplayHeight);
+}
+
+int BorderEnlargementOf(int width, int height) {
+    return ScaleOf(width, height, kBorderWidth, kBorderHeight);
 }
 
 Picture Shrink(const Picture& enlarged, int scale) {

@@ -12,9 +12,22 @@ inline constexpr int kDisplayHeight = 144;
 
 struct Frame {
     int left, top, right, bottom;
+    constexpr bool operator==(const Frame&) const = default;
 };
 inline constexpr Frame kWindowFrame{4, 42, 4, 23};
 inline constexpr Frame kNoFrame{0, 0, 0, 0};  // a saved display screenshot
+
+// Many emulators save the display inside a border picture of their own, the
+// display at (48, 40) of 256 x 224; enlarged N times, every side N times.
+inline constexpr int kBorderWidth = 256;
+inline constexpr int kBorderHeight = 224;
+inline constexpr int kBorderLeft = 48;
+inline constexpr int kBorderTop = 40;
+constexpr Frame BorderFrame(int scale) {
+    return {scale * kBorderLeft, scale * kBorderTop,
+            scale * (kBorderWidth - kDisplayWidth - kBorderLeft),
+            scale * (kBorderHeight - kDisplayHeight - kBorderTop)};
+}
 
 using io::kBlockBytes;
 using io::kBlockSide;

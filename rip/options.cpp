@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ enum LongOnly : int {
     kNearest,
     kSheet,
     kColumns,
+    kPalette,
+    kExact,
 };
 
 // The one table of options: getopt_long reads it, and errors name its entries.
@@ -41,6 +44,8 @@ constexpr option kOptions[] = {
     {"bare", no_argument, nullptr, kBare},
     {"scale", required_argument, nullptr, kScale},
     {"nearest", no_argument, nullptr, kNearest},
+    {"palette", required_argument, nullptr, kPalette},
+    {"exact", no_argument, nullptr, kExact},
     {"sheet", required_argument, nullptr, kSheet},
     {"columns", required_argument, nullptr, kColumns},
     {nullptr, 0, nullptr, 0},
@@ -103,6 +108,35 @@ private:
     std::vector<char*> pointers_;
 };
 
+capture::PixelWord Colour(std::string_view text, std::string_view all) {
+    if (text.starts_with('#')) text.remove_prefix(1);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.size() != 6 || error != std::errc() || end != text.data() + text.size())
+        throw UsageError(
+            Message("--palette wants four colours W,L,D,B as six hex digits each, "
+                    "lightest first, not '%.*s'",
+                    static_cast<int>(all.size()), all.data()));
+    return value;
+}
+
+Palette ParsePalette(std::string_view text) {
+    Palette palette;
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < palette.size(); ++index) {
+        const std::size_t comma = text.find(',', start);
+        if ((index + 1 < palette.size()) != (comma != std::string_view::npos))
+            throw UsageError(Message("--palette wants four colours W,L,D,B, not '%.*s'",
+                                     static_cast<int>(text.size()), text.data()));
+        palette[index] = Colour(text.substr(start, comma - start), text);
+        start = comma + 1;
+    }
+    for (std::size_t i = 1; i < palette.size(); ++i)
+        if (std::find(palette.begin(), palette.begin() + i, palette[i]) != palette.begin() + i)
+            throw UsageError(Message("--palette names %s twice", Hex(palette[i]).c_str()));
+    return palette;
+}
+
 class Parser {
 public:
     Command Parse(std::span<const char* const> arguments) {
@@ -157,6 +191,12 @@ private:
             case kSheet:
                 o.sheet = std::string(value);
                 break;
+            case kPalette:
+                o.palette = ParsePalette(value);
+                break;
+            case kExact:
+                o.exact = true;
+                break;
             case kColumns:
                 o.columns = Number(value, 1, kMostColumns, "--columns");
                 columnsGiven_ = true;
@@ -185,6 +225,7 @@ private:
         const RipOptions& o = command_.options;
         if (o.files.empty() && !o.sheet) throw UsageError("no screenshot files given");
         if (columnsGiven_ && !o.sheet) throw UsageError("--columns is for --sheet");
+        if (o.exact && o.palette) throw UsageError("--exact and --palette cannot be used together");
     }
 
     Command command_;
@@ -206,16 +247,27 @@ Rips each PNG screenshot in order as the Mosaro window rips a picture from the
 clipboard: cuts out the {width} x {height} display, encodes it into {capture} and
 appends the blocks not seen before to {tiles}.
 
+Where the display is, is found from the picture's size: exactly N x {width}
+by N x {height} is the display itself, N x {borderWidth} by N x {borderHeight} an
+emulator's border picture, anything else the emulator window's frame.
+Its palette is found from its colours: the four exact greys, any four colours
+(lightest first), or fewer colours of a palette met earlier in the run or of
+a well-known emulator palette.
+
   -C DIR              use {capture} and {tiles} in DIR (default: here)
       --half-aligned  encode the {half} columns that start half a block in
-      --frame L,T,R,B the emulator window's frame around the display
-                      (default {frame})
+      --frame L,T,R,B the frame around the display (the window's is
+                      {frame})
       --bare          no frame: saved display screenshots
       --scale N       the display is enlarged N times, 1 to {scale} (default:
                       found when the picture inside the frame is exactly
                       N x {width} by N x {height} and every N x N cell is one colour)
-      --nearest       take each pixel as the nearest of the four greys;
-                      without it, other colours count as white
+      --palette W,L,D,B  the display's four colours, lightest first, as six
+                      hex digits each (C6DE8C,84A563,396139,081810)
+      --exact         the window's rule: the four exact greys, any other
+                      colour counts as white
+      --nearest       a colour not in the palette takes the one nearest in
+                      brightness (with --exact: the nearest grey)
       --sheet OUT.png draw {tiles} in the four greys, after any rips
       --columns C     blocks to a row of the sheet (default {columns})
   -h, --help          show this help
@@ -232,6 +284,8 @@ wrong command line.
         {"{capture}", io::kCaptureFileName},
         {"{width}", std::to_string(capture::kDisplayWidth)},
         {"{height}", std::to_string(capture::kDisplayHeight)},
+        {"{borderWidth}", std::to_string(capture::kBorderWidth)},
+        {"{borderHeight}", std::to_string(capture::kBorderHeight)},
         {"{half}", std::to_string(capture::kHalfAlignedMode.width)},
         {"{frame}", Message("%d,%d,%d,%d", frame.left, frame.top, frame.right, frame.bottom)},
         {"{scale}", std::to_string(kLargestScale)},

@@ -9,18 +9,22 @@
 
 #include "capture/mode.h"
 #include "capture/sheet.h"
+#include "rip/palette.h"
 
 namespace rip {
 
 struct RipOptions {
-    std::filesystem::path directory;               // -C DIR: where the two files live
-    bool halfAligned = false;                      // --half-aligned
-    capture::Frame frame = capture::kWindowFrame;  // --frame L,T,R,B; --bare for none
-    int scale = 0;                                 // --scale N; 0 finds an exact enlargement
-    bool nearest = false;                          // --nearest: off-grey pixels to the nearest grey
-    std::optional<std::filesystem::path> sheet;    // --sheet OUT.png
-    int columns = capture::kSheetColumns;          // --columns C
-    std::vector<std::string> files;                // the screenshots, in order
+    std::filesystem::path directory;  // -C DIR: where the two files live
+    bool halfAligned = false;         // --half-aligned
+    // --frame L,T,R,B; --bare for none; none given: found from the picture's size
+    std::optional<capture::Frame> frame;
+    int scale = 0;                   // --scale N; 0 finds an exact enlargement
+    std::optional<Palette> palette;  // --palette W,L,D,B; none: found from the colours
+    bool exact = false;              // --exact: the window's rule, other colours white
+    bool nearest = false;            // --nearest: other colours to the nearest of the palette
+    std::optional<std::filesystem::path> sheet;  // --sheet OUT.png
+    int columns = capture::kSheetColumns;        // --columns C
+    std::vector<std::string> files;              // the screenshots, in order
 };
 
 struct Command {

@@ -25,9 +25,9 @@ std::string Lowered(std::string reason) {
 
 // The file's capture, or BadScreenshot saying why it has none. Each file is
 // its own guard: nothing about one file stops the run.
-Ripped RipFile(const std::string& file, const RipOptions& options) {
+Ripped RipFile(const std::string& file, const RipOptions& options, RunPalettes& palettes) {
     try {
-        return RipScreenshot(ReadPngFile(file), options);
+        return RipScreenshot(ReadPngFile(file), options, palettes);
     } catch (const io::FileError& error) {
         throw BadScreenshot(Lowered(error.Reason()));
     } catch (const PngError& error) {
@@ -43,11 +43,20 @@ struct Tally {
     std::size_t ripped = 0, skipped = 0, fresh = 0;
 };
 
-std::string Summary(const Tally& tally, std::size_t files, std::size_t blocks) {
+std::string Summary(const Tally& tally, std::size_t files, std::size_t blocks,
+                    const std::vector<Palette>& palettes) {
     std::string summary =
         Message("Ripped %zu of %zu file%s: %zu new block%s, %zu in the tile set", tally.ripped,
                 files, Plural(files), tally.fresh, Plural(tally.fresh), blocks);
     if (tally.skipped != 0) summary += Message("; %zu skipped", tally.skipped);
+    if (palettes.size() > 1) {
+        summary += Message("; %zu palettes met (", palettes.size());
+        for (std::size_t i = 0; i < palettes.size(); ++i) {
+            if (i != 0) summary += "; ";
+            summary += Describe(palettes[i]);
+        }
+        summary += "): one tile set of two games is usually a mistake";
+    }
     return summary;
 }
 
@@ -70,6 +79,7 @@ int RipFiles(const RipOptions& options, Console& console) {
     });
     const std::size_t files = options.files.size();
     Tally tally;
+    RunPalettes palettes;
     // Only the last capture stays in mosaro.bin, so it is written once, after
     // the loop (or before a stop), rather than replaced for every file.
     std::vector<std::byte> lastCapture;
@@ -79,21 +89,22 @@ int RipFiles(const RipOptions& options, Console& console) {
             const std::string& file = options.files[done];
             Ripped ripped;
             try {
-                ripped = RipFile(file, options);
+                ripped = RipFile(file, options, palettes);
             } catch (const BadScreenshot& error) {
                 console.Problem(Message("%s: skipped: %s", Quoted(file).c_str(), error.what()));
                 ++tally.skipped;
                 continue;
             }
             for (const auto& warning : ripped.warnings)
-                console.Problem(
-                    Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
+                console.Problem(Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
             const std::size_t fresh = session.Merge(ripped.capture);
             lastCapture = std::move(ripped.capture);
             ++tally.ripped;
             tally.fresh += fresh;
-            console.Line(Message("%s: %zu new block%s, %zu in the tile set", Quoted(file).c_str(), fresh,
-                                 Plural(fresh), session.BlockCount()));
+            std::string found;
+            if (!ripped.found.empty()) found = " (" + ripped.found + ")";
+            console.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(file).c_str(),
+                                 fresh, Plural(fresh), session.BlockCount(), found.c_str()));
         }
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
@@ -103,7 +114,7 @@ int RipFiles(const RipOptions& options, Console& console) {
         KeepLastCapture(lastCapture, options.directory);
         return 1;
     }
-    console.Line(Summary(tally, files, session.BlockCount()));
+    console.Line(Summary(tally, files, session.BlockCount(), palettes.Met()));
     return tally.skipped == 0 ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "rip/screenshot.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "capture/crop.h"
 #include "capture/encoder.h"
@@ -37,59 +38,103 @@ BadScreenshot TooSmall(const capture::PictureTooSmall& error, const capture::Pic
     return BadScreenshot(message);
 }
 
-// The display at one pixel a display pixel, cropped for the mode.
-capture::Picture Display(const capture::Picture& picture, const RipOptions& options, int scale) {
-    const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
+// Where the display is: the frame given, or found from the picture's size.
+struct Layout {
+    capture::Frame frame;
+    const char* name;
+};
+
+Layout LayoutOf(const capture::Picture& picture, const std::optional<capture::Frame>& given) {
+    if (given) return {*given, *given == capture::kNoFrame ? "display" : "frame"};
+    if (capture::EnlargementOf(picture.Width(), picture.Height()) != 0)
+        return {capture::kNoFrame, "display"};
+    if (const int scale = capture::BorderEnlargementOf(picture.Width(), picture.Height()))
+        return {capture::BorderFrame(scale), "border"};
+    return {capture::kWindowFrame, "window frame"};
+}
+
+// The display at one pixel a display pixel: its top-left 160 x 144 pixels.
+capture::Picture Display(const capture::Picture& picture, capture::Frame frame, int scale) {
     try {
-        if (scale == 1) return capture::CropDisplay(picture, mode, options.frame);
-        const auto inside = capture::CropDisplay(picture, capture::kFullMode, options.frame, scale);
-        return capture::CropDisplay(capture::Shrink(inside, scale), mode, capture::kNoFrame);
+        auto inside = capture::CropDisplay(picture, capture::kFullMode, frame, scale);
+        if (scale != 1) return capture::Shrink(inside, scale);
+        const capture::Frame beyond{0, 0, inside.Width() - capture::kDisplayWidth,
+                                    inside.Height() - capture::kDisplayHeight};
+        return capture::CropDisplay(inside, capture::kFullMode, beyond);
     } catch (const capture::PictureTooSmall& error) {
-        throw TooSmall(error, picture, options.frame, scale);
+        throw TooSmall(error, picture, frame, scale);
     } catch (const capture::NotExactEnlargement& error) {
         throw BadScreenshot(error.what());
     }
 }
 
-std::size_t CountOffGrey(const capture::Picture& display, capture::CaptureMode mode) {
-    std::size_t count = 0;
-    for (int y = 0; y < capture::kDisplayHeight; ++y)
-        for (const capture::PixelWord pixel : display.ScanLine(y).first(mode.width))
-            count += !capture::IsGrey(pixel);
-    return count;
+// The window's rule on the encoded columns: the exact greys, any other colour
+// white (counted in a warning) or, with --nearest, the nearest grey.
+void ApplyExactRule(capture::Picture& display, bool nearest, std::vector<std::string>& warnings) {
+    std::size_t offGrey = 0;
+    for (int y = 0; y < display.Height(); ++y)
+        for (capture::PixelWord& pixel : display.ScanLine(y)) {
+            offGrey += !capture::IsGrey(pixel);
+            if (nearest) pixel = capture::NearestGrey(pixel);
+        }
+    if (offGrey != 0 && !nearest)
+        warnings.push_back(
+            Message("%zu pixel%s not one of the four greys and count as white (--nearest takes the "
+                    "nearest grey)",
+                    offGrey, offGrey == 1 ? " is" : "s are"));
 }
 
-void MapToNearestGrey(capture::Picture& display, capture::CaptureMode mode) {
-    for (int y = 0; y < capture::kDisplayHeight; ++y)
-        for (capture::PixelWord& pixel : display.ScanLine(y).first(mode.width))
-            pixel = capture::NearestGrey(pixel);
+// "border 3x, palette C6DE8C,84A563,396139,081810", or nothing for a bare 1x
+// display in the exact greys.
+std::string Found(const Layout& layout, int scale, const Palette& palette) {
+    std::string found;
+    if (std::string_view(layout.name) != "display" || scale != 1)
+        found = Message("%s %dx", layout.name, scale);
+    if (palette != kExactGreys) {
+        found += found.empty() ? "palette " : ", palette ";
+        found += Describe(palette);
+    }
+    return found;
 }
 
 }  // namespace
 
-Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options) {
+Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options,
+                     RunPalettes& palettes) {
     const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
-    const Inside inside = InsideOf(picture, options.frame);
+    const Layout layout = LayoutOf(picture, options.frame);
+    const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    capture::Picture display = Display(picture, options, scale);
+    capture::Picture display = Display(picture, layout.frame, scale);
     Ripped ripped;
-    const std::size_t offGrey = options.nearest ? 0 : CountOffGrey(display, mode);
-    if (options.nearest) MapToNearestGrey(display, mode);
-    if (offGrey != 0)
-        ripped.warnings.push_back(
-            Message("%zu pixel%s not one of the four greys and count as white (--nearest takes the "
-                    "nearest grey)",
-                    offGrey, offGrey == 1 ? " is" : "s are"));
+    Palette palette = kExactGreys;
+    if (!options.exact) {
+        try {
+            const auto choice = palettes.Choose(display, options.palette, options.nearest);
+            palette = choice.palette;
+            if (!choice.greysAlready) ToGreys(display, palette, options.nearest);
+        } catch (const PaletteError& error) {
+            throw BadScreenshot(error.what());
+        }
+    }
+    display = capture::CropDisplay(display, mode, capture::kNoFrame);
+    if (options.exact) ApplyExactRule(display, options.nearest, ripped.warnings);
     if (scale == 1 &&
         (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight))
         ripped.warnings.push_back(Message(
             "%d x %d pixels inside the frame, more than the display: the top-left %d x %d are "
             "ripped",
             inside.width, inside.height, capture::kDisplayWidth, capture::kDisplayHeight));
+    ripped.found = Found(layout, scale, palette);
     ripped.capture = capture::EncodeCapture(display, mode);
     return ripped;
+}
+
+Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options) {
+    RunPalettes palettes;
+    return RipScreenshot(picture, options, palettes);
 }
 
 }  // namespace rip

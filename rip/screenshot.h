@@ -7,6 +7,7 @@
 
 #include "capture/picture.h"
 #include "rip/options.h"
+#include "rip/palette.h"
 
 namespace rip {
 
@@ -18,12 +19,19 @@ public:
 
 struct Ripped {
     std::vector<std::byte> capture;  // what goes into mosaro.bin
+    std::string found;               // the layout and palette, when not a bare 1x display in
+                                     // the exact greys: "border 3x, palette C6DE8C,..."
     std::vector<std::string> warnings;
 };
 
-// Encodes one screenshot's picture as the window encodes the same picture from
-// the clipboard, after undoing an exact enlargement and, with --nearest,
-// mapping every pixel to its nearest grey.
+// Encodes one screenshot's picture as the window encodes the same picture in
+// the exact greys from the clipboard: finds the display in it (the frame
+// given, or from its size), undoes an exact enlargement, and turns its colours
+// into the greys through the palette given or found (or, with --exact, by the
+// window's rule). `palettes` holds what the run has found so far.
+Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options,
+                     RunPalettes& palettes);
+// The same as the only picture of a run.
 Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options);
 
 }  // namespace rip

@@ -1,17 +1,17 @@
 #include "rip/command.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <future>
-#include <utility>
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "capture/decoder.h"
 #include "capture/encoder.h"
@@ -208,18 +208,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "(smoothed when it was enlarged?)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With --exact, the window's rule: off-grey pixels count as white with a
+// warning, or take the nearest grey. Without it, the four colours are the palette.
 TEST_F(CommandTest, WarnsOfOffGreyPixelsAndMapsThemWithNearest) {
     Picture tinted = testing_support::LoadScreen("acid2");
     for (int y = 0; y < tinted.Height(); ++y)
         for (auto& pixel : tinted.ScanLine(y))
             if (pixel == capture::kWhite) pixel = 0x00FCFAFC;
     const auto file = Save("tinted.png", tinted);
-    Result result = Rip({"--bare", file});
+    Result result = Rip({"--bare", "--exact", file});
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.err.find(file + ": warning: "), std::string::npos) << result.err;
     EXPECT_EQ(TileSet(), Merged({}, {testing_support::LoadScreen("acid2")}));
-    result = Rip({"--bare", "--nearest", file});
+    result = Rip({"--bare", "--exact", "--nearest", file});
     EXPECT_EQ(result.err, "");
+    std::filesystem::remove(dir_ / "tiles.bin");
+    result = Rip({file});
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.starts_with(file + ": 46 new blocks, 46 in the tile set (palette "
+                                              "FCFAFC,AAAAAA,555555,000000)\n"))
+        << result.out;
+    EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), Encoded(testing_support::LoadScreen("acid2")));
 }
 
 TEST_F(CommandTest, ATileSetItCannotOpenStopsTheRunBeforeAnyFile) {

@@ -24,8 +24,8 @@ TEST_P(ParseTest, SetsTheOptions) {
     c.check(rip::ParseCommandLine(c.arguments));
 }
 
-bool SameFrame(capture::Frame a, capture::Frame b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+bool SameFrame(const std::optional<capture::Frame>& given, capture::Frame frame) {
+    return given && *given == frame;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const rip::Command& c) {
                       EXPECT_EQ(c.kind, rip::Command::Kind::Rip);
                       EXPECT_EQ(c.options.files, std::vector<std::string>{"a.png"});
-                      EXPECT_TRUE(SameFrame(c.options.frame, capture::kWindowFrame));
+                      EXPECT_FALSE(c.options.frame) << "found from each picture's size";
+                      EXPECT_FALSE(c.options.palette) << "found from each picture's colours";
+                      EXPECT_FALSE(c.options.exact);
                       EXPECT_FALSE(c.options.halfAligned);
                       EXPECT_FALSE(c.options.nearest);
                       EXPECT_EQ(c.options.scale, 0);
@@ -78,13 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--", "--bare", "-x.png"},
                   [](const rip::Command& c) {
                       EXPECT_EQ(c.options.files, (std::vector<std::string>{"--bare", "-x.png"}));
-                      EXPECT_TRUE(SameFrame(c.options.frame, capture::kWindowFrame));
+                      EXPECT_FALSE(c.options.frame);
                   }},
         ParseCase{"FilesAmongOptionsKeepTheirOrder",
                   {"b.png", "--bare", "-", "a.png"},
                   [](const rip::Command& c) {
                       EXPECT_EQ(c.options.files, (std::vector<std::string>{"b.png", "-", "a.png"}));
                       EXPECT_TRUE(SameFrame(c.options.frame, capture::kNoFrame));
+                  }},
+        ParseCase{"Palette",
+                  {"--palette", "#9BBC0F,8bac0f,306230,0F380F", "a.png"},
+                  [](const rip::Command& c) {
+                      EXPECT_EQ(c.options.palette,
+                                (rip::Palette{0x9BBC0F, 0x8BAC0F, 0x306230, 0x0F380F}));
+                  }},
+        ParseCase{"Exact",
+                  {"--exact", "--nearest", "a.png"},
+                  [](const rip::Command& c) {
+                      EXPECT_TRUE(c.options.exact);
+                      EXPECT_TRUE(c.options.nearest);
                   }},
         ParseCase{"HelpNeedsNoFiles",
                   {"--bare", "--help"},
@@ -149,6 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownShort", {"-x", "a.png"}, "unknown option '-x'"},
         UsageCase{"DirectoryMissing", {"a.png", "-C"}, "-C needs a value"},
         UsageCase{"HelpWithValue", {"--help=yes"}, "--help takes no value"},
+        UsageCase{"PaletteOfThree",
+                  {"--palette", "FFFFFF,AAAAAA,555555", "a.png"},
+                  "--palette wants four colours W,L,D,B, not 'FFFFFF,AAAAAA,555555'"},
+        UsageCase{"PaletteNotHex",
+                  {"--palette", "FFFFFF,AAAAAA,55555G,000000", "a.png"},
+                  "--palette wants four colours W,L,D,B as six hex digits each, lightest first, "
+                  "not 'FFFFFF,AAAAAA,55555G,000000'"},
+        UsageCase{"PaletteTwice",
+                  {"--palette", "FFFFFF,000000,AAAAAA,000000", "a.png"},
+                  "--palette names 000000 twice"},
+        UsageCase{"ExactAndPalette",
+                  {"--exact", "--palette", "FFFFFF,AAAAAA,555555,000000", "a.png"},
+                  "--exact and --palette cannot be used together"},
         UsageCase{"BareAndFrame",
                   {"--bare", "--frame", "1,2,3,4", "a.png"},
                   "--bare and --frame cannot be used together"}),

@@ -99,9 +99,9 @@ TEST(ScreenshotTest, RefusesAPictureTooSmallForTheFrame) {
               "frame 0,0,0,0");
 }
 
-// An emulator palette a little off the exact greys: without --nearest every
-// such pixel counts as white, as in the window, and is counted; with it the
-// display is ripped as if it were exact.
+// An emulator palette a little off the exact greys, by the window's rule
+// (--exact): without --nearest every such pixel counts as white, as in the
+// window, and is counted; with it the display is ripped as if it were exact.
 TEST(ScreenshotTest, OffGreyPixelsAreCountedOrMappedToTheNearestGrey) {
     const Picture screen = LoadScreen("acid2");
     Picture tinted = screen;
@@ -110,6 +110,7 @@ TEST(ScreenshotTest, OffGreyPixelsAreCountedOrMappedToTheNearestGrey) {
     for (const bool half : {false, true}) {
         const auto mode = capture::ModeFor(half);
         rip::RipOptions options = Options(capture::kNoFrame, half);
+        options.exact = true;
         const auto plain = rip::RipScreenshot(tinted, options);
         EXPECT_EQ(plain.capture, std::vector<std::byte>(mode.byteSize));
         ASSERT_EQ(plain.warnings.size(), 1u);
