@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "io/posix_file.h"
 #include "rip/command.h"
+#include "rip/palette.h"
 #include "rip/png.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
@@ -23,23 +25,30 @@ double Seconds(Clock::duration elapsed) {
     return std::chrono::duration<double>(elapsed).count();
 }
 
-const std::vector<std::string>& Screenshots() {
+// The files in the exact greys (palette 0) or in the green of palette 6, whose
+// palette each rip finds from the colours.
+const std::vector<std::string>& Screenshots(std::size_t palette = 0) {
     static testing_support::TempDir dir;
-    static const auto files = testing_support::WriteEditedScreenshots(dir.Path(), kFiles);
-    return files;
+    static std::map<std::size_t, std::vector<std::string>> files;
+    if (!files.contains(palette)) {
+        const auto subdirectory = dir / std::to_string(palette);
+        std::filesystem::create_directory(subdirectory);
+        files[palette] = testing_support::WriteEditedScreenshots(subdirectory, kFiles, 1,
+                                                                 rip::kKnownPalettes[palette]);
+    }
+    return files[palette];
 }
 
+// Reads and decodes each file as the rip does, and no more.
 std::size_t DecodeAll(const std::vector<std::string>& files) {
     std::size_t pixels = 0;
-    for (const auto& file : files) {
-        const auto bytes = io::ReadWholeFile(file);
-        pixels += static_cast<std::size_t>(rip::DecodePng(*bytes).Width());
-    }
+    for (const auto& file : files)
+        pixels += static_cast<std::size_t>(rip::ReadPngFile(file).Width());
     return pixels;
 }
 
 void RipFiles(benchmark::State& state) {
-    const auto& files = Screenshots();
+    const auto& files = Screenshots(static_cast<std::size_t>(state.range(0)));
     double decodeSeconds = 0, ripSeconds = 0;
     std::uintmax_t tileSetBytes = 0;
     for (auto _ : state) {
@@ -64,7 +73,8 @@ void RipFiles(benchmark::State& state) {
     state.counters["rip_per_decode"] = ripSeconds / decodeSeconds;
     state.counters["tile_set_blocks"] = static_cast<double>(tileSetBytes / 64);
 }
-BENCHMARK(RipFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RipFiles)->ArgName("palette")->Arg(0)->Arg(6)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 // One file into a tile set of state.range(0) blocks: the whole command, most of
 // it reading and indexing the tile set once.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,23 +50,23 @@ std::string Describe(const Palette& palette);
 // palette that an earlier display of the run showed whole.
 class RunPalettes {
 public:
-    struct Choice {
-        Palette palette;
-        bool greysAlready;  // every pixel is one of the exact greys: nothing to map
-    };
-    // The palette of a display: the one given, or the one its colours show.
-    // A display of more than four colours takes, with `nearest`, the palette
-    // last found in the run (or the exact greys). Throws PaletteError.
-    Choice Choose(const capture::Picture& display, const std::optional<Palette>& given,
-                  bool nearest);
+    // The palette of a display, the one given or the one its colours show,
+    // with the display turned into the exact greys through it. A display of
+    // more than four colours takes, with `nearest`, the palette last found in
+    // the run (or the exact greys). Throws PaletteError.
+    Palette Choose(capture::Picture& display, const std::optional<Palette>& given, bool nearest);
 
     // The palettes chosen so far, each once, in the order first chosen.
     const std::vector<Palette>& Met() const { return met_; }
 
 private:
-    Choice Found(const capture::Picture& display, bool nearest);
+    // The palette that the rules give a display of these colours, at most four.
+    Palette ByRules(std::span<const capture::PixelWord> met) const;
+    // Notes the palette chosen for a display of these colours; returns it.
+    Palette Take(const Palette& palette, std::span<const capture::PixelWord> met);
     void Remember(const Palette& palette);
 
+    Palette last_ = kExactGreys;  // the palette of the run's last display
     std::vector<Palette> found_;  // four-colour displays' palettes, in order
     std::vector<Palette> met_;
 };

@@ -10,14 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 
 #include "capture/grey.h"
 #include "capture/picture_size.h"
-#include "io/posix_file.h"
 #include "io/message.h"
+#include "io/posix_file.h"
 
 namespace rip {
 namespace {
@@ -105,7 +106,7 @@ private:
             while (!out.empty()) {
                 if (begin_ == end_ && !Refill()) return false;
                 const std::size_t taken = std::min(out.size(), end_ - begin_);
-                std::memcpy(out.data(), buffer_.data() + begin_, taken);
+                std::memcpy(out.data(), buffer_.get() + begin_, taken);
                 begin_ += taken;
                 out = out.subspan(taken);
             }
@@ -120,8 +121,10 @@ private:
 
     static constexpr std::size_t kBufferBytes = 64 * 1024;
     bool Refill() {
-        buffer_.resize(kBufferBytes);
-        end_ = io::ReadAt(fd_, buffer_, offset_, file_);
+        // Not zeroed first: a screenshot is smaller than the buffer, and every
+        // file would pay for clearing all of it.
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::byte[]>(kBufferBytes);
+        end_ = io::ReadAt(fd_, std::span(buffer_.get(), kBufferBytes), offset_, file_);
         begin_ = 0;
         offset_ += static_cast<off_t>(end_);
         return end_ != 0;
@@ -129,7 +132,7 @@ private:
 
     int fd_;
     std::filesystem::path file_;
-    std::vector<std::byte> buffer_;
+    std::unique_ptr<std::byte[]> buffer_;
     std::size_t begin_ = 0, end_ = 0;
     off_t offset_ = 0;
 };

@@ -54,13 +54,21 @@ Layout LayoutOf(const capture::Picture& picture, const std::optional<capture::Fr
 }
 
 // The display at one pixel a display pixel: its top-left 160 x 144 pixels.
-capture::Picture Display(const capture::Picture& picture, capture::Frame frame, int scale) {
+capture::Picture Display(capture::Picture&& picture, capture::Frame frame, int scale) {
+    // A saved display screenshot is the display already.
+    if (scale == 1 && frame == capture::kNoFrame && picture.Width() == capture::kDisplayWidth &&
+        picture.Height() == capture::kDisplayHeight)
+        return std::move(picture);
     try {
-        auto inside = capture::CropDisplay(picture, capture::kFullMode, frame, scale);
-        if (scale != 1) return capture::Shrink(inside, scale);
-        const capture::Frame beyond{0, 0, inside.Width() - capture::kDisplayWidth,
-                                    inside.Height() - capture::kDisplayHeight};
-        return capture::CropDisplay(inside, capture::kFullMode, beyond);
+        if (scale != 1)
+            return capture::Shrink(capture::CropDisplay(picture, capture::kFullMode, frame, scale),
+                                   scale);
+        // One copy: the frame widened by whatever lies beyond the display.
+        capture::RequireSize(picture, capture::LeastWindow(capture::kFullMode, frame));
+        const capture::Frame display{frame.left, frame.top,
+                                     picture.Width() - frame.left - capture::kDisplayWidth,
+                                     picture.Height() - frame.top - capture::kDisplayHeight};
+        return capture::CropDisplay(picture, capture::kFullMode, display);
     } catch (const capture::PictureTooSmall& error) {
         throw TooSmall(error, picture, frame, scale);
     } catch (const capture::NotExactEnlargement& error) {
@@ -99,27 +107,24 @@ std::string Found(const Layout& layout, int scale, const Palette& palette) {
 
 }  // namespace
 
-Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options,
-                     RunPalettes& palettes) {
+Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPalettes& palettes) {
     const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
     const Layout layout = LayoutOf(picture, options.frame);
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    capture::Picture display = Display(picture, layout.frame, scale);
+    capture::Picture display = Display(std::move(picture), layout.frame, scale);
     Ripped ripped;
     Palette palette = kExactGreys;
     if (!options.exact) {
         try {
-            const auto choice = palettes.Choose(display, options.palette, options.nearest);
-            palette = choice.palette;
-            if (!choice.greysAlready) ToGreys(display, palette, options.nearest);
+            palette = palettes.Choose(display, options.palette, options.nearest);
         } catch (const PaletteError& error) {
             throw BadScreenshot(error.what());
         }
     }
-    display = capture::CropDisplay(display, mode, capture::kNoFrame);
+    if (mode.margin != 0) display = capture::CropDisplay(display, mode, capture::kNoFrame);
     if (options.exact) ApplyExactRule(display, options.nearest, ripped.warnings);
     if (scale == 1 &&
         (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight))
@@ -132,9 +137,9 @@ Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options,
     return ripped;
 }
 
-Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options) {
+Ripped RipScreenshot(capture::Picture picture, const RipOptions& options) {
     RunPalettes palettes;
-    return RipScreenshot(picture, options, palettes);
+    return RipScreenshot(std::move(picture), options, palettes);
 }
 
 }  // namespace rip

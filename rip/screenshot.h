@@ -29,9 +29,8 @@ struct Ripped {
 // given, or from its size), undoes an exact enlargement, and turns its colours
 // into the greys through the palette given or found (or, with --exact, by the
 // window's rule). `palettes` holds what the run has found so far.
-Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options,
-                     RunPalettes& palettes);
+Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPalettes& palettes);
 // The same as the only picture of a run.
-Ripped RipScreenshot(const capture::Picture& picture, const RipOptions& options);
+Ripped RipScreenshot(capture::Picture picture, const RipOptions& options);
 
 }  // namespace rip

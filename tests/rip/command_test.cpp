@@ -17,6 +17,7 @@
 #include "capture/encoder.h"
 #include "capture/grey.h"
 #include "capture/mode.h"
+#include "rip/palette.h"
 #include "rip/png.h"
 #include "support/child.h"
 #include "support/pgm.h"
@@ -91,6 +92,29 @@ TEST_F(CommandTest, RipsEachFileInOrderAndSaysWhatItAdded) {
                               std::to_string(both) + " in the tile set\n");
     EXPECT_EQ(TileSet(), Merged({}, {acid, tearing}));
     EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), Encoded(acid));
+}
+
+// Each file's line names what was found when it is not a bare 1x display in
+// the exact greys, and a run of two palettes says so at the end.
+TEST_F(CommandTest, SaysTheLayoutAndPaletteFoundAndWarnsOfTwoPalettes) {
+    const Picture acid = testing_support::LoadScreen("acid2");
+    const rip::Palette green = rip::kKnownPalettes[6];
+    const Picture greenAcid = testing_support::Recoloured(acid, green);
+    const auto bordered =
+        Save("border.png", testing_support::Framed(testing_support::Enlarged(greenAcid, 2),
+                                                   capture::BorderFrame(2), 0x00123456));
+    const auto window = Save("window.png", testing_support::Framed(acid, capture::kWindowFrame));
+    const Result result = Rip({bordered, window});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              bordered + ": 46 new blocks, 46 in the tile set (border 2x, palette " +
+                  "9BBC0F,8BAC0F,306230,0F380F)\n" + window +
+                  ": 0 new blocks, 46 in the tile set (window frame 1x)\n" +
+                  "Ripped 2 of 2 files: 46 new blocks, 46 in the tile set; 2 palettes met "
+                  "(9BBC0F,8BAC0F,306230,0F380F; FFFFFF,AAAAAA,555555,000000): one tile set of "
+                  "two games is usually a mistake\n");
+    EXPECT_EQ(TileSet(), Merged({}, {acid}));
 }
 
 // The real screenshots one after another, as the window would rip them.

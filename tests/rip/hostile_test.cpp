@@ -105,7 +105,8 @@ Bytes DeflatedZeroRows(std::size_t rowBytes, std::uint32_t rows) {
 // really are there, deflated, so a large picture is a small file.
 Bytes BlackPng(std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
     Bytes file;
-    for (const int b : {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}) file.push_back(std::byte(b));
+    for (const int b : {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A})
+        file.push_back(std::byte(b));
     Bytes header;
     PutWord(header, width);
     PutWord(header, height);
@@ -248,7 +249,7 @@ TEST(HostileFileTest, AnAllocationFailureSkipsOnlyThatFile) {
         large, testing_support::EncodePng(capture::Picture(2896, 2896, 0x00FFFFFF)));
     const std::string good = MOSARO_TEST_DATA "/screens/acid2.png";
     const Finished run = RunRip(dir, {large.string(), "--bare", good}, [] {
-        constexpr rlim_t kAddressSpace = 48 << 20;
+        constexpr rlim_t kAddressSpace = 28 << 20;
         const rlimit limit{kAddressSpace, kAddressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
     });

@@ -15,14 +15,7 @@ using capture::Picture;
 using rip::Palette;
 using testing_support::LoadScreen;
 
-// The screen in the palette: each exact grey replaced by its index's colour.
-Picture Recoloured(const Picture& screen, const Palette& palette) {
-    Picture coloured = screen;
-    for (int y = 0; y < coloured.Height(); ++y)
-        for (auto& pixel : coloured.ScanLine(y))
-            pixel = palette[static_cast<std::size_t>(capture::ColourIndex(pixel))];
-    return coloured;
-}
+using testing_support::Recoloured;
 
 std::vector<std::byte> ExactRip(const Picture& screen) {
     return capture::EncodeCapture(screen, capture::kFullMode);

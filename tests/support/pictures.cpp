@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "capture/grey.h"
+
 namespace testing_support {
 
 capture::Picture Shifted(const capture::Picture& picture, int dx, int dy) {
@@ -30,6 +32,15 @@ capture::Picture Framed(const capture::Picture& picture, capture::Frame frame,
         for (int x = 0; x < picture.Width(); ++x)
             framed.Set(frame.left + x, frame.top + y, picture.At(x, y));
     return framed;
+}
+
+capture::Picture Recoloured(const capture::Picture& picture,
+                            const std::array<capture::PixelWord, 4>& colours) {
+    capture::Picture coloured = picture;
+    for (int y = 0; y < coloured.Height(); ++y)
+        for (auto& pixel : coloured.ScanLine(y))
+            pixel = colours[static_cast<std::size_t>(capture::ColourIndex(pixel))];
+    return coloured;
 }
 
 capture::Picture DrawSheet(std::span<const std::byte> blocks, int columns) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 
@@ -19,6 +20,11 @@ capture::Picture Enlarged(const capture::Picture& picture, int scale);
 // The picture inside a frame of `colour`.
 capture::Picture Framed(const capture::Picture& picture, capture::Frame frame,
                         capture::PixelWord colour = 0x00204090);
+
+// The picture in other colours: each exact grey replaced by the colour of
+// its index, as an emulator's palette shows the display.
+capture::Picture Recoloured(const capture::Picture& picture,
+                            const std::array<capture::PixelWord, 4>& colours);
 
 // The whole sheet at once, from its rows: the blocks of a tile set drawn in
 // the four greys, `columns` to a row.

@@ -34,7 +34,8 @@ std::vector<std::byte> EncodePng(const capture::Picture& picture) {
 }
 
 std::vector<std::string> WriteEditedScreenshots(const std::filesystem::path& directory,
-                                                std::size_t count, std::uint32_t seed) {
+                                                std::size_t count, std::uint32_t seed,
+                                                const std::array<capture::PixelWord, 4>& colours) {
     std::vector<capture::Picture> screens;
     for (const auto& name : ScreenNames()) screens.push_back(LoadScreen(name));
     std::mt19937 random(seed);
@@ -49,7 +50,7 @@ std::vector<std::string> WriteEditedScreenshots(const std::filesystem::path& dir
         char name[32];
         std::snprintf(name, sizeof name, "shot-%04zu.png", number);
         files.push_back((directory / name).string());
-        io::ReplaceFile(files.back(), EncodePng(shot));
+        io::ReplaceFile(files.back(), EncodePng(Recoloured(shot, colours)));
     }
     return files;
 }

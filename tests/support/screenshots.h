@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/grey.h"
 #include "capture/picture.h"
 #include "support/pictures.h"
 
@@ -15,9 +16,11 @@ namespace testing_support {
 std::vector<std::byte> EncodePng(const capture::Picture& picture);
 
 // `count` bare screenshots as PNG files made from the real ones, each shifted
-// and with a few pixels repainted, as a session of play gives them. Returns
-// their paths in order. The same seed gives the same files.
-std::vector<std::string> WriteEditedScreenshots(const std::filesystem::path& directory,
-                                                std::size_t count, std::uint32_t seed = 1);
+// and with a few pixels repainted, as a session of play gives them, in the
+// palette `colours`. Returns their paths in order. The same seed gives the
+// same files.
+std::vector<std::string> WriteEditedScreenshots(
+    const std::filesystem::path& directory, std::size_t count, std::uint32_t seed = 1,
+    const std::array<capture::PixelWord, 4>& colours = capture::kGreyOfIndex);
 
 }  // namespace testing_support
