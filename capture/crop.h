@@ -8,8 +8,9 @@ namespace capture {
 
 // The least window picture a mode can crop inside a frame, with the display
 // enlarged `scale` times.
-constexpr Size LeastWindow(CaptureMode mode, Frame frame = kWindowFrame, int scale = 1) {
-    return {scale * (mode.width + 2 * mode.margin) + frame.left + frame.right,
+constexpr Size LeastWindow(CaptureMode, Frame frame = kWindowFrame, int scale = 1) {
+    // Every mode's grid lies inside the display.
+    return {scale * kDisplayWidth + frame.left + frame.right,
             scale * kDisplayHeight + frame.top + frame.bottom};
 }
 
@@ -18,5 +19,12 @@ constexpr Size LeastWindow(CaptureMode mode, Frame frame = kWindowFrame, int sca
 // larger result. Throws PictureTooSmall below LeastWindow.
 Picture CropDisplay(const Picture& window, CaptureMode mode, Frame frame = kWindowFrame,
                     int scale = 1);
+
+// The width x height pixels whose top-left is (left, top); they must lie
+// inside the picture.
+Picture CutOut(const Picture& picture, int left, int top, int width, int height);
+
+// The display's pixels of the mode's block grid, from a 160 x 144 display.
+Picture GridOf(const Picture& display, CaptureMode mode);
 
 }  // namespace capture

@@ -75,10 +75,10 @@ void EncodeBlock(const Picture& picture, int left, int top,
 
 std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode) {
     // The crop has made sure of the size; this keeps any other caller in bounds.
-    RequireSize(display, {mode.width, kDisplayHeight});
+    RequireSize(display, {mode.width, mode.height});
     std::vector<std::byte> capture(mode.byteSize);
     auto next = std::span(capture).begin();
-    for (int y0 = 0; y0 < kDisplayHeight; y0 += kBlockSide)
+    for (int y0 = 0; y0 < mode.height; y0 += kBlockSide)
         for (int x0 = 0; x0 < mode.width; x0 += kBlockSide, next += kBlockBytes)
             EncodeBlock(display, x0, y0, std::span<std::byte, kBlockBytes>(next, kBlockBytes));
     return capture;

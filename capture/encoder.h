@@ -19,7 +19,8 @@ void PutPixelBits(PixelWord word, std::byte& low, std::byte& high, int column);
 void EncodeBlock(const Picture& picture, int left, int top,
                  std::span<std::byte, kBlockBytes> block);
 
-// Encodes the display's top-left mode.width x 144 pixels as 16 x 16 blocks,
+// Encodes the picture's top-left mode.width x mode.height pixels (the display
+// cut to the mode's grid) as 16 x 16 blocks,
 // row by row, each four 8 x 8 tiles: top-left, top-right, bottom-left,
 // bottom-right. Returns mode.byteSize bytes.
 std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode);

@@ -34,24 +34,39 @@ using io::kBlockSide;
 using io::kTileBytes;
 using io::kTileSide;
 
-// Which columns of the display are encoded: all 160, or the 144 that put the
-// block grid half a block further right.
+// Which whole 16 x 16 blocks of the display are encoded: those of the block
+// grid that starts at column `margin` and row `top` of the display. The window
+// has two modes, the grid at 0,0 (all 160 columns) and at 8,0 (the 144 columns
+// that put it half a block further right); a command-line run may ask for any
+// start from 0 to 15 each way.
 struct CaptureMode {
     int width;   // encoded columns, a multiple of the block side
-    int margin;  // columns dropped at each side inside the frame
+    int margin;  // the grid's first column; the window drops as many at each side
     std::size_t byteSize;
+    int top = 0;                  // the grid's first row
+    int height = kDisplayHeight;  // encoded rows, a multiple of the block side
 
     constexpr int BlocksAcross() const { return width / kBlockSide; }
-    constexpr int BlocksDown() const { return kDisplayHeight / kBlockSide; }
+    constexpr int BlocksDown() const { return height / kBlockSide; }
     constexpr int BlockCount() const { return BlocksAcross() * BlocksDown(); }
     constexpr bool operator==(const CaptureMode&) const = default;
 };
 
-inline constexpr CaptureMode kFullMode{kDisplayWidth, 0, 5760};
-inline constexpr CaptureMode kHalfAlignedMode{kDisplayWidth - kBlockSide, kTileSide, 5184};
+// The grid that starts at column x and row y: every whole block from there.
+constexpr CaptureMode AlignedAt(int x, int y) {
+    const int across = (kDisplayWidth - x) / kBlockSide;
+    const int down = (kDisplayHeight - y) / kBlockSide;
+    return {across * kBlockSide, x, static_cast<std::size_t>(across * down) * kBlockBytes, y,
+            down * kBlockSide};
+}
 
-static_assert(kFullMode.byteSize == kFullMode.BlockCount() * kBlockBytes);
-static_assert(kHalfAlignedMode.byteSize == kHalfAlignedMode.BlockCount() * kBlockBytes);
+inline constexpr CaptureMode kFullMode = AlignedAt(0, 0);
+inline constexpr CaptureMode kHalfAlignedMode = AlignedAt(kTileSide, 0);
+
+static_assert(kFullMode.width == kDisplayWidth && kFullMode.margin == 0 &&
+              kFullMode.byteSize == 5760);
+static_assert(kHalfAlignedMode.width == kDisplayWidth - kBlockSide &&
+              kHalfAlignedMode.margin == kTileSide && kHalfAlignedMode.byteSize == 5184);
 
 constexpr CaptureMode ModeFor(bool halfAligned) {
     return halfAligned ? kHalfAlignedMode : kFullMode;

@@ -33,6 +33,7 @@ enum LongOnly : int {
     kColumns,
     kPalette,
     kExact,
+    kAlign,
 };
 
 // The one table of options: getopt_long reads it, and errors name its entries.
@@ -46,6 +47,7 @@ constexpr option kOptions[] = {
     {"nearest", no_argument, nullptr, kNearest},
     {"palette", required_argument, nullptr, kPalette},
     {"exact", no_argument, nullptr, kExact},
+    {"align", required_argument, nullptr, kAlign},
     {"sheet", required_argument, nullptr, kSheet},
     {"columns", required_argument, nullptr, kColumns},
     {nullptr, 0, nullptr, 0},
@@ -137,6 +139,16 @@ Palette ParsePalette(std::string_view text) {
     return palette;
 }
 
+std::pair<int, int> ParseAlign(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
+        throw UsageError(Message("--align wants X,Y (each 0 to %d) or auto, not '%.*s'",
+                                 capture::kBlockSide - 1, static_cast<int>(text.size()),
+                                 text.data()));
+    return {Number(text.substr(0, comma), 0, capture::kBlockSide - 1, "--align"),
+            Number(text.substr(comma + 1), 0, capture::kBlockSide - 1, "--align")};
+}
+
 class Parser {
 public:
     Command Parse(std::span<const char* const> arguments) {
@@ -197,6 +209,12 @@ private:
             case kExact:
                 o.exact = true;
                 break;
+            case kAlign:
+                if (value == "auto")
+                    o.alignFound = true;
+                else
+                    o.align = ParseAlign(value);
+                break;
             case kColumns:
                 o.columns = Number(value, 1, kMostColumns, "--columns");
                 columnsGiven_ = true;
@@ -226,6 +244,8 @@ private:
         if (o.files.empty() && !o.sheet) throw UsageError("no screenshot files given");
         if (columnsGiven_ && !o.sheet) throw UsageError("--columns is for --sheet");
         if (o.exact && o.palette) throw UsageError("--exact and --palette cannot be used together");
+        if (o.halfAligned && (o.align || o.alignFound))
+            throw UsageError("--half-aligned and --align cannot be used together");
     }
 
     Command command_;
@@ -234,6 +254,11 @@ private:
 };
 
 }  // namespace
+
+capture::CaptureMode ModeOf(const RipOptions& options) {
+    if (options.align) return capture::AlignedAt(options.align->first, options.align->second);
+    return capture::ModeFor(options.halfAligned);
+}
 
 Command ParseCommandLine(std::span<const char* const> arguments) {
     return Parser().Parse(arguments);
@@ -256,6 +281,12 @@ a well-known emulator palette.
 
   -C DIR              use {capture} and {tiles} in DIR (default: here)
       --half-aligned  encode the {half} columns that start half a block in
+                      (the same as --align 8,0)
+      --align X,Y     the block grid starts at column X and row Y of the
+                      display, each 0 to 15: the whole blocks from there
+      --align auto    find where each picture's grid starts: from blocks
+                      already in {tiles}, else from the picture's own
+                      repeated tiles and blocks
       --frame L,T,R,B the frame around the display (the window's is
                       {frame})
       --bare          no frame: saved display screenshots

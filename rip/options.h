@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/mode.h"
@@ -15,7 +16,10 @@ namespace rip {
 
 struct RipOptions {
     std::filesystem::path directory;  // -C DIR: where the two files live
-    bool halfAligned = false;         // --half-aligned
+    bool halfAligned = false;         // --half-aligned: the grid at 8,0
+    // --align X,Y: the block grid starts at column X, row Y of the display
+    std::optional<std::pair<int, int>> align;
+    bool alignFound = false;  // --align auto: found from each picture
     // --frame L,T,R,B; --bare for none; none given: found from the picture's size
     std::optional<capture::Frame> frame;
     int scale = 0;                   // --scale N; 0 finds an exact enlargement
@@ -37,6 +41,9 @@ class UsageError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+
+// The block grid the options ask for (the one found is the screenshot's own).
+capture::CaptureMode ModeOf(const RipOptions& options);
 
 // Reads the arguments after the program name.
 Command ParseCommandLine(std::span<const char* const> arguments);

@@ -108,7 +108,7 @@ std::string Found(const Layout& layout, int scale, const Palette& palette) {
 }  // namespace
 
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPalettes& palettes) {
-    const capture::CaptureMode mode = capture::ModeFor(options.halfAligned);
+    const capture::CaptureMode mode = ModeOf(options);
     const Layout layout = LayoutOf(picture, options.frame);
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
@@ -124,7 +124,7 @@ Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPal
             throw BadScreenshot(error.what());
         }
     }
-    if (mode.margin != 0) display = capture::CropDisplay(display, mode, capture::kNoFrame);
+    if (mode != capture::kFullMode) display = capture::GridOf(display, mode);
     if (options.exact) ApplyExactRule(display, options.nearest, ripped.warnings);
     if (scale == 1 &&
         (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight))

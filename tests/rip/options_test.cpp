@@ -100,6 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(c.options.exact);
                       EXPECT_TRUE(c.options.nearest);
                   }},
+        ParseCase{"AlignGiven",
+                  {"--align", "5,12", "a.png"},
+                  [](const rip::Command& c) {
+                      EXPECT_EQ(c.options.align, (std::pair<int, int>{5, 12}));
+                      EXPECT_EQ(rip::ModeOf(c.options), capture::AlignedAt(5, 12));
+                      EXPECT_FALSE(c.options.alignFound);
+                  }},
+        ParseCase{"AlignAuto",
+                  {"--align=auto", "a.png"},
+                  [](const rip::Command& c) {
+                      EXPECT_TRUE(c.options.alignFound);
+                      EXPECT_FALSE(c.options.align);
+                  }},
         ParseCase{"HelpNeedsNoFiles",
                   {"--bare", "--help"},
                   [](const rip::Command& c) { EXPECT_EQ(c.kind, rip::Command::Kind::Help); }},
@@ -176,6 +189,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ExactAndPalette",
                   {"--exact", "--palette", "FFFFFF,AAAAAA,555555,000000", "a.png"},
                   "--exact and --palette cannot be used together"},
+        UsageCase{"AlignTooFar",
+                  {"--align", "16,0", "a.png"},
+                  "--align wants a whole number from 0 to 15, not '16'"},
+        UsageCase{"AlignOfOne",
+                  {"--align", "3", "a.png"},
+                  "--align wants X,Y (each 0 to 15) or auto, not '3'"},
+        UsageCase{"AlignAndHalfAligned",
+                  {"--half-aligned", "--align", "8,0", "a.png"},
+                  "--half-aligned and --align cannot be used together"},
         UsageCase{"BareAndFrame",
                   {"--bare", "--frame", "1,2,3,4", "a.png"},
                   "--bare and --frame cannot be used together"}),

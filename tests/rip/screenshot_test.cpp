@@ -137,3 +137,43 @@ TEST(ScreenshotTest, WarnsWhenThePictureHoldsMoreThanTheDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AlignCase {
+    int x, y;
+};
+
+// A screen scrolled by x, y (what leaves one side comes back at the other)
+// and ripped with --align x,y gives the screen's own blocks: those of its
+// grid that the scroll did not carry across an edge.
+TEST(AlignTest, AGivenOffsetRipsTheScrolledScreensOwnBlocks) {
+    for (const AlignCase c : {AlignCase{0, 0}, AlignCase{8, 0}, AlignCase{5, 3}, AlignCase{15, 15},
+                              AlignCase{1, 9}, AlignCase{0, 12}}) {
+        const capture::CaptureMode mode = capture::AlignedAt(c.x, c.y);
+        rip::RipOptions options = Options(capture::kNoFrame);
+        options.align = {c.x, c.y};
+        for (const auto& name : testing_support::ScreenNames()) {
+            const Picture screen = LoadScreen(name);
+            const auto ripped =
+                rip::RipScreenshot(testing_support::Shifted(screen, c.x, c.y), options);
+            ASSERT_EQ(ripped.capture.size(), mode.byteSize);
+            EXPECT_EQ(ripped.capture, capture::EncodeCapture(screen, mode))
+                << name << " at " << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST(AlignTest, EightZeroIsHalfAligned) {
+    rip::RipOptions half = Options(capture::kWindowFrame, true);
+    rip::RipOptions align = Options(capture::kWindowFrame);
+    align.align = {8, 0};
+    for (const auto& name : testing_support::ScreenNames()) {
+        const Picture window = Framed(LoadScreen(name), capture::kWindowFrame);
+        EXPECT_EQ(rip::RipScreenshot(window, align).capture,
+                  rip::RipScreenshot(window, half).capture)
+            << name;
+    }
+}
+
+}  // namespace
