@@ -25,9 +25,9 @@ std::string Lowered(std::string reason) {
 
 // The file's capture, or BadScreenshot saying why it has none. Each file is
 // its own guard: nothing about one file stops the run.
-Ripped RipFile(const std::string& file, const RipOptions& options, RunPalettes& palettes) {
+Ripped RipFile(const std::string& file, const RipOptions& options, RunContext& run) {
     try {
-        return RipScreenshot(ReadPngFile(file), options, palettes);
+        return RipScreenshot(ReadPngFile(file), options, run);
     } catch (const io::FileError& error) {
         throw BadScreenshot(Lowered(error.Reason()));
     } catch (const PngError& error) {
@@ -79,7 +79,10 @@ int RipFiles(const RipOptions& options, Console& console) {
     });
     const std::size_t files = options.files.size();
     Tally tally;
-    RunPalettes palettes;
+    RunContext run;
+    run.known = [&](std::span<const std::byte, io::kBlockBytes> block) {
+        return session.Holds(block);
+    };
     // Only the last capture stays in mosaro.bin, so it is written once, after
     // the loop (or before a stop), rather than replaced for every file.
     std::vector<std::byte> lastCapture;
@@ -89,7 +92,7 @@ int RipFiles(const RipOptions& options, Console& console) {
             const std::string& file = options.files[done];
             Ripped ripped;
             try {
-                ripped = RipFile(file, options, palettes);
+                ripped = RipFile(file, options, run);
             } catch (const BadScreenshot& error) {
                 console.Problem(Message("%s: skipped: %s", Quoted(file).c_str(), error.what()));
                 ++tally.skipped;
@@ -114,7 +117,7 @@ int RipFiles(const RipOptions& options, Console& console) {
         KeepLastCapture(lastCapture, options.directory);
         return 1;
     }
-    console.Line(Summary(tally, files, session.BlockCount(), palettes.Met()));
+    console.Line(Summary(tally, files, session.BlockCount(), run.palettes.Met()));
     return tally.skipped == 0 ? 0 : 1;
 }
 

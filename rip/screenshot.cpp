@@ -107,8 +107,8 @@ std::string Found(const Layout& layout, int scale, const Palette& palette) {
 
 }  // namespace
 
-Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPalettes& palettes) {
-    const capture::CaptureMode mode = ModeOf(options);
+Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run) {
+    capture::CaptureMode mode = ModeOf(options);
     const Layout layout = LayoutOf(picture, options.frame);
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
@@ -119,10 +119,17 @@ Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPal
     Palette palette = kExactGreys;
     if (!options.exact) {
         try {
-            palette = palettes.Choose(display, options.palette, options.nearest);
+            palette = run.palettes.Choose(display, options.palette, options.nearest);
         } catch (const PaletteError& error) {
             throw BadScreenshot(error.what());
         }
+    }
+    std::string alignment;
+    if (options.alignFound) {
+        const auto known = run.known ? run.known : [](auto) { return false; };
+        run.alignment = FindAlignment(display, known, run.alignment);
+        mode = capture::AlignedAt(run.alignment.x, run.alignment.y);
+        alignment = Describe(run.alignment);
     }
     if (mode != capture::kFullMode) display = capture::GridOf(display, mode);
     if (options.exact) ApplyExactRule(display, options.nearest, ripped.warnings);
@@ -133,13 +140,14 @@ Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPal
             "ripped",
             inside.width, inside.height, capture::kDisplayWidth, capture::kDisplayHeight));
     ripped.found = Found(layout, scale, palette);
+    if (!alignment.empty()) ripped.found += (ripped.found.empty() ? "" : ", ") + alignment;
     ripped.capture = capture::EncodeCapture(display, mode);
     return ripped;
 }
 
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options) {
-    RunPalettes palettes;
-    return RipScreenshot(std::move(picture), options, palettes);
+    RunContext run;
+    return RipScreenshot(std::move(picture), options, run);
 }
 
 }  // namespace rip

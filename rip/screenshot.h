@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture/picture.h"
+#include "rip/alignment.h"
 #include "rip/options.h"
 #include "rip/palette.h"
 
@@ -24,12 +25,20 @@ struct Ripped {
     std::vector<std::string> warnings;
 };
 
+// What a run carries from one picture to the next.
+struct RunContext {
+    RunPalettes palettes;
+    KnownBlock known;     // whether tiles.bin holds a block, for --align auto
+    Alignment alignment;  // where the last picture's grid started
+};
+
 // Encodes one screenshot's picture as the window encodes the same picture in
 // the exact greys from the clipboard: finds the display in it (the frame
 // given, or from its size), undoes an exact enlargement, and turns its colours
 // into the greys through the palette given or found (or, with --exact, by the
-// window's rule). `palettes` holds what the run has found so far.
-Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunPalettes& palettes);
+// window's rule), and cuts out the block grid asked for or, with --align auto,
+// found. `run` holds what the run has found so far.
+Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run);
 // The same as the only picture of a run.
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options);
 

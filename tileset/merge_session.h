@@ -32,6 +32,10 @@ public:
     // io::FileError from here or Finish() the session is done with.
     std::size_t Merge(std::span<const std::byte> capture);
     std::size_t BlockCount() const { return file_.BlockCount(); }
+    // Whether the tile set held the block when this session last had the lock.
+    bool Holds(std::span<const std::byte, io::kBlockBytes> block) const {
+        return stored_.Contains(block);
+    }
 
     // Makes every appended block durable; throws io::FileError.
     void Finish();

@@ -71,7 +71,7 @@ TEST_P(EmulatorScreenshotTest, RipsAsTheExactGreysWithNoFlags) {
     const LayoutCase& c = GetParam();
     const rip::RipOptions noFlags;
     for (const Palette& palette : Palettes()) {
-        rip::RunPalettes run;
+        rip::RunContext run;
         rip::RipScreenshot(Saved(Recoloured(LoadScreen("acid2"), palette), c.layout, c.scale),
                            noFlags, run);
         for (const auto& name : testing_support::ScreenNames()) {
@@ -81,7 +81,7 @@ TEST_P(EmulatorScreenshotTest, RipsAsTheExactGreysWithNoFlags) {
             ASSERT_EQ(ripped.capture, ExactRip(screen)) << name << " in " << rip::Describe(palette);
             EXPECT_TRUE(ripped.warnings.empty()) << ripped.warnings.front();
         }
-        EXPECT_EQ(run.Met(), std::vector<Palette>{palette});
+        EXPECT_EQ(run.palettes.Met(), std::vector<Palette>{palette});
     }
 }
 
@@ -105,7 +105,7 @@ TEST(PaletteTest, TheTablesPalettesAreFoundFromFewerColours) {
         }
 }
 
-std::string Refusal(const Picture& picture, const rip::RipOptions& options, rip::RunPalettes& run) {
+std::string Refusal(const Picture& picture, const rip::RipOptions& options, rip::RunContext& run) {
     try {
         rip::RipScreenshot(picture, options, run);
     } catch (const rip::BadScreenshot& error) {
@@ -119,7 +119,7 @@ TEST(PaletteTest, FewerColoursOfAnUnknownPaletteWaitForTheRunOrForPalette) {
     const Picture screen = LoadScreen("cpu-instrs");
     ASSERT_LT(ColourCount(screen), 4u);
     const Picture twoColours = Recoloured(screen, sepia);
-    rip::RunPalettes alone;
+    rip::RunContext alone;
     EXPECT_EQ(Refusal(twoColours, {}, alone),
               "its colours F0E4D0, 140C04 are of no palette met in this run or known; --palette "
               "W,L,D,B says which they are");
@@ -127,7 +127,7 @@ TEST(PaletteTest, FewerColoursOfAnUnknownPaletteWaitForTheRunOrForPalette) {
     given.palette = sepia;
     EXPECT_EQ(rip::RipScreenshot(twoColours, given).capture, ExactRip(screen));
 
-    rip::RunPalettes run;
+    rip::RunContext run;
     rip::RipScreenshot(Recoloured(LoadScreen("acid2"), sepia), {}, run);
     EXPECT_EQ(rip::RipScreenshot(twoColours, {}, run).capture, ExactRip(screen));
 }
@@ -136,7 +136,7 @@ TEST(PaletteTest, MoreThanFourColoursAreRefusedUnlessNearest) {
     const Picture screen = LoadScreen("acid2");
     Picture noisy = Recoloured(screen, rip::kKnownPalettes[3]);
     noisy.Set(10, 20, 0x00C0D888);  // a fifth colour, near the lightest
-    rip::RunPalettes run;
+    rip::RunContext run;
     EXPECT_EQ(Refusal(noisy, {}, run),
               "it has 5 colours, more than the display's four (the rarest, C0D888, first at "
               "10,20); --nearest takes the nearest of the palette");
@@ -154,7 +154,7 @@ TEST(PaletteTest, FourColoursOfEqualBrightnessAreRefused) {
     // Pure red and a green of the same brightness: which is lighter is a guess.
     const Palette alike = {0xFFFFFF, 0xFF0000, 0x05704F, 0x000000};
     ASSERT_EQ(rip::Brightness(alike[1]), rip::Brightness(alike[2]));
-    rip::RunPalettes run;
+    rip::RunContext run;
     EXPECT_EQ(Refusal(Recoloured(LoadScreen("acid2"), alike), {}, run),
               "two of its four colours, FF0000 and 05704F, are equally bright; --palette W,L,D,B "
               "says which is lighter");
@@ -163,7 +163,7 @@ TEST(PaletteTest, FourColoursOfEqualBrightnessAreRefused) {
 TEST(PaletteTest, AGivenPaletteRefusesOtherColoursUnlessNearest) {
     rip::RipOptions given;
     given.palette = rip::kKnownPalettes[6];
-    rip::RunPalettes run;
+    rip::RunContext run;
     EXPECT_EQ(Refusal(LoadScreen("acid2"), given, run),
               "its colour FFFFFF (first at 0,0) is not in the palette 9BBC0F,8BAC0F,306230,0F380F; "
               "--nearest takes the nearest");
