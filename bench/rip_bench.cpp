@@ -76,6 +76,34 @@ void RipFiles(benchmark::State& state) {
 BENCHMARK(RipFiles)->ArgName("palette")->Arg(0)->Arg(6)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
+// The same files ripped with --align auto, against the plain rip of them, in
+// the same iterations.
+void RipFilesAligned(benchmark::State& state) {
+    const auto& files = Screenshots();
+    double plainSeconds = 0, alignedSeconds = 0;
+    const auto rip = [&](bool aligned) {
+        testing_support::TempDir out;
+        std::vector<const char*> arguments = {"--bare", "-C", out.Path().c_str()};
+        if (aligned) arguments.insert(arguments.end(), {"--align", "auto"});
+        for (const auto& file : files) arguments.push_back(file.c_str());
+        std::ostringstream lines, problems;
+        const auto start = Clock::now();
+        if (rip::RunCommand(arguments, lines, problems, false) != 0)
+            state.SkipWithError(problems.str().c_str());
+        return Seconds(Clock::now() - start);
+    };
+    for (auto _ : state) {
+        plainSeconds += rip(false);
+        const double seconds = rip(true);
+        alignedSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["files_per_s"] =
+        static_cast<double>(state.iterations()) * kFiles / alignedSeconds;
+    state.counters["auto_per_plain"] = alignedSeconds / plainSeconds;
+}
+BENCHMARK(RipFilesAligned)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // One file into a tile set of state.range(0) blocks: the whole command, most of
 // it reading and indexing the tile set once.
 void RipOneFileIntoALargeTileSet(benchmark::State& state) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "capture/encoder.h"
@@ -19,43 +22,12 @@ using capture::kDisplayWidth;
 using capture::kTileSide;
 using Block = std::array<std::byte, kBlockBytes>;
 
-// A tile row or column of 8 pixels, 2 bits a pixel; these are one colour.
-constexpr bool OneColour(std::uint16_t segment) {
-    return segment == 0x0000 || segment == 0x5555 || segment == 0xAAAA || segment == 0xFFFF;
-}
-
-// How much a start repeats itself: distinct pieces for each piece that is not
-// one colour. Lower is better; pieces of none say nothing.
+// How much a start repeats itself: distinct pieces (tiles or blocks) that are
+// not one colour, for all the pieces at that start. Lower is better.
 struct Repetition {
     std::size_t distinct = 0, pieces = 0;
     double Ratio() const { return pieces == 0 ? 1.0 : static_cast<double>(distinct) / pieces; }
 };
-
-// Distinct 8-pixel segments along lines (rows or columns) for each start
-// modulo 8. `at(line, i)` is the colour index of pixel i of a line.
-template <class At>
-std::array<Repetition, kTileSide> SegmentRepetition(int lines, int length, const At& at) {
-    std::array<Repetition, kTileSide> repetition{};
-    std::vector<std::uint64_t> seen(kTileSide * (1 << 16) / 64, 0);
-    for (int line = 0; line < lines; ++line) {
-        std::uint16_t segment = 0;
-        for (int i = 0; i < length; ++i) {
-            segment = static_cast<std::uint16_t>(segment << 2 | at(line, i));
-            const int start = i - (kTileSide - 1);
-            if (start < 0 || OneColour(segment)) continue;
-            Repetition& r = repetition[static_cast<std::size_t>(start % kTileSide)];
-            ++r.pieces;
-            const std::size_t bit = static_cast<std::size_t>(start % kTileSide) << 16 | segment;
-            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-            if (!(seen[bit / 64] & mask)) seen[bit / 64] |= mask, ++r.distinct;
-        }
-    }
-    return repetition;
-}
-
-// The starts in order of repetition, best first, and whether the best clearly
-// beats the next: a picture with no repetition leaves them all alike.
-constexpr double kClearly = 0.9;
 
 std::vector<int> Ranked(std::span<const Repetition> repetition) {
     std::vector<int> order(repetition.size());
@@ -67,10 +39,77 @@ std::vector<int> Ranked(std::span<const Repetition> repetition) {
     return order;
 }
 
+// Whether the best start clearly beats the next, by a tenth and by a few
+// pieces: a picture with no repetition, or with little but sky, leaves them
+// all alike.
+constexpr double kClearly = 0.9;
+constexpr std::size_t kFewest = 3;
 bool Clear(std::span<const Repetition> repetition, const std::vector<int>& order) {
     const Repetition& best = repetition[static_cast<std::size_t>(order[0])];
     const Repetition& next = repetition[static_cast<std::size_t>(order[1])];
-    return best.pieces != 0 && best.Ratio() <= kClearly * next.Ratio();
+    return best.distinct != 0 && best.Ratio() <= kClearly * next.Ratio() &&
+           best.distinct + kFewest <= next.distinct;
+}
+
+// Each pixel's 8-pixel row from it rightwards, 2 bits a pixel, stored a column
+// at a time so that a tile's eight rows lie side by side.
+class TileRows {
+public:
+    explicit TileRows(const capture::Picture& display)
+        : rows_(static_cast<std::size_t>(kColumns) * kDisplayHeight) {
+        for (int y = 0; y < kDisplayHeight; ++y) {
+            const auto pixels = display.ScanLine(y);
+            std::uint16_t row = 0;
+            for (int x = 0; x < kDisplayWidth; ++x) {
+                row = static_cast<std::uint16_t>(row << 2 | capture::ColourIndex(pixels[x]));
+                if (x >= kTileSide - 1) rows_[At(x - (kTileSide - 1), y)] = row;
+            }
+        }
+    }
+    // A key of the 8 x 8 tile whose top-left is x, y, and whether it is one colour.
+    std::uint64_t Tile(int x, int y, bool& oneColour) const {
+        std::uint64_t a, b;
+        std::memcpy(&a, &rows_[At(x, y)], sizeof a);
+        std::memcpy(&b, &rows_[At(x, y + 4)], sizeof b);
+        oneColour = a == b && (a == 0 || a == ~std::uint64_t{0} || a == 0x5555555555555555 ||
+                               a == 0xAAAAAAAAAAAAAAAA);
+        return (a * 0x9E3779B97F4A7C15) ^ std::rotl(b * 0xC2B2AE3D27D4EB4F, 31);
+    }
+
+private:
+    static constexpr int kColumns = kDisplayWidth - kTileSide + 1;
+    static std::size_t At(int x, int y) {
+        return static_cast<std::size_t>(x) * kDisplayHeight + static_cast<std::size_t>(y);
+    }
+    std::vector<std::uint16_t> rows_;
+};
+
+// Distinct tiles for each start modulo 8 (64 of them, x + 8 y), counted
+// through a bitmap of the keys' top bits: with a few hundred tiles a start, a
+// rare collision changes a count by one, never the ranking.
+std::array<Repetition, kTileSide * kTileSide> TileRepetition(const TileRows& rows) {
+    std::array<Repetition, kTileSide * kTileSide> repetition{};
+    std::vector<std::uint64_t> seen(std::size_t{1} << 10, 0);  // 65,536 bits
+    std::vector<std::uint16_t> set;
+    for (int y8 = 0; y8 < kTileSide; ++y8)
+        for (int x8 = 0; x8 < kTileSide; ++x8) {
+            Repetition& r = repetition[static_cast<std::size_t>(y8 * kTileSide + x8)];
+            set.clear();
+            for (int y = y8; y + kTileSide <= kDisplayHeight; y += kTileSide)
+                for (int x = x8; x + kTileSide <= kDisplayWidth; x += kTileSide) {
+                    bool oneColour = false;
+                    const auto bit = static_cast<std::uint16_t>(rows.Tile(x, y, oneColour) >> 48);
+                    ++r.pieces;
+                    if (oneColour) continue;
+                    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+                    if (seen[bit / 64] & mask) continue;
+                    seen[bit / 64] |= mask;
+                    set.push_back(bit);
+                    ++r.distinct;
+                }
+            for (const std::uint16_t bit : set) seen[bit / 64] = 0;
+        }
+    return repetition;
 }
 
 bool OneColour(const Block& block) {
@@ -92,8 +131,7 @@ std::vector<Block> BlocksAt(const capture::Picture& display, int x, int y) {
     return blocks;
 }
 
-Repetition BlockRepetition(std::vector<Block> blocks) {
-    const std::size_t pieces = blocks.size();
+Repetition BlockRepetition(std::vector<Block> blocks, std::size_t pieces) {
     std::sort(blocks.begin(), blocks.end());
     return {static_cast<std::size_t>(std::unique(blocks.begin(), blocks.end()) - blocks.begin()),
             pieces};
@@ -101,59 +139,87 @@ Repetition BlockRepetition(std::vector<Block> blocks) {
 
 }  // namespace
 
-Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
-                        Alignment fallback) {
-    fallback.evidence = Alignment::Evidence::Undecided;
-    std::vector<std::uint8_t> index(static_cast<std::size_t>(kDisplayWidth) * kDisplayHeight);
-    for (int y = 0; y < kDisplayHeight; ++y)
-        for (int x = 0; x < kDisplayWidth; ++x)
-            index[static_cast<std::size_t>(y * kDisplayWidth + x)] =
-                static_cast<std::uint8_t>(capture::ColourIndex(display.At(x, y)));
-    const auto rows = SegmentRepetition(kDisplayHeight, kDisplayWidth, [&](int y, int x) {
-        return index[static_cast<std::size_t>(y * kDisplayWidth + x)];
-    });
-    const auto columns = SegmentRepetition(kDisplayWidth, kDisplayHeight, [&](int x, int y) {
-        return index[static_cast<std::size_t>(y * kDisplayWidth + x)];
-    });
-    const auto across = Ranked(rows), down = Ranked(columns);
+namespace {
 
-    // The starts worth a look: the two best modulo 8 each way, each at 0 or 8.
-    struct Start {
-        int x, y;
-        std::vector<Block> blocks;
-        std::size_t known = 0;
-    };
-    std::vector<Start> starts;
-    for (const int x8 : {across[0], across[1]})
-        for (const int y8 : {down[0], down[1]})
-            for (const int dx : {0, kTileSide})
-                for (const int dy : {0, kTileSide}) {
-                    Start start{x8 + dx, y8 + dy, BlocksAt(display, x8 + dx, y8 + dy)};
-                    for (const Block& block : start.blocks)
-                        start.known += known(std::span<const std::byte, kBlockBytes>(block));
-                    starts.push_back(std::move(start));
-                }
+struct Start {
+    int x, y;
+    std::vector<Block> blocks;  // those not one colour
+    std::size_t pieces = 0, known = 0;
+};
 
-    // Known blocks: the start with the most of them, by a clear majority.
+Start Look(const capture::Picture& display, int x, int y, const KnownBlock& known) {
+    Start start{x, y, BlocksAt(display, x, y)};
+    start.pieces = static_cast<std::size_t>(capture::AlignedAt(x, y).BlockCount());
+    for (const Block& block : start.blocks)
+        start.known += known(std::span<const std::byte, kBlockBytes>(block));
+    return start;
+}
+
+// The known blocks of one block in three at start x, y: a cheap first look at
+// all 256 starts.
+std::size_t KnownSample(const capture::Picture& display, int x, int y, const KnownBlock& known) {
+    std::size_t count = 0, number = 0;
+    for (int top = y; top + kBlockSide <= kDisplayHeight; top += kBlockSide)
+        for (int left = x; left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
+            if (number++ % 3 != 0) continue;
+            Block block;
+            capture::EncodeBlock(display, left, top, block);
+            count += !OneColour(block) && known(std::span<const std::byte, kBlockBytes>(block));
+        }
+    return count;
+}
+
+// The start with the most known blocks, by a clear majority over the next.
+std::optional<Start> ByKnownBlocks(std::vector<Start> starts) {
     std::stable_sort(starts.begin(), starts.end(),
                      [](const Start& a, const Start& b) { return a.known > b.known; });
-    if (starts[0].known >= 2 && starts[0].known >= 2 * starts[1].known)
-        return {starts[0].x, starts[0].y, Alignment::Evidence::KnownBlocks};
+    if (starts.size() >= 2 && starts[0].known >= 2 && starts[0].known >= 2 * starts[1].known)
+        return starts[0];
+    return std::nullopt;
+}
 
-    // Repetition: the best start modulo 8 each way, then the best of its four.
-    if (!Clear(rows, across) || !Clear(columns, down)) return fallback;
-    std::array<Repetition, 4> blocks;
-    std::array<const Start*, 4> candidates{};
-    for (const Start& start : starts)
-        if (start.x % kTileSide == across[0] && start.y % kTileSide == down[0]) {
-            const std::size_t which =
-                static_cast<std::size_t>((start.x >= kTileSide) * 2 + (start.y >= kTileSide));
-            candidates[which] = &start;
-            blocks[which] = BlockRepetition(start.blocks);
-        }
+}  // namespace
+
+Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
+                        Alignment fallback, bool everyStart) {
+    fallback.evidence = Alignment::Evidence::Undecided;
+    const auto tiles = TileRepetition(TileRows(display));
+    const auto ranked = Ranked(tiles);
+
+    // The starts worth a look: the four best modulo 8, each at 0 or 8 each way.
+    std::vector<Start> starts;
+    for (std::size_t rank = 0; rank < 4; ++rank)
+        for (const int dx : {0, kTileSide})
+            for (const int dy : {0, kTileSide})
+                starts.push_back(Look(display, ranked[rank] % kTileSide + dx,
+                                      ranked[rank] / kTileSide + dy, known));
+    // Known blocks: among those, or (text, say, which repeats little) among
+    // the two starts of all that a sample says hold the most.
+    if (const auto best = ByKnownBlocks(starts))
+        return {best->x, best->y, Alignment::Evidence::KnownBlocks};
+    if (everyStart) {
+        std::array<std::pair<std::size_t, int>, kBlockSide * kBlockSide> sampled;
+        for (int y = 0; y < kBlockSide; ++y)
+            for (int x = 0; x < kBlockSide; ++x)
+                sampled[static_cast<std::size_t>(y * kBlockSide + x)] = {
+                    KnownSample(display, x, y, known), y * kBlockSide + x};
+        std::partial_sort(sampled.begin(), sampled.begin() + 2, sampled.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<Start> likely;
+        for (std::size_t i = 0; i < 2; ++i)
+            likely.push_back(Look(display, sampled[i].second % kBlockSide,
+                                  sampled[i].second / kBlockSide, known));
+        if (const auto best = ByKnownBlocks(likely))
+            return {best->x, best->y, Alignment::Evidence::KnownBlocks};
+    }
+
+    // Repetition: of the starts that repeat most by tiles, the one whose
+    // blocks repeat most, clearly.
+    std::vector<Repetition> blocks;
+    for (const Start& start : starts) blocks.push_back(BlockRepetition(start.blocks, start.pieces));
     const auto order = Ranked(blocks);
     if (!Clear(blocks, order)) return fallback;
-    const Start& best = *candidates[static_cast<std::size_t>(order[0])];
+    const Start& best = starts[static_cast<std::size_t>(order[0])];
     return {best.x, best.y, Alignment::Evidence::Repetition};
 }
 

@@ -27,9 +27,11 @@ using KnownBlock = std::function<bool(std::span<const std::byte, capture::kBlock
 // columns for the start modulo 8, distinct blocks for it modulo 16. Blocks and
 // rows of one colour count for nothing, and the majority decides, so that
 // sprites and status bars sway nothing. When nothing decides, `fallback`
-// (with Evidence::Undecided).
+// (with Evidence::Undecided). Only the starts that repeat most are tried for
+// known blocks, and with `everyStart` also the two of all 256 that a sample
+// of their blocks says hold the most known ones.
 Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
-                        Alignment fallback);
+                        Alignment fallback, bool everyStart = false);
 
 // "aligned 5,3 by known blocks", "alignment undecided: 0,0 as the last".
 std::string Describe(const Alignment& alignment);

@@ -86,29 +86,40 @@ int RipFiles(const RipOptions& options, Console& console) {
     // Only the last capture stays in mosaro.bin, so it is written once, after
     // the loop (or before a stop), rather than replaced for every file.
     std::vector<std::byte> lastCapture;
+    std::size_t lastIndex = 0;
+    // A file whose grid nothing decided waits for the end of the run, when the
+    // tile set knows more; then it is ripped as it is decided, or as undecided.
+    std::vector<std::size_t> later;
+    const auto ripOne = [&](std::size_t index, bool mayWait) {
+        const std::string& file = options.files[index];
+        Ripped ripped;
+        try {
+            ripped = RipFile(file, options, run);
+        } catch (const BadScreenshot& error) {
+            console.Problem(Message("%s: skipped: %s", Quoted(file).c_str(), error.what()));
+            ++tally.skipped;
+            return;
+        }
+        if (ripped.undecided && mayWait) return later.push_back(index);
+        for (const auto& warning : ripped.warnings)
+            console.Problem(Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
+        const std::size_t fresh = session.Merge(ripped.capture);
+        if (lastCapture.empty() || index >= lastIndex)
+            lastCapture = std::move(ripped.capture), lastIndex = index;
+        ++tally.ripped;
+        tally.fresh += fresh;
+        std::string found;
+        if (!ripped.found.empty()) found = " (" + ripped.found + ")";
+        console.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(file).c_str(),
+                             fresh, Plural(fresh), session.BlockCount(), found.c_str()));
+    };
     try {
         for (std::size_t done = 0; done < files; ++done) {
             console.Progress(done, files);
-            const std::string& file = options.files[done];
-            Ripped ripped;
-            try {
-                ripped = RipFile(file, options, run);
-            } catch (const BadScreenshot& error) {
-                console.Problem(Message("%s: skipped: %s", Quoted(file).c_str(), error.what()));
-                ++tally.skipped;
-                continue;
-            }
-            for (const auto& warning : ripped.warnings)
-                console.Problem(Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
-            const std::size_t fresh = session.Merge(ripped.capture);
-            lastCapture = std::move(ripped.capture);
-            ++tally.ripped;
-            tally.fresh += fresh;
-            std::string found;
-            if (!ripped.found.empty()) found = " (" + ripped.found + ")";
-            console.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(file).c_str(),
-                                 fresh, Plural(fresh), session.BlockCount(), found.c_str()));
+            ripOne(done, options.alignFound);
         }
+        run.lastTry = true;
+        for (const std::size_t index : later) ripOne(index, false);
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const io::FileError& error) {

@@ -127,9 +127,10 @@ Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunCon
     std::string alignment;
     if (options.alignFound) {
         const auto known = run.known ? run.known : [](auto) { return false; };
-        run.alignment = FindAlignment(display, known, run.alignment);
+        run.alignment = FindAlignment(display, known, run.alignment, run.lastTry);
         mode = capture::AlignedAt(run.alignment.x, run.alignment.y);
         alignment = Describe(run.alignment);
+        ripped.undecided = run.alignment.evidence == Alignment::Evidence::Undecided;
     }
     if (mode != capture::kFullMode) display = capture::GridOf(display, mode);
     if (options.exact) ApplyExactRule(display, options.nearest, ripped.warnings);

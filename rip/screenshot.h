@@ -23,13 +23,15 @@ struct Ripped {
     std::string found;               // the layout and palette, when not a bare 1x display in
                                      // the exact greys: "border 3x, palette C6DE8C,..."
     std::vector<std::string> warnings;
+    bool undecided = false;  // --align auto found no evidence for the grid
 };
 
 // What a run carries from one picture to the next.
 struct RunContext {
     RunPalettes palettes;
-    KnownBlock known;     // whether tiles.bin holds a block, for --align auto
-    Alignment alignment;  // where the last picture's grid started
+    KnownBlock known;      // whether tiles.bin holds a block, for --align auto
+    Alignment alignment;   // where the last picture's grid started
+    bool lastTry = false;  // the run's last look at pictures nothing decided
 };
 
 // Encodes one screenshot's picture as the window encodes the same picture in

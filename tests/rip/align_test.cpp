@@ -1,0 +1,155 @@
+// --align auto on generated levels: the views of a scrolling level, with
+// sprites, in random order, against the truth of where each view was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "capture/crop.h"
+#include "capture/encoder.h"
+#include "capture/mode.h"
+#include "rip/command.h"
+#include "rip/screenshot.h"
+#include "support/level.h"
+#include "support/screenshots.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Block = std::array<std::byte, 64>;
+using testing_support::TempDir;
+
+std::set<Block> BlocksOf(std::span<const std::byte> blocks) {
+    std::set<Block> set;
+    for (std::size_t at = 0; at + 64 <= blocks.size(); at += 64) {
+        Block block;
+        std::copy_n(blocks.begin() + static_cast<std::ptrdiff_t>(at), 64, block.begin());
+        set.insert(block);
+    }
+    return set;
+}
+
+// Where the level's own grid starts in a view at x, y.
+std::pair<int, int> Truth(const testing_support::View& view) {
+    return {(16 - view.x % 16) % 16, (16 - view.y % 16) % 16};
+}
+
+struct Ripped {
+    std::string out;
+    std::set<Block> tileSet;
+};
+
+Ripped RipViews(const std::vector<std::string>& files, const std::vector<std::string>& flags) {
+    TempDir dir;
+    std::vector<std::string> arguments = {"-C", dir.Path().string(), "--bare"};
+    arguments.insert(arguments.end(), flags.begin(), flags.end());
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::vector<const char*> pointers;
+    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+    std::ostringstream out, err;
+    EXPECT_EQ(rip::RunCommand(pointers, out, err, false), 0) << err.str();
+    return {out.str(), BlocksOf(testing_support::ReadBytes(dir / "tiles.bin"))};
+}
+
+double Share(const std::set<Block>& blocks, const std::set<Block>& of) {
+    const auto in = std::count_if(blocks.begin(), blocks.end(),
+                                  [&](const Block& block) { return of.contains(block); });
+    return blocks.empty() ? 1.0 : static_cast<double>(in) / static_cast<double>(blocks.size());
+}
+
+class GeneratedLevelTest : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(GeneratedLevelTest, AutoFindsTheLevelsOwnGrid) {
+    const testing_support::Level level = testing_support::MakeLevel(GetParam());
+    TempDir shots;
+    std::vector<std::size_t> order(level.views.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(GetParam()));
+    std::vector<std::string> files;
+    std::set<Block> ideal;
+    for (const std::size_t index : order) {
+        const auto& view = level.views[index];
+        files.push_back((shots / ("view-" + std::to_string(index) + ".png")).string());
+        testing_support::WriteBytes(files.back(), testing_support::EncodePng(view.picture));
+        const auto [x, y] = Truth(view);
+        const capture::CaptureMode mode = capture::AlignedAt(x, y);
+        const auto truth = capture::EncodeCapture(
+            capture::CutOut(view.picture, x, y, mode.width, mode.height), mode);
+        const auto blocks = BlocksOf(truth);
+        ideal.insert(blocks.begin(), blocks.end());
+    }
+    // The level's own blocks: whatever of the ideal set they are, is free of sprites.
+    const capture::CaptureMode whole{
+        level.picture.Width(), 0,
+        static_cast<std::size_t>(level.picture.Width() * level.picture.Height() / 4), 0,
+        level.picture.Height()};
+    const std::set<Block> levelBlocks = BlocksOf(capture::EncodeCapture(level.picture, whole));
+
+    const Ripped automatic = RipViews(files, {"--align", "auto"});
+    const Ripped plain = RipViews(files, {});
+    std::size_t right = 0, undecided = 0;
+    // A line a view, "view-7.png: ... (aligned 5,3 by repetition)"; an
+    // undecided view's line comes at the end of the run.
+    const std::regex found(
+        R"(view-(\d+)\.png: \d+ new blocks?, \d+ in the tile set \((aligned|alignment undecided: ripped at) (\d+),(\d+))");
+    std::istringstream lines(automatic.out);
+    std::string line;
+    std::size_t views = 0;
+    while (std::getline(lines, line) && !line.starts_with("Ripped")) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(line, match, found)) << line;
+        ++views;
+        undecided += match[2] != "aligned";
+        right += std::pair{std::stoi(match[3]), std::stoi(match[4])} ==
+                 Truth(level.views[std::stoul(match[1])]);
+    }
+    EXPECT_EQ(views, order.size());
+    std::size_t missed = 0;
+    for (const Block& block : ideal)
+        missed += levelBlocks.contains(block) && !automatic.tileSet.contains(block);
+
+    const double rightShare = static_cast<double>(right) / static_cast<double>(order.size());
+    std::cout << "seed " << GetParam() << ": " << right << " of " << order.size()
+              << " views at the true grid (" << undecided << " undecided); "
+              << automatic.tileSet.size() << " blocks, " << 100 * Share(automatic.tileSet, ideal)
+              << " % of them ideal; plain rip " << plain.tileSet.size() << " blocks, "
+              << 100 * Share(plain.tileSet, ideal) << " % ideal; ideal set " << ideal.size()
+              << " blocks\n";
+    EXPECT_GE(rightShare, 0.95);
+    EXPECT_GE(Share(automatic.tileSet, ideal), 0.98);
+    EXPECT_EQ(missed, 0u) << "sprite-free blocks of the ideal set missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedLevelTest, testing::Range(1u, 13u));
+
+// A view with no repetition and nothing known is said to be undecided and
+// ripped where the run's last view was, never guessed silently.
+TEST(AlignTest, NoEvidenceIsUndecided) {
+    std::mt19937 random(9);
+    capture::Picture noise(capture::kDisplayWidth, capture::kDisplayHeight);
+    for (int y = 0; y < noise.Height(); ++y)
+        for (auto& pixel : noise.ScanLine(y)) pixel = capture::kGreyOfIndex[random() % 4];
+    rip::RipOptions options;
+    options.frame = capture::kNoFrame;
+    options.alignFound = true;
+    rip::RunContext run;
+    run.alignment = {3, 5, rip::Alignment::Evidence::Repetition};
+    const auto ripped = rip::RipScreenshot(noise, options, run);
+    EXPECT_EQ(ripped.found, "alignment undecided: ripped at 3,5");
+    EXPECT_EQ(ripped.capture.size(), capture::AlignedAt(3, 5).byteSize);
+}
+
+// Without --align every byte is as before: the grid at 0,0.
+TEST(AlignTest, WithoutAlignTheGridStartsAtTheCorner) {
+    const auto level = testing_support::MakeLevel(5, 40, 20, 3);
+    for (const auto& view : level.views)
+        EXPECT_EQ(rip::RipScreenshot(view.picture, {}).capture,
+                  capture::EncodeCapture(view.picture, capture::kFullMode));
+}
+
+}  // namespace
