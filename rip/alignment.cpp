@@ -19,8 +19,13 @@ using capture::kBlockBytes;
 using capture::kBlockSide;
 using capture::kDisplayHeight;
 using capture::kDisplayWidth;
+using capture::kTileBytes;
 using capture::kTileSide;
 using Block = std::array<std::byte, kBlockBytes>;
+
+std::uint64_t TileKey(std::uint64_t upper, std::uint64_t lower) {
+    return (upper * 0x9E3779B97F4A7C15) ^ std::rotl(lower * 0xC2B2AE3D27D4EB4F, 31);
+}
 
 // How much a start repeats itself: distinct pieces (tiles or blocks) that are
 // not one colour, for all the pieces at that start. Lower is better.
@@ -51,6 +56,13 @@ bool Clear(std::span<const Repetition> repetition, const std::vector<int>& order
            best.distinct + kFewest <= next.distinct;
 }
 
+std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight, std::uint64_t bottomLeft,
+                       std::uint64_t bottomRight) {
+    return topLeft ^ std::rotl(topRight * 0x9E3779B97F4A7C15, 17) ^
+           std::rotl(bottomLeft * 0xC2B2AE3D27D4EB4F, 34) ^
+           std::rotl(bottomRight * 0x165667B19E3779F9, 51);
+}
+
 // Each pixel's 8-pixel row from it rightwards, 2 bits a pixel, stored a column
 // at a time so that a tile's eight rows lie side by side.
 class TileRows {
@@ -73,7 +85,7 @@ public:
         std::memcpy(&b, &rows_[At(x, y + 4)], sizeof b);
         oneColour = a == b && (a == 0 || a == ~std::uint64_t{0} || a == 0x5555555555555555 ||
                                a == 0xAAAAAAAAAAAAAAAA);
-        return (a * 0x9E3779B97F4A7C15) ^ std::rotl(b * 0xC2B2AE3D27D4EB4F, 31);
+        return TileKey(a, b);
     }
 
 private:
@@ -84,32 +96,52 @@ private:
     std::vector<std::uint16_t> rows_;
 };
 
-// Distinct tiles for each start modulo 8 (64 of them, x + 8 y), counted
-// through a bitmap of the keys' top bits: with a few hundred tiles a start, a
-// rare collision changes a count by one, never the ranking.
-std::array<Repetition, kTileSide * kTileSide> TileRepetition(const TileRows& rows) {
-    std::array<Repetition, kTileSide * kTileSide> repetition{};
+// The tiles of one start modulo 8: their keys on the grid of that start,
+// how much they repeat, and how many the run has met before.
+struct TileClass {
+    int x8 = 0, y8 = 0, across = 0, down = 0;
+    std::vector<std::uint64_t> keys;  // row by row
+    std::vector<bool> oneColour;
+    Repetition repetition;
+    std::size_t known = 0;
+
+    std::size_t At(int i, int j) const { return static_cast<std::size_t>(j * across + i); }
+};
+
+// Distinct tiles counted through a bitmap of the keys' top bits: with a few
+// hundred tiles a start, a rare collision changes a count by one, never much.
+std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& knownTiles) {
+    std::vector<TileClass> classes;
     std::vector<std::uint64_t> seen(std::size_t{1} << 10, 0);  // 65,536 bits
     std::vector<std::uint16_t> set;
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
-            Repetition& r = repetition[static_cast<std::size_t>(y8 * kTileSide + x8)];
+            TileClass c;
+            c.x8 = x8, c.y8 = y8;
+            c.across = (kDisplayWidth - x8) / kTileSide;
+            c.down = (kDisplayHeight - y8) / kTileSide;
             set.clear();
-            for (int y = y8; y + kTileSide <= kDisplayHeight; y += kTileSide)
-                for (int x = x8; x + kTileSide <= kDisplayWidth; x += kTileSide) {
+            for (int j = 0; j < c.down; ++j)
+                for (int i = 0; i < c.across; ++i) {
                     bool oneColour = false;
-                    const auto bit = static_cast<std::uint16_t>(rows.Tile(x, y, oneColour) >> 48);
-                    ++r.pieces;
+                    const std::uint64_t key =
+                        rows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, oneColour);
+                    c.keys.push_back(key);
+                    c.oneColour.push_back(oneColour);
+                    ++c.repetition.pieces;
                     if (oneColour) continue;
+                    c.known += knownTiles.Has(key);
+                    const auto bit = static_cast<std::uint16_t>(key >> 48);
                     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
                     if (seen[bit / 64] & mask) continue;
                     seen[bit / 64] |= mask;
                     set.push_back(bit);
-                    ++r.distinct;
+                    ++c.repetition.distinct;
                 }
             for (const std::uint16_t bit : set) seen[bit / 64] = 0;
+            classes.push_back(std::move(c));
         }
-    return repetition;
+    return classes;
 }
 
 bool OneColour(const Block& block) {
@@ -119,49 +151,49 @@ bool OneColour(const Block& block) {
            (block[1] == std::byte{0} || block[1] == std::byte{0xFF});
 }
 
-// The blocks of the grid that starts at x, y that are not one colour.
-std::vector<Block> BlocksAt(const capture::Picture& display, int x, int y) {
-    std::vector<Block> blocks;
-    for (int top = y; top + kBlockSide <= kDisplayHeight; top += kBlockSide)
-        for (int left = x; left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
-            Block block;
-            capture::EncodeBlock(display, left, top, block);
-            if (!OneColour(block)) blocks.push_back(block);
-        }
-    return blocks;
-}
-
-Repetition BlockRepetition(std::vector<Block> blocks, std::size_t pieces) {
-    std::sort(blocks.begin(), blocks.end());
-    return {static_cast<std::size_t>(std::unique(blocks.begin(), blocks.end()) - blocks.begin()),
-            pieces};
-}
-
 }  // namespace
 
 namespace {
 
+// A start of the block grid: x8 + dx, y8 + dy with dx, dy 0 or 8.
 struct Start {
-    int x, y;
-    std::vector<Block> blocks;  // those not one colour
-    std::size_t pieces = 0, known = 0;
+    const TileClass* tiles;
+    int dx, dy;
+    int X() const { return tiles->x8 + dx; }
+    int Y() const { return tiles->y8 + dy; }
 };
 
-Start Look(const capture::Picture& display, int x, int y, const KnownBlock& known) {
-    Start start{x, y, BlocksAt(display, x, y)};
-    start.pieces = static_cast<std::size_t>(capture::AlignedAt(x, y).BlockCount());
-    for (const Block& block : start.blocks)
-        start.known += known(std::span<const std::byte, kBlockBytes>(block));
-    return start;
+// How much the blocks of a start repeat, from their tiles' keys.
+Repetition BlockRepetition(const Start& start) {
+    const TileClass& c = *start.tiles;
+    std::vector<std::uint64_t> keys;
+    Repetition repetition;
+    for (int j = start.dy / kTileSide; j + 1 < c.down; j += 2)
+        for (int i = start.dx / kTileSide; i + 1 < c.across; i += 2) {
+            ++repetition.pieces;
+            const std::size_t corners[] = {c.At(i, j), c.At(i + 1, j), c.At(i, j + 1),
+                                           c.At(i + 1, j + 1)};
+            if (std::all_of(std::begin(corners), std::end(corners), [&](std::size_t t) {
+                    return c.oneColour[t] && c.keys[t] == c.keys[corners[0]];
+                }))
+                continue;
+            keys.push_back(BlockKey(c.keys[corners[0]], c.keys[corners[1]], c.keys[corners[2]],
+                                    c.keys[corners[3]]));
+        }
+    std::sort(keys.begin(), keys.end());
+    repetition.distinct =
+        static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+    return repetition;
 }
 
-// The known blocks of one block in three at start x, y: a cheap first look at
-// all 256 starts.
-std::size_t KnownSample(const capture::Picture& display, int x, int y, const KnownBlock& known) {
+// How many of the blocks at x, y the tile set holds: all of them, or of one
+// block in `every`.
+std::size_t KnownBlocks(const capture::Picture& display, int x, int y, const KnownBlock& known,
+                        std::size_t every = 1) {
     std::size_t count = 0, number = 0;
     for (int top = y; top + kBlockSide <= kDisplayHeight; top += kBlockSide)
         for (int left = x; left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
-            if (number++ % 3 != 0) continue;
+            if (number++ % every != 0) continue;
             Block block;
             capture::EncodeBlock(display, left, top, block);
             count += !OneColour(block) && known(std::span<const std::byte, kBlockBytes>(block));
@@ -169,58 +201,102 @@ std::size_t KnownSample(const capture::Picture& display, int x, int y, const Kno
     return count;
 }
 
-// The start with the most known blocks, by a clear majority over the next.
-std::optional<Start> ByKnownBlocks(std::vector<Start> starts) {
-    std::stable_sort(starts.begin(), starts.end(),
-                     [](const Start& a, const Start& b) { return a.known > b.known; });
-    if (starts.size() >= 2 && starts[0].known >= 2 && starts[0].known >= 2 * starts[1].known)
-        return starts[0];
+// Of these starts (x, y), the one with the most known blocks, by a clear
+// majority over the next.
+std::optional<std::pair<int, int>> ByKnownBlocks(const capture::Picture& display,
+                                                 const std::vector<std::pair<int, int>>& starts,
+                                                 const KnownBlock& known) {
+    std::vector<std::pair<std::size_t, std::size_t>> counts;  // known, which
+    for (std::size_t which = 0; which < starts.size(); ++which)
+        counts.emplace_back(KnownBlocks(display, starts[which].first, starts[which].second, known),
+                            which);
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (counts.size() >= 2 && counts[0].first >= 2 && counts[0].first >= 2 * counts[1].first)
+        return starts[counts[0].second];
     return std::nullopt;
 }
+
+constexpr std::size_t kFewestKnownTiles = 4;
 
 }  // namespace
 
 Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
-                        Alignment fallback, bool everyStart) {
+                        const KnownTiles& knownTiles, Alignment fallback, bool everyStart) {
     fallback.evidence = Alignment::Evidence::Undecided;
-    const auto tiles = TileRepetition(TileRows(display));
-    const auto ranked = Ranked(tiles);
-
-    // The starts worth a look: the four best modulo 8, each at 0 or 8 each way.
-    std::vector<Start> starts;
-    for (std::size_t rank = 0; rank < 4; ++rank)
+    const auto classes = TileClasses(TileRows(display), knownTiles);
+    const auto starts = [](const TileClass& c) {
+        std::vector<std::pair<int, int>> four;
         for (const int dx : {0, kTileSide})
-            for (const int dy : {0, kTileSide})
-                starts.push_back(Look(display, ranked[rank] % kTileSide + dx,
-                                      ranked[rank] / kTileSide + dy, known));
-    // Known blocks: among those, or (text, say, which repeats little) among
-    // the two starts of all that a sample says hold the most.
-    if (const auto best = ByKnownBlocks(starts))
-        return {best->x, best->y, Alignment::Evidence::KnownBlocks};
+            for (const int dy : {0, kTileSide}) four.emplace_back(c.x8 + dx, c.y8 + dy);
+        return four;
+    };
+
+    // Known blocks, where the known tiles point: the two starts modulo 8 with
+    // the most of them (four, in a last look), each at 0 or 8 each way.
+    std::vector<const TileClass*> byKnown;
+    for (const TileClass& c : classes) byKnown.push_back(&c);
+    std::stable_sort(byKnown.begin(), byKnown.end(),
+                     [](const TileClass* a, const TileClass* b) { return a->known > b->known; });
+    std::vector<std::pair<int, int>> likely;
+    for (std::size_t rank = 0; rank < 2; ++rank)
+        if (byKnown[rank]->known >= kFewestKnownTiles) {
+            const auto four = starts(*byKnown[rank]);
+            likely.insert(likely.end(), four.begin(), four.end());
+        }
+    if (const auto best = ByKnownBlocks(display, likely, known))
+        return {best->first, best->second, Alignment::Evidence::KnownBlocks};
+    // A last look, for pictures nothing else decided: the two starts of all
+    // 256 that a sample of their blocks says hold the most known ones.
     if (everyStart) {
-        std::array<std::pair<std::size_t, int>, kBlockSide * kBlockSide> sampled;
+        std::vector<std::pair<std::size_t, int>> sampled;
         for (int y = 0; y < kBlockSide; ++y)
             for (int x = 0; x < kBlockSide; ++x)
-                sampled[static_cast<std::size_t>(y * kBlockSide + x)] = {
-                    KnownSample(display, x, y, known), y * kBlockSide + x};
+                sampled.emplace_back(KnownBlocks(display, x, y, known, 3), y * kBlockSide + x);
         std::partial_sort(sampled.begin(), sampled.begin() + 2, sampled.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::vector<Start> likely;
-        for (std::size_t i = 0; i < 2; ++i)
-            likely.push_back(Look(display, sampled[i].second % kBlockSide,
-                                  sampled[i].second / kBlockSide, known));
-        if (const auto best = ByKnownBlocks(likely))
-            return {best->x, best->y, Alignment::Evidence::KnownBlocks};
+        const std::vector<std::pair<int, int>> two = {
+            {sampled[0].second % kBlockSide, sampled[0].second / kBlockSide},
+            {sampled[1].second % kBlockSide, sampled[1].second / kBlockSide}};
+        if (const auto best = ByKnownBlocks(display, two, known))
+            return {best->first, best->second, Alignment::Evidence::KnownBlocks};
     }
 
-    // Repetition: of the starts that repeat most by tiles, the one whose
-    // blocks repeat most, clearly.
+    // Repetition: of the four starts modulo 8 whose tiles repeat most, each at
+    // 0 or 8 each way, the one whose blocks repeat most, clearly.
+    std::vector<Repetition> tiles;
+    for (const TileClass& c : classes) tiles.push_back(c.repetition);
+    const auto ranked = Ranked(tiles);
+    std::vector<Start> candidates;
     std::vector<Repetition> blocks;
-    for (const Start& start : starts) blocks.push_back(BlockRepetition(start.blocks, start.pieces));
+    for (std::size_t rank = 0; rank < 4; ++rank)
+        for (const int dx : {0, kTileSide})
+            for (const int dy : {0, kTileSide}) {
+                candidates.push_back({&classes[static_cast<std::size_t>(ranked[rank])], dx, dy});
+                blocks.push_back(BlockRepetition(candidates.back()));
+            }
     const auto order = Ranked(blocks);
     if (!Clear(blocks, order)) return fallback;
-    const Start& best = starts[static_cast<std::size_t>(order[0])];
-    return {best.x, best.y, Alignment::Evidence::Repetition};
+    const Start& best = candidates[static_cast<std::size_t>(order[0])];
+    return {best.X(), best.Y(), Alignment::Evidence::Repetition};
+}
+
+void KnownTiles::Add(std::span<const std::byte> blocks) {
+    for (std::size_t at = 0; at + kTileBytes <= blocks.size(); at += kTileBytes) {
+        std::uint64_t half[2] = {0, 0};
+        for (std::size_t row = 0; row < static_cast<std::size_t>(kTileSide); ++row) {
+            const auto low = std::to_integer<unsigned>(blocks[at + 2 * row]);
+            const auto high = std::to_integer<unsigned>(blocks[at + 2 * row + 1]);
+            std::uint64_t code = 0;
+            for (int column = 0; column < kTileSide; ++column) {
+                const int bit = kTileSide - 1 - column;
+                code = code << 2 | (low >> bit & 1) | (high >> bit & 1) << 1;
+            }
+            half[row / 4] |= code << (16 * (row % 4));
+        }
+        const std::uint64_t key = TileKey(half[0], half[1]);
+        bits_[Bit(key) / 64] |= std::uint64_t{1} << (Bit(key) % 64);
+    }
 }
 
 std::string Describe(const Alignment& alignment) {

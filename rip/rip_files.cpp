@@ -83,6 +83,9 @@ int RipFiles(const RipOptions& options, Console& console) {
     run.known = [&](std::span<const std::byte, io::kBlockBytes> block) {
         return session.Holds(block);
     };
+    if (options.alignFound)
+        session.ForEachStored(
+            [&](std::span<const std::byte> blocks) { run.knownTiles.Add(blocks); });
     // Only the last capture stays in mosaro.bin, so it is written once, after
     // the loop (or before a stop), rather than replaced for every file.
     std::vector<std::byte> lastCapture;
@@ -104,6 +107,7 @@ int RipFiles(const RipOptions& options, Console& console) {
         for (const auto& warning : ripped.warnings)
             console.Problem(Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
         const std::size_t fresh = session.Merge(ripped.capture);
+        if (options.alignFound) run.knownTiles.Add(ripped.capture);
         if (lastCapture.empty() || index >= lastIndex)
             lastCapture = std::move(ripped.capture), lastIndex = index;
         ++tally.ripped;

@@ -29,9 +29,10 @@ struct Ripped {
 // What a run carries from one picture to the next.
 struct RunContext {
     RunPalettes palettes;
-    KnownBlock known;      // whether tiles.bin holds a block, for --align auto
-    Alignment alignment;   // where the last picture's grid started
-    bool lastTry = false;  // the run's last look at pictures nothing decided
+    KnownBlock known;       // whether tiles.bin holds a block, for --align auto
+    KnownTiles knownTiles;  // the tiles of tiles.bin's blocks, for --align auto
+    Alignment alignment;    // where the last picture's grid started
+    bool lastTry = false;   // the run's last look at pictures nothing decided
 };
 
 // Encodes one screenshot's picture as the window encodes the same picture in

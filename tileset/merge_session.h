@@ -32,6 +32,11 @@ public:
     // io::FileError from here or Finish() the session is done with.
     std::size_t Merge(std::span<const std::byte> capture);
     std::size_t BlockCount() const { return file_.BlockCount(); }
+    // The tile set's blocks as this session last read them, a chunk at a time.
+    template <class Visit>
+    void ForEachStored(const Visit& visit) const {
+        stored_.ForEachChunk(visit);
+    }
     // Whether the tile set held the block when this session last had the lock.
     bool Holds(std::span<const std::byte, io::kBlockBytes> block) const {
         return stored_.Contains(block);

@@ -20,6 +20,11 @@ public:
     void Add(std::span<const std::byte> blocks);
     bool Contains(std::span<const std::byte, io::kBlockBytes> block) const;
     std::size_t Count() const { return count_; }
+    // The blocks in order, a chunk of whole blocks at a time.
+    template <class Visit>
+    void ForEachChunk(const Visit& visit) const {
+        for (const auto& chunk : chunks_) visit(std::span<const std::byte>(chunk));
+    }
 
 private:
     // Blocks are kept in fixed chunks: a growing tile set is never copied.
