@@ -188,28 +188,43 @@ Repetition BlockRepetition(const Start& start) {
 
 // How many of the blocks at x, y the tile set holds: all of them, or of one
 // block in `every`.
-std::size_t KnownBlocks(const capture::Picture& display, int x, int y, const KnownBlock& known,
-                        std::size_t every = 1) {
+// What a picture shows of the tile set.
+struct Sight {
+    const capture::Picture& display;
+    const KnownBlock& known;
+    const KnownTiles& knownTiles;
+    const std::vector<TileClass>& classes;  // x + 8 y for the start x, y modulo 8
+};
+
+std::size_t KnownBlocks(const Sight& sight, int x, int y, std::size_t every = 1) {
+    const TileClass& c =
+        sight.classes[static_cast<std::size_t>(y % kTileSide * kTileSide + x % kTileSide)];
     std::size_t count = 0, number = 0;
     for (int top = y; top + kBlockSide <= kDisplayHeight; top += kBlockSide)
         for (int left = x; left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
             if (number++ % every != 0) continue;
+            // A known block's four tiles are known: most blocks end here.
+            const int i = (left - c.x8) / kTileSide, j = (top - c.y8) / kTileSide;
+            if (!sight.knownTiles.Has(c.keys[c.At(i, j)]) ||
+                !sight.knownTiles.Has(c.keys[c.At(i + 1, j)]) ||
+                !sight.knownTiles.Has(c.keys[c.At(i, j + 1)]) ||
+                !sight.knownTiles.Has(c.keys[c.At(i + 1, j + 1)]))
+                continue;
             Block block;
-            capture::EncodeBlock(display, left, top, block);
-            count += !OneColour(block) && known(std::span<const std::byte, kBlockBytes>(block));
+            capture::EncodeBlock(sight.display, left, top, block);
+            count +=
+                !OneColour(block) && sight.known(std::span<const std::byte, kBlockBytes>(block));
         }
     return count;
 }
 
 // Of these starts (x, y), the one with the most known blocks, by a clear
 // majority over the next.
-std::optional<std::pair<int, int>> ByKnownBlocks(const capture::Picture& display,
-                                                 const std::vector<std::pair<int, int>>& starts,
-                                                 const KnownBlock& known) {
+std::optional<std::pair<int, int>> ByKnownBlocks(const Sight& sight,
+                                                 const std::vector<std::pair<int, int>>& starts) {
     std::vector<std::pair<std::size_t, std::size_t>> counts;  // known, which
     for (std::size_t which = 0; which < starts.size(); ++which)
-        counts.emplace_back(KnownBlocks(display, starts[which].first, starts[which].second, known),
-                            which);
+        counts.emplace_back(KnownBlocks(sight, starts[which].first, starts[which].second), which);
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     if (counts.size() >= 2 && counts[0].first >= 2 && counts[0].first >= 2 * counts[1].first)
@@ -244,21 +259,25 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
             const auto four = starts(*byKnown[rank]);
             likely.insert(likely.end(), four.begin(), four.end());
         }
-    if (const auto best = ByKnownBlocks(display, likely, known))
+    const Sight sight{display, known, knownTiles, classes};
+    if (const auto best = ByKnownBlocks(sight, likely))
         return {best->first, best->second, Alignment::Evidence::KnownBlocks};
     // A last look, for pictures nothing else decided: the two starts of all
     // 256 that a sample of their blocks says hold the most known ones.
+    // A known block's four tiles are known, so starts modulo 8 without known
+    // tiles are passed over.
     if (everyStart) {
-        std::vector<std::pair<std::size_t, int>> sampled;
-        for (int y = 0; y < kBlockSide; ++y)
-            for (int x = 0; x < kBlockSide; ++x)
-                sampled.emplace_back(KnownBlocks(display, x, y, known, 3), y * kBlockSide + x);
+        std::vector<std::pair<std::size_t, int>> sampled = {{0, 0}, {0, 0}};
+        for (const TileClass& c : classes)
+            if (c.known >= kFewestKnownTiles)
+                for (const auto& [x, y] : starts(c))
+                    sampled.emplace_back(KnownBlocks(sight, x, y, 3), y * kBlockSide + x);
         std::partial_sort(sampled.begin(), sampled.begin() + 2, sampled.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
         const std::vector<std::pair<int, int>> two = {
             {sampled[0].second % kBlockSide, sampled[0].second / kBlockSide},
             {sampled[1].second % kBlockSide, sampled[1].second / kBlockSide}};
-        if (const auto best = ByKnownBlocks(display, two, known))
+        if (const auto best = ByKnownBlocks(sight, two))
             return {best->first, best->second, Alignment::Evidence::KnownBlocks};
     }
 
