@@ -101,7 +101,7 @@ private:
 struct TileClass {
     int x8 = 0, y8 = 0, across = 0, down = 0;
     std::vector<std::uint64_t> keys;  // row by row
-    std::vector<bool> oneColour;
+    std::vector<std::uint8_t> oneColour;
     Repetition repetition;
     std::size_t known = 0;
 
@@ -120,6 +120,8 @@ std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& known
             c.x8 = x8, c.y8 = y8;
             c.across = (kDisplayWidth - x8) / kTileSide;
             c.down = (kDisplayHeight - y8) / kTileSide;
+            c.keys.reserve(static_cast<std::size_t>(c.across * c.down));
+            c.oneColour.reserve(static_cast<std::size_t>(c.across * c.down));
             set.clear();
             for (int j = 0; j < c.down; ++j)
                 for (int i = 0; i < c.across; ++i) {
@@ -130,7 +132,7 @@ std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& known
                     c.oneColour.push_back(oneColour);
                     ++c.repetition.pieces;
                     if (oneColour) continue;
-                    c.known += knownTiles.Has(key);
+                    if (!knownTiles.Empty()) c.known += knownTiles.Has(key);
                     const auto bit = static_cast<std::uint16_t>(key >> 48);
                     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
                     if (seen[bit / 64] & mask) continue;
@@ -203,12 +205,11 @@ std::size_t KnownBlocks(const Sight& sight, int x, int y, std::size_t every = 1)
     for (int top = y; top + kBlockSide <= kDisplayHeight; top += kBlockSide)
         for (int left = x; left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
             if (number++ % every != 0) continue;
-            // A known block's four tiles are known: most blocks end here.
+            // Most blocks end here: a known block always passes.
             const int i = (left - c.x8) / kTileSide, j = (top - c.y8) / kTileSide;
-            if (!sight.knownTiles.Has(c.keys[c.At(i, j)]) ||
-                !sight.knownTiles.Has(c.keys[c.At(i + 1, j)]) ||
-                !sight.knownTiles.Has(c.keys[c.At(i, j + 1)]) ||
-                !sight.knownTiles.Has(c.keys[c.At(i + 1, j + 1)]))
+            if (!sight.knownTiles.MayHold(BlockKey(c.keys[c.At(i, j)], c.keys[c.At(i + 1, j)],
+                                                   c.keys[c.At(i, j + 1)],
+                                                   c.keys[c.At(i + 1, j + 1)])))
                 continue;
             Block block;
             capture::EncodeBlock(sight.display, left, top, block);
@@ -247,18 +248,14 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
         return four;
     };
 
-    // Known blocks, where the known tiles point: the two starts modulo 8 with
-    // the most of them (four, in a last look), each at 0 or 8 each way.
+    // Known blocks, where the known tiles point: the start modulo 8 with the
+    // most of them, at 0 or 8 each way.
     std::vector<const TileClass*> byKnown;
     for (const TileClass& c : classes) byKnown.push_back(&c);
     std::stable_sort(byKnown.begin(), byKnown.end(),
                      [](const TileClass* a, const TileClass* b) { return a->known > b->known; });
     std::vector<std::pair<int, int>> likely;
-    for (std::size_t rank = 0; rank < 2; ++rank)
-        if (byKnown[rank]->known >= kFewestKnownTiles) {
-            const auto four = starts(*byKnown[rank]);
-            likely.insert(likely.end(), four.begin(), four.end());
-        }
+    if (byKnown[0]->known >= kFewestKnownTiles) likely = starts(*byKnown[0]);
     const Sight sight{display, known, knownTiles, classes};
     if (const auto best = ByKnownBlocks(sight, likely))
         return {best->first, best->second, Alignment::Evidence::KnownBlocks};
@@ -301,20 +298,26 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
 }
 
 void KnownTiles::Add(std::span<const std::byte> blocks) {
-    for (std::size_t at = 0; at + kTileBytes <= blocks.size(); at += kTileBytes) {
-        std::uint64_t half[2] = {0, 0};
-        for (std::size_t row = 0; row < static_cast<std::size_t>(kTileSide); ++row) {
-            const auto low = std::to_integer<unsigned>(blocks[at + 2 * row]);
-            const auto high = std::to_integer<unsigned>(blocks[at + 2 * row + 1]);
-            std::uint64_t code = 0;
-            for (int column = 0; column < kTileSide; ++column) {
-                const int bit = kTileSide - 1 - column;
-                code = code << 2 | (low >> bit & 1) | (high >> bit & 1) << 1;
+    for (std::size_t block = 0; block + kBlockBytes <= blocks.size(); block += kBlockBytes) {
+        std::uint64_t keys[4];
+        for (std::size_t tile = 0; tile < 4; ++tile) {
+            const std::size_t at = block + tile * kTileBytes;
+            std::uint64_t half[2] = {0, 0};
+            for (std::size_t row = 0; row < static_cast<std::size_t>(kTileSide); ++row) {
+                const auto low = std::to_integer<unsigned>(blocks[at + 2 * row]);
+                const auto high = std::to_integer<unsigned>(blocks[at + 2 * row + 1]);
+                std::uint64_t code = 0;
+                for (int column = 0; column < kTileSide; ++column) {
+                    const int bit = kTileSide - 1 - column;
+                    code = code << 2 | (low >> bit & 1) | (high >> bit & 1) << 1;
+                }
+                half[row / 4] |= code << (16 * (row % 4));
             }
-            half[row / 4] |= code << (16 * (row % 4));
+            keys[tile] = TileKey(half[0], half[1]);
+            Set(tiles_, keys[tile]);
         }
-        const std::uint64_t key = TileKey(half[0], half[1]);
-        bits_[Bit(key) / 64] |= std::uint64_t{1} << (Bit(key) % 64);
+        Set(blocks_, BlockKey(keys[0], keys[1], keys[2], keys[3]));
+        empty_ = false;
     }
 }
 

@@ -23,15 +23,26 @@ struct Alignment {
 // starts of a new picture might show known blocks, cheaply.
 class KnownTiles {
 public:
-    KnownTiles() : bits_(kBits / 64, 0) {}
-    // Notes every tile of whole 64-byte blocks.
+    KnownTiles() : tiles_(kBits / 64, 0), blocks_(kBits / 64, 0) {}
+    // Notes every tile, and every block, of whole 64-byte blocks.
     void Add(std::span<const std::byte> blocks);
-    bool Has(std::uint64_t key) const { return bits_[Bit(key) / 64] >> (Bit(key) % 64) & 1; }
+    bool Empty() const { return empty_; }
+    bool Has(std::uint64_t tileKey) const { return Test(tiles_, tileKey); }
+    // Whether a block of these four tiles (top-left, top-right, bottom-left,
+    // bottom-right) may be known; a block that is, always is.
+    bool MayHold(std::uint64_t blockKey) const { return Test(blocks_, blockKey); }
 
 private:
     static constexpr std::size_t kBits = std::size_t{1} << 20;
     static std::size_t Bit(std::uint64_t key) { return key >> (64 - 20); }
-    std::vector<std::uint64_t> bits_;
+    static bool Test(const std::vector<std::uint64_t>& bits, std::uint64_t key) {
+        return bits[Bit(key) / 64] >> (Bit(key) % 64) & 1;
+    }
+    static void Set(std::vector<std::uint64_t>& bits, std::uint64_t key) {
+        bits[Bit(key) / 64] |= std::uint64_t{1} << (Bit(key) % 64);
+    }
+    std::vector<std::uint64_t> tiles_, blocks_;
+    bool empty_ = true;
 };
 
 // Whether a block is already in the tile set.
