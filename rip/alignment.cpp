@@ -153,10 +153,6 @@ bool OneColour(const Block& block) {
            (block[1] == std::byte{0} || block[1] == std::byte{0xFF});
 }
 
-}  // namespace
-
-namespace {
-
 // A start of the block grid: x8 + dx, y8 + dy with dx, dy 0 or 8.
 struct Start {
     const TileClass* tiles;
@@ -188,8 +184,6 @@ Repetition BlockRepetition(const Start& start) {
     return repetition;
 }
 
-// How many of the blocks at x, y the tile set holds: all of them, or of one
-// block in `every`.
 // What a picture shows of the tile set.
 struct Sight {
     const capture::Picture& display;
@@ -198,12 +192,21 @@ struct Sight {
     const std::vector<TileClass>& classes;  // x + 8 y for the start x, y modulo 8
 };
 
-std::size_t KnownBlocks(const Sight& sight, int x, int y, std::size_t every = 1) {
-    const TileClass& c =
-        sight.classes[static_cast<std::size_t>(y % kTileSide * kTileSide + x % kTileSide)];
+// The four starts of a start modulo 8: at 0 or 8 each way.
+std::vector<Start> StartsOf(const TileClass& c) {
+    std::vector<Start> four;
+    for (const int dx : {0, kTileSide})
+        for (const int dy : {0, kTileSide}) four.push_back({&c, dx, dy});
+    return four;
+}
+
+// How many of the blocks of a start the tile set holds: all of them, or of one
+// block in `every`.
+std::size_t KnownBlocks(const Sight& sight, const Start& start, std::size_t every = 1) {
+    const TileClass& c = *start.tiles;
     std::size_t count = 0, number = 0;
-    for (int top = y; top + kBlockSide <= kDisplayHeight; top += kBlockSide)
-        for (int left = x; left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
+    for (int top = start.Y(); top + kBlockSide <= kDisplayHeight; top += kBlockSide)
+        for (int left = start.X(); left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
             if (number++ % every != 0) continue;
             // Most blocks end here: a known block always passes.
             const int i = (left - c.x8) / kTileSide, j = (top - c.y8) / kTileSide;
@@ -219,13 +222,12 @@ std::size_t KnownBlocks(const Sight& sight, int x, int y, std::size_t every = 1)
     return count;
 }
 
-// Of these starts (x, y), the one with the most known blocks, by a clear
-// majority over the next.
-std::optional<std::pair<int, int>> ByKnownBlocks(const Sight& sight,
-                                                 const std::vector<std::pair<int, int>>& starts) {
+// Of these starts, the one with the most known blocks, by a clear majority
+// over the next.
+std::optional<Start> ByKnownBlocks(const Sight& sight, const std::vector<Start>& starts) {
     std::vector<std::pair<std::size_t, std::size_t>> counts;  // known, which
     for (std::size_t which = 0; which < starts.size(); ++which)
-        counts.emplace_back(KnownBlocks(sight, starts[which].first, starts[which].second), which);
+        counts.emplace_back(KnownBlocks(sight, starts[which]), which);
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     if (counts.size() >= 2 && counts[0].first >= 2 && counts[0].first >= 2 * counts[1].first)
@@ -241,12 +243,6 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
                         const KnownTiles& knownTiles, Alignment fallback, bool everyStart) {
     fallback.evidence = Alignment::Evidence::Undecided;
     const auto classes = TileClasses(TileRows(display), knownTiles);
-    const auto starts = [](const TileClass& c) {
-        std::vector<std::pair<int, int>> four;
-        for (const int dx : {0, kTileSide})
-            for (const int dy : {0, kTileSide}) four.emplace_back(c.x8 + dx, c.y8 + dy);
-        return four;
-    };
 
     // Known blocks, where the known tiles point: the start modulo 8 with the
     // most of them, at 0 or 8 each way.
@@ -254,28 +250,26 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
     for (const TileClass& c : classes) byKnown.push_back(&c);
     std::stable_sort(byKnown.begin(), byKnown.end(),
                      [](const TileClass* a, const TileClass* b) { return a->known > b->known; });
-    std::vector<std::pair<int, int>> likely;
-    if (byKnown[0]->known >= kFewestKnownTiles) likely = starts(*byKnown[0]);
     const Sight sight{display, known, knownTiles, classes};
-    if (const auto best = ByKnownBlocks(sight, likely))
-        return {best->first, best->second, Alignment::Evidence::KnownBlocks};
+    if (byKnown[0]->known >= kFewestKnownTiles)
+        if (const auto best = ByKnownBlocks(sight, StartsOf(*byKnown[0])))
+            return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
     // A last look, for pictures nothing else decided: the two starts of all
-    // 256 that a sample of their blocks says hold the most known ones.
-    // A known block's four tiles are known, so starts modulo 8 without known
-    // tiles are passed over.
+    // that a sample of their blocks says hold the most known ones. A known
+    // block's four tiles are known, so starts modulo 8 without known tiles are
+    // passed over.
     if (everyStart) {
-        std::vector<std::pair<std::size_t, int>> sampled = {{0, 0}, {0, 0}};
+        std::vector<std::pair<std::size_t, Start>> sampled;
         for (const TileClass& c : classes)
             if (c.known >= kFewestKnownTiles)
-                for (const auto& [x, y] : starts(c))
-                    sampled.emplace_back(KnownBlocks(sight, x, y, 3), y * kBlockSide + x);
-        std::partial_sort(sampled.begin(), sampled.begin() + 2, sampled.end(),
-                          [](const auto& a, const auto& b) { return a.first > b.first; });
-        const std::vector<std::pair<int, int>> two = {
-            {sampled[0].second % kBlockSide, sampled[0].second / kBlockSide},
-            {sampled[1].second % kBlockSide, sampled[1].second / kBlockSide}};
-        if (const auto best = ByKnownBlocks(sight, two))
-            return {best->first, best->second, Alignment::Evidence::KnownBlocks};
+                for (const Start& start : StartsOf(c))
+                    sampled.emplace_back(KnownBlocks(sight, start, 3), start);
+        if (sampled.size() >= 2) {
+            std::partial_sort(sampled.begin(), sampled.begin() + 2, sampled.end(),
+                              [](const auto& a, const auto& b) { return a.first > b.first; });
+            if (const auto best = ByKnownBlocks(sight, {sampled[0].second, sampled[1].second}))
+                return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
+        }
     }
 
     // Repetition: of the four starts modulo 8 whose tiles repeat most, each at
@@ -286,11 +280,10 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
     std::vector<Start> candidates;
     std::vector<Repetition> blocks;
     for (std::size_t rank = 0; rank < 4; ++rank)
-        for (const int dx : {0, kTileSide})
-            for (const int dy : {0, kTileSide}) {
-                candidates.push_back({&classes[static_cast<std::size_t>(ranked[rank])], dx, dy});
-                blocks.push_back(BlockRepetition(candidates.back()));
-            }
+        for (const Start& start : StartsOf(classes[static_cast<std::size_t>(ranked[rank])])) {
+            candidates.push_back(start);
+            blocks.push_back(BlockRepetition(start));
+        }
     const auto order = Ranked(blocks);
     if (!Clear(blocks, order)) return fallback;
     const Start& best = candidates[static_cast<std::size_t>(order[0])];

@@ -26,6 +26,12 @@ bool Holds(std::span<const PixelWord> colours, PixelWord colour) {
     return std::find(colours.begin(), colours.end(), colour) != colours.end();
 }
 
+// Whether the palette holds every one of the colours.
+bool HoldsAll(const Palette& palette, std::span<const PixelWord> colours) {
+    return std::all_of(colours.begin(), colours.end(),
+                       [&](PixelWord colour) { return Holds(palette, colour); });
+}
+
 // Four colours and what each becomes, four pixels at a time: the per-pixel
 // work of a screenshot in another palette, which must cost little next to
 // decoding it.
@@ -256,10 +262,7 @@ Palette RunPalettes::Choose(Picture& display, const std::optional<Palette>& give
 }
 
 Palette RunPalettes::ByRules(std::span<const PixelWord> met) const {
-    const auto within = [&](const Palette& palette) {
-        return std::all_of(met.begin(), met.end(),
-                           [&](PixelWord colour) { return Holds(palette, colour); });
-    };
+    const auto within = [&](const Palette& palette) { return HoldsAll(palette, met); };
     if (within(kExactGreys)) return kExactGreys;
     if (met.size() == kColours) return Ranked(met);
     if (const auto earlier = std::find_if(found_.begin(), found_.end(), within);
@@ -277,10 +280,7 @@ Palette RunPalettes::ByRules(std::span<const PixelWord> met) const {
 
 Palette RunPalettes::Take(const Palette& palette, std::span<const PixelWord> met) {
     last_ = palette;
-    const auto within = [&](const Palette& other) {
-        return std::all_of(met.begin(), met.end(),
-                           [&](PixelWord colour) { return Holds(other, colour); });
-    };
+    const auto within = [&](const Palette& other) { return HoldsAll(other, met); };
     if (palette == kExactGreys && within(kExactGreys)) {
         // White and black alone fit the greys and many a palette met before:
         // they do not make the exact greys a palette of the run.

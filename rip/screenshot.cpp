@@ -126,8 +126,8 @@ Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunCon
     }
     std::string alignment;
     if (options.alignFound) {
-        const auto known = run.known ? run.known : [](auto) { return false; };
-        run.alignment = FindAlignment(display, known, run.knownTiles, run.alignment, run.lastTry);
+        run.alignment =
+            FindAlignment(display, run.known, run.knownTiles, run.alignment, run.lastTry);
         mode = capture::AlignedAt(run.alignment.x, run.alignment.y);
         alignment = Describe(run.alignment);
         ripped.undecided = run.alignment.evidence == Alignment::Evidence::Undecided;

@@ -29,7 +29,8 @@ struct Ripped {
 // What a run carries from one picture to the next.
 struct RunContext {
     RunPalettes palettes;
-    KnownBlock known;       // whether tiles.bin holds a block, for --align auto
+    // Whether tiles.bin holds a block, for --align auto; alone, it holds none.
+    KnownBlock known = [](std::span<const std::byte, capture::kBlockBytes>) { return false; };
     KnownTiles knownTiles;  // the tiles of tiles.bin's blocks, for --align auto
     Alignment alignment;    // where the last picture's grid started
     bool lastTry = false;   // the run's last look at pictures nothing decided

@@ -27,8 +27,8 @@ void RefuseToOverwrite(const std::filesystem::path& sheet, const std::filesystem
 
 int WriteSheet(const RipOptions& options, Console& console) {
     RefuseToOverwrite(*options.sheet, options.directory);
-    const auto blocks =
-        tileset::ReadTileSet(options.directory, {.onBusy = [&] { console.Problem(WaitingForTileSet()); }});
+    const auto blocks = tileset::ReadTileSet(
+        options.directory, {.onBusy = [&] { console.Problem(WaitingForTileSet()); }});
     if (blocks.empty()) {
         console.Problem(FromProgram(std::string(io::kTileSetFileName) +
                                     " holds no blocks yet; no sheet written"));
@@ -40,8 +40,9 @@ int WriteSheet(const RipOptions& options, Console& console) {
         return capture::DrawSheetRow(blocks, options.columns,
                                      static_cast<std::size_t>(top) / capture::kBlockSide);
     }));
-    console.Line(Message("%s: %zu block%s, %d to a row, %d x %d pixels", Quoted(options.sheet->string()).c_str(),
-                         count, Plural(count), options.columns, size.width, size.height));
+    console.Line(Message("%s: %zu block%s, %d to a row, %d x %d pixels",
+                         Quoted(options.sheet->string()).c_str(), count, Plural(count),
+                         options.columns, size.width, size.height));
     return 0;
 }
 

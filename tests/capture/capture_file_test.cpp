@@ -56,12 +56,9 @@ TEST(CaptureFileTest, AFailedWriteKeepsTheEarlierCapture) {
     const auto earlier = testing_support::MakeBlocks(0, 90);
     testing_support::WriteBytes(dir / "mosaro.bin", earlier);
     const int status = testing_support::RunWithFileSizeLimit(1000, [&] {
-        try {
-            capture::WriteCaptureFile(testing_support::MakeBlocks(500, 90), dir.Path());
-        } catch (const io::FileError& error) {
-            return std::string(error.what()) == "Cannot write mosaro.bin: File too large" ? 0 : 2;
-        }
-        return 1;
+        return testing_support::FileErrorStatus(
+            [&] { capture::WriteCaptureFile(testing_support::MakeBlocks(500, 90), dir.Path()); },
+            "Cannot write mosaro.bin: File too large");
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(dir / "mosaro.bin"), earlier);
@@ -90,13 +87,9 @@ TEST(CaptureFileTest, AReadOnlyDirectoryIsReported) {
     TempDir dir;
     const int status = testing_support::RunUnprivileged(dir.Path(), [&] {
         fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-        try {
-            capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path());
-        } catch (const io::FileError& error) {
-            return std::string(error.what()) == "Cannot write mosaro.bin: Permission denied" ? 0
-                                                                                             : 2;
-        }
-        return 1;
+        return testing_support::FileErrorStatus(
+            [&] { capture::WriteCaptureFile(testing_support::MakeBlocks(0, 90), dir.Path()); },
+            "Cannot write mosaro.bin: Permission denied");
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(testing_support::FileNames(dir.Path()), std::vector<std::string>{});

@@ -1,13 +1,15 @@
 #include "support/child.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+
+#include "io/posix_file.h"
 
 namespace testing_support {
 
@@ -48,6 +50,15 @@ int RunUnprivileged(const std::filesystem::path& directory, const std::function<
         }
         return body();
     });
+}
+
+int FileErrorStatus(const std::function<void()>& body, std::string_view message) {
+    try {
+        body();
+    } catch (const io::FileError& error) {
+        return error.what() == message ? 0 : 2;
+    }
+    return 1;
 }
 
 int RunWithFileSizeLimit(std::size_t limit, const std::function<int()>& body) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace testing_support {
 
@@ -18,6 +19,10 @@ int WaitChild(pid_t child);
 // hold even when the tests run as root: as root the child gives `directory`
 // (and all in it) to user and group nobody and takes their ids.
 int RunUnprivileged(const std::filesystem::path& directory, const std::function<int()>& body);
+
+// A child's status for a body that must fail with exactly this FileError
+// message: 0 when it does, 2 for another message, 1 when it does not fail.
+int FileErrorStatus(const std::function<void()>& body, std::string_view message);
 
 // Runs `body` under a file-size limit with SIGXFSZ ignored, so that a write
 // past `limit` bytes fails with EFBIG even for root.

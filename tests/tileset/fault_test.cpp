@@ -47,12 +47,9 @@ TEST(TileSetFaultTest, AnUnreadableTileSetIsNotTakenForAnEmptyOne) {
     WriteBytes(dir / "tiles.bin", MakeBlocks(0, 5));
     const int status = testing_support::RunUnprivileged(dir.Path(), [&] {
         fs::permissions(dir / "tiles.bin", fs::perms::none);
-        try {
-            tileset::UpdateTileSet(MakeBlocks(100, 90), dir.Path());
-        } catch (const io::FileError& error) {
-            return std::string(error.what()) == "Cannot open tiles.bin: Permission denied" ? 0 : 2;
-        }
-        return 1;
+        return testing_support::FileErrorStatus(
+            [&] { tileset::UpdateTileSet(MakeBlocks(100, 90), dir.Path()); },
+            "Cannot open tiles.bin: Permission denied");
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 5));
@@ -76,12 +73,9 @@ TEST_P(WriteFaultTest, KeepsTheOldWholeBlocks) {
     onDisk.resize(old.size() + GetParam().tail, std::byte{0x5A});
     WriteBytes(dir / "tiles.bin", onDisk);
     const int status = testing_support::RunWithFileSizeLimit(old.size() + 100, [&] {
-        try {
-            tileset::UpdateTileSet(MakeBlocks(5000, 90), dir.Path());
-        } catch (const io::FileError& error) {
-            return std::string(error.what()) == "Cannot write tiles.bin: File too large" ? 0 : 2;
-        }
-        return 1;
+        return testing_support::FileErrorStatus(
+            [&] { tileset::UpdateTileSet(MakeBlocks(5000, 90), dir.Path()); },
+            "Cannot write tiles.bin: File too large");
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), old);
