@@ -67,13 +67,22 @@ std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight, std::uint6
 // at a time so that a tile's eight rows lie side by side.
 class TileRows {
 public:
-    explicit TileRows(const capture::Picture& display)
-        : rows_(static_cast<std::size_t>(kColumns) * kDisplayHeight) {
+    // `storage` is reused from picture to picture: allocating and clearing
+    // it anew each time cost more than filling it.
+    TileRows(const capture::Picture& display, std::vector<std::uint16_t>& storage)
+        : rows_(storage) {
+        rows_.resize(static_cast<std::size_t>(kColumns) * kDisplayHeight);
+        std::array<std::uint8_t, kDisplayWidth> indices;
         for (int y = 0; y < kDisplayHeight; ++y) {
-            const auto pixels = display.ScanLine(y);
+            // Without branches, so that the compiler may do a line at once.
+            const auto pixels = display.ScanLine(y).first(kDisplayWidth);
+            for (std::size_t x = 0; x < indices.size(); ++x)
+                indices[x] = static_cast<std::uint8_t>((pixels[x] == capture::kLightGrey) |
+                                                       (pixels[x] == capture::kDarkGrey) * 2 |
+                                                       (pixels[x] == capture::kBlack) * 3);
             std::uint16_t row = 0;
             for (int x = 0; x < kDisplayWidth; ++x) {
-                row = static_cast<std::uint16_t>(row << 2 | capture::ColourIndex(pixels[x]));
+                row = static_cast<std::uint16_t>(row << 2 | indices[static_cast<std::size_t>(x)]);
                 if (x >= kTileSide - 1) rows_[At(x - (kTileSide - 1), y)] = row;
             }
         }
@@ -88,69 +97,124 @@ public:
         return TileKey(a, b);
     }
 
+    // The 64 bytes of the 16 x 16 block whose top-left is x, y, as the encoder
+    // writes them, from the rows rather than from the pixels again.
+    void EncodeBlock(int left, int top, Block& block) const {
+        static const auto planes = Planes();
+        std::size_t at = 0;
+        for (const int ty : {top, top + kTileSide})
+            for (const int tx : {left, left + kTileSide})
+                for (int y = ty; y < ty + kTileSide; ++y, at += 2) {
+                    const std::uint16_t row = rows_[At(tx, y)];
+                    const std::uint8_t left4 = planes[row >> 8], right4 = planes[row & 0xFF];
+                    block[at] =
+                        std::byte(static_cast<std::uint8_t>((left4 & 0xF) << 4 | (right4 & 0xF)));
+                    block[at + 1] =
+                        std::byte(static_cast<std::uint8_t>((left4 & 0xF0) | right4 >> 4));
+                }
+    }
+
 private:
+    // Four pixels of 2 bits, first pixel highest, as their low bits (low
+    // nibble) and high bits (high nibble), first pixel highest in each.
+    static std::array<std::uint8_t, 256> Planes() {
+        std::array<std::uint8_t, 256> planes{};
+        for (unsigned four = 0; four < planes.size(); ++four) {
+            unsigned low = 0, high = 0;
+            for (int pixel = 0; pixel < 4; ++pixel) {
+                const unsigned index = four >> (2 * (3 - pixel)) & 3;
+                low = low << 1 | (index & 1);
+                high = high << 1 | index >> 1;
+            }
+            planes[four] = static_cast<std::uint8_t>(high << 4 | low);
+        }
+        return planes;
+    }
     static constexpr int kColumns = kDisplayWidth - kTileSide + 1;
     static std::size_t At(int x, int y) {
         return static_cast<std::size_t>(x) * kDisplayHeight + static_cast<std::size_t>(y);
     }
-    std::vector<std::uint16_t> rows_;
+    std::vector<std::uint16_t>& rows_;
 };
 
 // The tiles of one start modulo 8: their keys on the grid of that start,
 // how much they repeat, and how many the run has met before.
 struct TileClass {
     int x8 = 0, y8 = 0, across = 0, down = 0;
-    std::vector<std::uint64_t> keys;  // row by row
-    std::vector<std::uint8_t> oneColour;
+    std::span<std::uint64_t> keys;  // row by row
+    std::span<std::uint8_t> oneColour;
     Repetition repetition;
     std::size_t known = 0;
 
     std::size_t At(int i, int j) const { return static_cast<std::size_t>(j * across + i); }
+    // Whether the block of these four tiles is all one colour.
+    bool OneColourBlock(std::span<const std::size_t, 4> corners) const {
+        return std::all_of(corners.begin(), corners.end(), [&](std::size_t t) {
+            return oneColour[t] && keys[t] == keys[corners[0]];
+        });
+    }
 };
 
-// Distinct tiles counted through a bitmap of the keys' top bits: with a few
-// hundred tiles a start, a rare collision changes a count by one, never much.
-std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& knownTiles) {
+// The keys of all starts' tiles, kept from picture to picture.
+struct KeyStorage {
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint8_t> oneColour;
+};
+
+// Each start's tile keys, and how many of them the tile set knows.
+std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& knownTiles,
+                                   KeyStorage& storage) {
+    // Every start modulo 8 has at most this many tiles.
+    constexpr auto kMostTiles =
+        static_cast<std::size_t>(kDisplayWidth / kTileSide * (kDisplayHeight / kTileSide));
+    storage.keys.resize(kMostTiles * kTileSide * kTileSide);
+    storage.oneColour.resize(storage.keys.size());
     std::vector<TileClass> classes;
-    std::vector<std::uint64_t> seen(std::size_t{1} << 10, 0);  // 65,536 bits
-    std::vector<std::uint16_t> set;
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
             TileClass c;
             c.x8 = x8, c.y8 = y8;
             c.across = (kDisplayWidth - x8) / kTileSide;
             c.down = (kDisplayHeight - y8) / kTileSide;
-            c.keys.reserve(static_cast<std::size_t>(c.across * c.down));
-            c.oneColour.reserve(static_cast<std::size_t>(c.across * c.down));
-            set.clear();
+            const auto tiles = static_cast<std::size_t>(c.across * c.down);
+            const std::size_t first = classes.size() * kMostTiles;
+            c.keys = std::span(storage.keys).subspan(first, tiles);
+            c.oneColour = std::span(storage.oneColour).subspan(first, tiles);
             for (int j = 0; j < c.down; ++j)
                 for (int i = 0; i < c.across; ++i) {
                     bool oneColour = false;
-                    const std::uint64_t key =
+                    c.keys[c.At(i, j)] =
                         rows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, oneColour);
-                    c.keys.push_back(key);
-                    c.oneColour.push_back(oneColour);
-                    ++c.repetition.pieces;
-                    if (oneColour) continue;
-                    if (!knownTiles.Empty()) c.known += knownTiles.Has(key);
-                    const auto bit = static_cast<std::uint16_t>(key >> 48);
-                    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-                    if (seen[bit / 64] & mask) continue;
-                    seen[bit / 64] |= mask;
-                    set.push_back(bit);
-                    ++c.repetition.distinct;
+                    c.oneColour[c.At(i, j)] = oneColour;
                 }
-            for (const std::uint16_t bit : set) seen[bit / 64] = 0;
+            if (!knownTiles.Empty())
+                for (std::size_t t = 0; t < tiles; ++t)
+                    c.known += !c.oneColour[t] && knownTiles.Has(c.keys[t]);
             classes.push_back(std::move(c));
         }
     return classes;
 }
 
-bool OneColour(const Block& block) {
-    for (std::size_t at = 2; at < kBlockBytes; ++at)
-        if (block[at] != block[at % 2]) return false;
-    return (block[0] == std::byte{0} || block[0] == std::byte{0xFF}) &&
-           (block[1] == std::byte{0} || block[1] == std::byte{0xFF});
+// How much each start's tiles repeat: distinct tiles counted through a bitmap
+// of the keys' top bits. With a few hundred tiles a start, a rare collision
+// changes a count by one, never much.
+void CountRepetition(std::vector<TileClass>& classes) {
+    std::array<std::uint64_t, 1024> seen{};  // 65,536 bits
+    std::vector<std::uint16_t> set;
+    for (TileClass& c : classes) {
+        set.clear();
+        c.repetition.pieces = c.keys.size();
+        for (std::size_t t = 0; t < c.keys.size(); ++t) {
+            if (c.oneColour[t]) continue;
+            const auto bit = static_cast<std::uint16_t>(c.keys[t] >> 48);
+            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+            if (seen[bit / 64] & mask) continue;
+            seen[bit / 64] |= mask;
+            set.push_back(bit);
+            ++c.repetition.distinct;
+        }
+        for (const std::uint16_t bit : set) seen[bit / 64] = 0;
+    }
 }
 
 // A start of the block grid: x8 + dx, y8 + dy with dx, dy 0 or 8.
@@ -171,10 +235,7 @@ Repetition BlockRepetition(const Start& start) {
             ++repetition.pieces;
             const std::size_t corners[] = {c.At(i, j), c.At(i + 1, j), c.At(i, j + 1),
                                            c.At(i + 1, j + 1)};
-            if (std::all_of(std::begin(corners), std::end(corners), [&](std::size_t t) {
-                    return c.oneColour[t] && c.keys[t] == c.keys[corners[0]];
-                }))
-                continue;
+            if (c.OneColourBlock(corners)) continue;
             keys.push_back(BlockKey(c.keys[corners[0]], c.keys[corners[1]], c.keys[corners[2]],
                                     c.keys[corners[3]]));
         }
@@ -186,7 +247,7 @@ Repetition BlockRepetition(const Start& start) {
 
 // What a picture shows of the tile set.
 struct Sight {
-    const capture::Picture& display;
+    const TileRows& rows;
     const KnownBlock& known;
     const KnownTiles& knownTiles;
     const std::vector<TileClass>& classes;  // x + 8 y for the start x, y modulo 8
@@ -200,25 +261,38 @@ std::vector<Start> StartsOf(const TileClass& c) {
     return four;
 }
 
-// How many of the blocks of a start the tile set holds: all of them, or of one
-// block in `every`.
-std::size_t KnownBlocks(const Sight& sight, const Start& start, std::size_t every = 1) {
+// Visits the blocks of a start that the tile set may hold and that are not
+// one colour, by their top-left; a known block always passes.
+template <typename Visit>
+void ForEachLikelyKnown(const Sight& sight, const Start& start, const Visit& visit) {
     const TileClass& c = *start.tiles;
-    std::size_t count = 0, number = 0;
     for (int top = start.Y(); top + kBlockSide <= kDisplayHeight; top += kBlockSide)
         for (int left = start.X(); left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
-            if (number++ % every != 0) continue;
-            // Most blocks end here: a known block always passes.
             const int i = (left - c.x8) / kTileSide, j = (top - c.y8) / kTileSide;
-            if (!sight.knownTiles.MayHold(BlockKey(c.keys[c.At(i, j)], c.keys[c.At(i + 1, j)],
-                                                   c.keys[c.At(i, j + 1)],
-                                                   c.keys[c.At(i + 1, j + 1)])))
-                continue;
-            Block block;
-            capture::EncodeBlock(sight.display, left, top, block);
-            count +=
-                !OneColour(block) && sight.known(std::span<const std::byte, kBlockBytes>(block));
+            const std::size_t corners[] = {c.At(i, j), c.At(i + 1, j), c.At(i, j + 1),
+                                           c.At(i + 1, j + 1)};
+            if (c.OneColourBlock(corners)) continue;
+            if (sight.knownTiles.MayHold(BlockKey(c.keys[corners[0]], c.keys[corners[1]],
+                                                  c.keys[corners[2]], c.keys[corners[3]])))
+                visit(left, top);
         }
+}
+
+// How many of the blocks of a start the tile set holds.
+std::size_t KnownBlocks(const Sight& sight, const Start& start) {
+    std::size_t count = 0;
+    ForEachLikelyKnown(sight, start, [&](int left, int top) {
+        Block block;
+        sight.rows.EncodeBlock(left, top, block);
+        count += sight.known(std::span<const std::byte, kBlockBytes>(block));
+    });
+    return count;
+}
+
+// How many of the blocks of a start the tile set may hold, from their keys alone.
+std::size_t LikelyKnownBlocks(const Sight& sight, const Start& start) {
+    std::size_t count = 0;
+    ForEachLikelyKnown(sight, start, [&](int, int) { ++count; });
     return count;
 }
 
@@ -236,13 +310,18 @@ std::optional<Start> ByKnownBlocks(const Sight& sight, const std::vector<Start>&
 }
 
 constexpr std::size_t kFewestKnownTiles = 4;
+// Starts whose known blocks the last look counts.
+constexpr std::size_t kLastLookStarts = 4;
 
 }  // namespace
 
 Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
                         const KnownTiles& knownTiles, Alignment fallback, bool everyStart) {
     fallback.evidence = Alignment::Evidence::Undecided;
-    const auto classes = TileClasses(TileRows(display), knownTiles);
+    thread_local std::vector<std::uint16_t> rowStorage;
+    thread_local KeyStorage keyStorage;
+    const TileRows rows(display, rowStorage);
+    auto classes = TileClasses(rows, knownTiles, keyStorage);
 
     // Known blocks, where the known tiles point: the start modulo 8 with the
     // most of them, at 0 or 8 each way.
@@ -250,30 +329,33 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
     for (const TileClass& c : classes) byKnown.push_back(&c);
     std::stable_sort(byKnown.begin(), byKnown.end(),
                      [](const TileClass* a, const TileClass* b) { return a->known > b->known; });
-    const Sight sight{display, known, knownTiles, classes};
+    const Sight sight{rows, known, knownTiles, classes};
     if (byKnown[0]->known >= kFewestKnownTiles)
         if (const auto best = ByKnownBlocks(sight, StartsOf(*byKnown[0])))
             return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
-    // A last look, for pictures nothing else decided: the two starts of all
-    // that a sample of their blocks says hold the most known ones. A known
+    // A last look, for pictures nothing else decided: of all starts, the few
+    // whose blocks' keys say they may hold the most known blocks. A known
     // block's four tiles are known, so starts modulo 8 without known tiles are
     // passed over.
     if (everyStart) {
-        std::vector<std::pair<std::size_t, Start>> sampled;
+        std::vector<std::pair<std::size_t, Start>> likely;
         for (const TileClass& c : classes)
             if (c.known >= kFewestKnownTiles)
                 for (const Start& start : StartsOf(c))
-                    sampled.emplace_back(KnownBlocks(sight, start, 3), start);
-        if (sampled.size() >= 2) {
-            std::partial_sort(sampled.begin(), sampled.begin() + 2, sampled.end(),
-                              [](const auto& a, const auto& b) { return a.first > b.first; });
-            if (const auto best = ByKnownBlocks(sight, {sampled[0].second, sampled[1].second}))
-                return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
-        }
+                    likely.emplace_back(LikelyKnownBlocks(sight, start), start);
+        const std::size_t few = std::min(likely.size(), kLastLookStarts);
+        std::partial_sort(likely.begin(), likely.begin() + static_cast<std::ptrdiff_t>(few),
+                          likely.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<Start> starts;
+        for (std::size_t rank = 0; rank < few; ++rank) starts.push_back(likely[rank].second);
+        if (const auto best = ByKnownBlocks(sight, starts))
+            return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
     }
 
     // Repetition: of the four starts modulo 8 whose tiles repeat most, each at
     // 0 or 8 each way, the one whose blocks repeat most, clearly.
+    CountRepetition(classes);
     std::vector<Repetition> tiles;
     for (const TileClass& c : classes) tiles.push_back(c.repetition);
     const auto ranked = Ranked(tiles);

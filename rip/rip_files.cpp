@@ -1,7 +1,10 @@
 #include "rip/rip_files.h"
 
+#include <malloc.h>
+
 #include <cctype>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "capture/capture_file.h"
@@ -23,11 +26,12 @@ std::string Lowered(std::string reason) {
     return reason;
 }
 
-// The file's capture, or BadScreenshot saying why it has none. Each file is
-// its own guard: nothing about one file stops the run.
-Ripped RipFile(const std::string& file, const RipOptions& options, RunContext& run) {
+// What `step` makes of a file, or BadScreenshot saying why it makes nothing.
+// Each file is its own guard: nothing about one file stops the run.
+template <typename Step>
+auto Guarded(const Step& step) {
     try {
-        return RipScreenshot(ReadPngFile(file), options, run);
+        return step();
     } catch (const io::FileError& error) {
         throw BadScreenshot(Lowered(error.Reason()));
     } catch (const PngError& error) {
@@ -37,6 +41,26 @@ Ripped RipFile(const std::string& file, const RipOptions& options, RunContext& r
     } catch (const std::bad_alloc&) {
         throw BadScreenshot("out of memory");
     }
+}
+
+// Displays kept in memory for the end of the run, about 90 KB each; those
+// beyond are read again.
+constexpr std::size_t kMostWaitingDisplays = 256;
+
+// A file that waits for the end of the run, with its display if kept.
+struct Waiting {
+    std::size_t index;
+    std::optional<Display> display;
+};
+
+// Every picture allocates and frees the same few buffers of 100 KB and more.
+// By default the C library hands such memory back to the kernel after each
+// picture and then faults it in again: a tenth of a plain rip's time.
+constexpr int kKeptFreeMemory = 64 << 20;
+
+void KeepFreedMemory() {
+    ::mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+    ::mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
 }
 
 struct Tally {
@@ -73,6 +97,7 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
 }  // namespace
 
 int RipFiles(const RipOptions& options, Console& console) {
+    KeepFreedMemory();
     bool waitSaid = false;  // once a run, however often it waits
     tileset::MergeSession session(options.directory, [&] {
         if (!std::exchange(waitSaid, true)) console.Problem(WaitingForTileSet());
@@ -92,18 +117,25 @@ int RipFiles(const RipOptions& options, Console& console) {
     std::size_t lastIndex = 0;
     // A file whose grid nothing decided waits for the end of the run, when the
     // tile set knows more; then it is ripped as it is decided, or as undecided.
-    std::vector<std::size_t> later;
-    const auto ripOne = [&](std::size_t index, bool mayWait) {
+    std::vector<Waiting> later;
+    std::size_t kept = 0;
+    const auto ripOne = [&](std::size_t index, std::optional<Display> display, bool mayWait) {
         const std::string& file = options.files[index];
         Ripped ripped;
         try {
-            ripped = RipFile(file, options, run);
+            if (!display)
+                display = Guarded([&] { return PrepareDisplay(ReadPngFile(file), options, run); });
+            ripped = Guarded([&] { return RipDisplay(*display, options, run, mayWait); });
         } catch (const BadScreenshot& error) {
             console.Problem(Message("%s: skipped: %s", Quoted(file).c_str(), error.what()));
             ++tally.skipped;
             return;
         }
-        if (ripped.undecided && mayWait) return later.push_back(index);
+        if (ripped.undecided && mayWait) {
+            if (kept == kMostWaitingDisplays) display.reset();
+            kept += display.has_value();
+            return later.push_back({index, std::move(display)});
+        }
         for (const auto& warning : ripped.warnings)
             console.Problem(Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
         const std::size_t fresh = session.Merge(ripped.capture);
@@ -120,10 +152,10 @@ int RipFiles(const RipOptions& options, Console& console) {
     try {
         for (std::size_t done = 0; done < files; ++done) {
             console.Progress(done, files);
-            ripOne(done, options.alignFound);
+            ripOne(done, std::nullopt, options.alignFound);
         }
         run.lastTry = true;
-        for (const std::size_t index : later) ripOne(index, false);
+        for (Waiting& waiting : later) ripOne(waiting.index, std::move(waiting.display), false);
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const io::FileError& error) {

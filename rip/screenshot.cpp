@@ -54,7 +54,7 @@ Layout LayoutOf(const capture::Picture& picture, const std::optional<capture::Fr
 }
 
 // The display at one pixel a display pixel: its top-left 160 x 144 pixels.
-capture::Picture Display(capture::Picture&& picture, capture::Frame frame, int scale) {
+capture::Picture CutDisplay(capture::Picture&& picture, capture::Frame frame, int scale) {
     // A saved display screenshot is the display already.
     if (scale == 1 && frame == capture::kNoFrame && picture.Width() == capture::kDisplayWidth &&
         picture.Height() == capture::kDisplayHeight)
@@ -107,43 +107,58 @@ std::string Found(const Layout& layout, int scale, const Palette& palette) {
 
 }  // namespace
 
-Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run) {
-    capture::CaptureMode mode = ModeOf(options);
+Display PrepareDisplay(capture::Picture picture, const RipOptions& options, RunContext& run) {
     const Layout layout = LayoutOf(picture, options.frame);
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    capture::Picture display = Display(std::move(picture), layout.frame, scale);
-    Ripped ripped;
+    Display display{CutDisplay(std::move(picture), layout.frame, scale), "",
+                    scale == 1 && (inside.width > capture::kDisplayWidth ||
+                                   inside.height > capture::kDisplayHeight),
+                    inside.width, inside.height};
     Palette palette = kExactGreys;
     if (!options.exact) {
         try {
-            palette = run.palettes.Choose(display, options.palette, options.nearest);
+            palette = run.palettes.Choose(display.picture, options.palette, options.nearest);
         } catch (const PaletteError& error) {
             throw BadScreenshot(error.what());
         }
     }
+    display.found = Found(layout, scale, palette);
+    return display;
+}
+
+Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, bool mayWait) {
+    capture::CaptureMode mode = ModeOf(options);
+    Ripped ripped;
     std::string alignment;
     if (options.alignFound) {
         run.alignment =
-            FindAlignment(display, run.known, run.knownTiles, run.alignment, run.lastTry);
+            FindAlignment(display.picture, run.known, run.knownTiles, run.alignment, run.lastTry);
+        ripped.undecided = run.alignment.evidence == Alignment::Evidence::Undecided;
+        if (ripped.undecided && mayWait) return ripped;
         mode = capture::AlignedAt(run.alignment.x, run.alignment.y);
         alignment = Describe(run.alignment);
-        ripped.undecided = run.alignment.evidence == Alignment::Evidence::Undecided;
     }
-    if (mode != capture::kFullMode) display = capture::GridOf(display, mode);
-    if (options.exact) ApplyExactRule(display, options.nearest, ripped.warnings);
-    if (scale == 1 &&
-        (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight))
+    capture::Picture grid = mode != capture::kFullMode ? capture::GridOf(display.picture, mode)
+                                                       : std::move(display.picture);
+    if (options.exact) ApplyExactRule(grid, options.nearest, ripped.warnings);
+    if (display.beyond)
         ripped.warnings.push_back(Message(
             "%d x %d pixels inside the frame, more than the display: the top-left %d x %d are "
             "ripped",
-            inside.width, inside.height, capture::kDisplayWidth, capture::kDisplayHeight));
-    ripped.found = Found(layout, scale, palette);
+            display.insideWidth, display.insideHeight, capture::kDisplayWidth,
+            capture::kDisplayHeight));
+    ripped.found = display.found;
     if (!alignment.empty()) ripped.found += (ripped.found.empty() ? "" : ", ") + alignment;
-    ripped.capture = capture::EncodeCapture(display, mode);
+    ripped.capture = capture::EncodeCapture(grid, mode);
     return ripped;
+}
+
+Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run) {
+    Display display = PrepareDisplay(std::move(picture), options, run);
+    return RipDisplay(display, options, run);
 }
 
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options) {

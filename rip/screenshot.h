@@ -36,12 +36,30 @@ struct RunContext {
     bool lastTry = false;   // the run's last look at pictures nothing decided
 };
 
-// Encodes one screenshot's picture as the window encodes the same picture in
-// the exact greys from the clipboard: finds the display in it (the frame
-// given, or from its size), undoes an exact enlargement, and turns its colours
-// into the greys through the palette given or found (or, with --exact, by the
-// window's rule), and cuts out the block grid asked for or, with --align auto,
-// found. `run` holds what the run has found so far.
+// A screenshot's display at one pixel a display pixel, in the greys unless
+// --exact, before its grid is cut out.
+struct Display {
+    capture::Picture picture;
+    std::string found;    // as in Ripped
+    bool beyond = false;  // more than the display inside the frame, at 1x
+    int insideWidth = 0, insideHeight = 0;
+};
+
+// Finds the display in a screenshot's picture (the frame given, or from its
+// size), undoes an exact enlargement, and turns its colours into the greys
+// through the palette given or found (none with --exact).
+Display PrepareDisplay(capture::Picture picture, const RipOptions& options, RunContext& run);
+
+// Encodes a display as the window encodes the same picture in the exact greys
+// from the clipboard: with --exact, by the window's rule on colours; the block
+// grid asked for or, with --align auto, found. With `mayWait`, a display whose
+// grid nothing decided is left as it is, and the result is undecided with no
+// capture. A display that is ripped is used up. `run` holds what the run has
+// found so far.
+Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run,
+                  bool mayWait = false);
+
+// Both, for one screenshot.
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run);
 // The same as the only picture of a run.
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options);

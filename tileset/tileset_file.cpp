@@ -54,8 +54,7 @@ void Lock(int fd, int operation, const std::filesystem::path& path, const LockWa
 }  // namespace
 
 TileSetBusy::TileSetBusy()
-    : std::runtime_error(std::string(kTileSetFileName) +
-                         " is in use by another rip; try again") {}
+    : std::runtime_error(std::string(kTileSetFileName) + " is in use by another rip; try again") {}
 
 TileSetFile::TileSetFile(const std::filesystem::path& directory, const LockWait& wait)
     : directory_(directory.empty() ? "." : directory), path_(directory / kTileSetFileName) {
@@ -94,8 +93,10 @@ TileSetFile::Grown TileSetFile::Relock(const LockWait& wait) {
 
 void TileSetFile::Scan(std::size_t first, std::size_t end,
                        const std::function<bool(std::span<const std::byte>)>& visit) const {
-    std::vector<std::byte> chunk(kScanChunkBlocks * kBlockBytes);
     end = std::min(end, blockCount_);
+    if (first >= end) return;
+    // No bigger than the blocks asked for: a merge asks for none or a few.
+    std::vector<std::byte> chunk(std::min(kScanChunkBlocks, end - first) * kBlockBytes);
     for (std::size_t block = first; block < end;) {
         const std::size_t blocks = std::min(kScanChunkBlocks, end - block);
         const auto wanted = std::span(chunk).first(blocks * kBlockBytes);
@@ -158,8 +159,7 @@ void TileSetFile::SyncDirectory() const {
     io::SyncFile(directory.Get(), path_);
 }
 
-std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory,
-                                   const LockWait& wait) {
+std::vector<std::byte> ReadTileSet(const std::filesystem::path& directory, const LockWait& wait) {
     const auto path = directory / kTileSetFileName;
     const io::UniqueFd fd = io::OpenFile(path, O_RDONLY, "read");
     Lock(fd.Get(), LOCK_SH, path, wait);
