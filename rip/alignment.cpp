@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "capture/encoder.h"
 #include "capture/grey.h"
 #include "io/message.h"
 
@@ -144,7 +144,8 @@ struct TileClass {
     std::span<std::uint64_t> keys;  // row by row
     std::span<std::uint8_t> oneColour;
     Repetition repetition;
-    std::size_t known = 0;
+    std::size_t known = 0;  // of the sampled tiles
+    bool complete = false;  // whether the keys of the odd tile rows are there too
 
     std::size_t At(int i, int j) const { return static_cast<std::size_t>(j * across + i); }
     // Whether the block of these four tiles is all one colour.
@@ -161,7 +162,23 @@ struct KeyStorage {
     std::vector<std::uint8_t> oneColour;
 };
 
-// Each start's tile keys, and how many of them the tile set knows.
+// The keys of every other tile row of a start, from `first`.
+void FillKeys(TileClass& c, const TileRows& rows, int first) {
+    for (int j = first; j < c.down; j += 2)
+        for (int i = 0; i < c.across; ++i) {
+            bool oneColour = false;
+            c.keys[c.At(i, j)] = rows.Tile(c.x8 + i * kTileSide, c.y8 + j * kTileSide, oneColour);
+            c.oneColour[c.At(i, j)] = oneColour;
+        }
+}
+
+void Complete(TileClass& c, const TileRows& rows) {
+    if (!std::exchange(c.complete, true)) FillKeys(c, rows, 1);
+}
+
+// Each start's tile keys, and how many the tile set knows of those of every
+// other tile row: enough to point at the start, for half the work. The keys
+// of the other rows wait until a start is looked at closer (Complete).
 std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& knownTiles,
                                    KeyStorage& storage) {
     // Every start modulo 8 has at most this many tiles.
@@ -180,17 +197,12 @@ std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& known
             const std::size_t first = classes.size() * kMostTiles;
             c.keys = std::span(storage.keys).subspan(first, tiles);
             c.oneColour = std::span(storage.oneColour).subspan(first, tiles);
-            for (int j = 0; j < c.down; ++j)
-                for (int i = 0; i < c.across; ++i) {
-                    bool oneColour = false;
-                    c.keys[c.At(i, j)] =
-                        rows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, oneColour);
-                    c.oneColour[c.At(i, j)] = oneColour;
-                }
+            FillKeys(c, rows, 0);
             if (!knownTiles.Empty())
-                for (std::size_t t = 0; t < tiles; ++t)
-                    c.known += !c.oneColour[t] && knownTiles.Has(c.keys[t]);
-            classes.push_back(std::move(c));
+                for (int j = 0; j < c.down; j += 2)
+                    for (int i = 0; i < c.across; ++i)
+                        c.known += !c.oneColour[c.At(i, j)] && knownTiles.Has(c.keys[c.At(i, j)]);
+            classes.push_back(c);
         }
     return classes;
 }
@@ -309,14 +321,15 @@ std::optional<Start> ByKnownBlocks(const Sight& sight, const std::vector<Start>&
     return std::nullopt;
 }
 
-constexpr std::size_t kFewestKnownTiles = 4;
+// Of the sampled tiles: about 4 of all.
+constexpr std::size_t kFewestKnownTiles = 2;
 // Starts whose known blocks the last look counts.
 constexpr std::size_t kLastLookStarts = 4;
 
 }  // namespace
 
 Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
-                        const KnownTiles& knownTiles, Alignment fallback, bool everyStart) {
+                        const KnownTiles& knownTiles, Alignment fallback, bool lastLook) {
     fallback.evidence = Alignment::Evidence::Undecided;
     thread_local std::vector<std::uint16_t> rowStorage;
     thread_local KeyStorage keyStorage;
@@ -325,24 +338,27 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
 
     // Known blocks, where the known tiles point: the start modulo 8 with the
     // most of them, at 0 or 8 each way.
-    std::vector<const TileClass*> byKnown;
-    for (const TileClass& c : classes) byKnown.push_back(&c);
-    std::stable_sort(byKnown.begin(), byKnown.end(),
-                     [](const TileClass* a, const TileClass* b) { return a->known > b->known; });
+    TileClass& mostKnown =
+        *std::max_element(classes.begin(), classes.end(),
+                          [](const TileClass& a, const TileClass& b) { return a.known < b.known; });
     const Sight sight{rows, known, knownTiles, classes};
-    if (byKnown[0]->known >= kFewestKnownTiles)
-        if (const auto best = ByKnownBlocks(sight, StartsOf(*byKnown[0])))
+    if (mostKnown.known >= kFewestKnownTiles) {
+        Complete(mostKnown, rows);
+        if (const auto best = ByKnownBlocks(sight, StartsOf(mostKnown)))
             return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
-    // A last look, for pictures nothing else decided: of all starts, the few
+    }
+    // A last look, for pictures nothing decided before: of all starts, the few
     // whose blocks' keys say they may hold the most known blocks. A known
     // block's four tiles are known, so starts modulo 8 without known tiles are
-    // passed over.
-    if (everyStart) {
+    // passed over. Repetition has not decided before, and would not now.
+    if (lastLook) {
         std::vector<std::pair<std::size_t, Start>> likely;
-        for (const TileClass& c : classes)
-            if (c.known >= kFewestKnownTiles)
+        for (TileClass& c : classes)
+            if (c.known >= kFewestKnownTiles) {
+                Complete(c, rows);
                 for (const Start& start : StartsOf(c))
                     likely.emplace_back(LikelyKnownBlocks(sight, start), start);
+            }
         const std::size_t few = std::min(likely.size(), kLastLookStarts);
         std::partial_sort(likely.begin(), likely.begin() + static_cast<std::ptrdiff_t>(few),
                           likely.end(),
@@ -351,10 +367,12 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
         for (std::size_t rank = 0; rank < few; ++rank) starts.push_back(likely[rank].second);
         if (const auto best = ByKnownBlocks(sight, starts))
             return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
+        return fallback;
     }
 
     // Repetition: of the four starts modulo 8 whose tiles repeat most, each at
     // 0 or 8 each way, the one whose blocks repeat most, clearly.
+    for (TileClass& c : classes) Complete(c, rows);
     CountRepetition(classes);
     std::vector<Repetition> tiles;
     for (const TileClass& c : classes) tiles.push_back(c.repetition);
@@ -372,20 +390,28 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
     return {best.X(), best.Y(), Alignment::Evidence::Repetition};
 }
 
+// A plane's byte of 8 pixels spread to the even bits of a tile row's 2-bit
+// pixels, first pixel highest.
+std::array<std::uint16_t, 256> SpreadPlane() {
+    std::array<std::uint16_t, 256> spread{};
+    for (unsigned plane = 0; plane < spread.size(); ++plane)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            spread[plane] =
+                static_cast<std::uint16_t>(spread[plane] | (plane >> bit & 1) << (2 * bit));
+    return spread;
+}
+
 void KnownTiles::Add(std::span<const std::byte> blocks) {
+    static const auto spread = SpreadPlane();
     for (std::size_t block = 0; block + kBlockBytes <= blocks.size(); block += kBlockBytes) {
         std::uint64_t keys[4];
         for (std::size_t tile = 0; tile < 4; ++tile) {
             const std::size_t at = block + tile * kTileBytes;
             std::uint64_t half[2] = {0, 0};
             for (std::size_t row = 0; row < static_cast<std::size_t>(kTileSide); ++row) {
-                const auto low = std::to_integer<unsigned>(blocks[at + 2 * row]);
-                const auto high = std::to_integer<unsigned>(blocks[at + 2 * row + 1]);
-                std::uint64_t code = 0;
-                for (int column = 0; column < kTileSide; ++column) {
-                    const int bit = kTileSide - 1 - column;
-                    code = code << 2 | (low >> bit & 1) | (high >> bit & 1) << 1;
-                }
+                const auto low = std::to_integer<std::size_t>(blocks[at + 2 * row]);
+                const auto high = std::to_integer<std::size_t>(blocks[at + 2 * row + 1]);
+                const std::uint64_t code = spread[low] | spread[high] << 1;
                 half[row / 4] |= code << (16 * (row % 4));
             }
             keys[tile] = TileKey(half[0], half[1]);

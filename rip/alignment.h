@@ -56,11 +56,11 @@ using KnownBlock = std::function<bool(std::span<const std::byte, capture::kBlock
 // rows of one colour count for nothing, and the majority decides, so that
 // sprites and status bars sway nothing. When nothing decides, `fallback`
 // (with Evidence::Undecided). Known blocks are looked for at the starts whose
-// tiles are known most (`knownTiles`), and with `everyStart` (a last look at a
-// picture nothing decided) also at the two of all 256 that a sample of their
-// blocks says hold the most.
+// tiles are known most (`knownTiles`). With `lastLook`, for a picture nothing
+// decided before, they are also looked for at the few of all 256 starts whose
+// blocks' keys say they hold the most, and repetition is not counted again.
 Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
-                        const KnownTiles& knownTiles, Alignment fallback, bool everyStart = false);
+                        const KnownTiles& knownTiles, Alignment fallback, bool lastLook = false);
 
 // "aligned 5,3 by known blocks", "alignment undecided: 0,0 as the last".
 std::string Describe(const Alignment& alignment);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "capture/capture_file.h"
+#include "capture/packed_greys.h"
 #include "capture/picture_size.h"
 #include "io/message.h"
 #include "io/posix_file.h"
@@ -43,14 +44,36 @@ auto Guarded(const Step& step) {
     }
 }
 
-// Displays kept in memory for the end of the run, about 90 KB each; those
+// Memory for the displays of files that wait for the end of the run: about
+// 6 KB a display in the greys, 90 KB one in other colours (--exact). Those
 // beyond are read again.
-constexpr std::size_t kMostWaitingDisplays = 256;
+constexpr std::size_t kMostWaitingBytes = 32 << 20;
 
 // A file that waits for the end of the run, with its display if kept.
-struct Waiting {
-    std::size_t index;
-    std::optional<Display> display;
+class Waiting {
+public:
+    Waiting(std::size_t index, std::optional<Display> display) : index_(index) {
+        if (display) packed_ = capture::PackedGreys::Pack(display->picture);
+        if (packed_) display->picture = {};
+        display_ = std::move(display);
+    }
+    std::size_t Index() const { return index_; }
+    std::size_t Bytes() const {
+        if (packed_) return packed_->Bytes();
+        if (!display_) return 0;
+        const capture::Picture& picture = display_->picture;
+        return static_cast<std::size_t>(picture.Width()) * picture.Height() *
+               sizeof(capture::PixelWord);
+    }
+    std::optional<Display> Take() {
+        if (packed_) display_->picture = packed_->Unpack();
+        return std::move(display_);
+    }
+
+private:
+    std::size_t index_;
+    std::optional<Display> display_;
+    std::optional<capture::PackedGreys> packed_;
 };
 
 // Every picture allocates and frees the same few buffers of 100 KB and more.
@@ -118,7 +141,7 @@ int RipFiles(const RipOptions& options, Console& console) {
     // A file whose grid nothing decided waits for the end of the run, when the
     // tile set knows more; then it is ripped as it is decided, or as undecided.
     std::vector<Waiting> later;
-    std::size_t kept = 0;
+    std::size_t waitingBytes = 0;
     const auto ripOne = [&](std::size_t index, std::optional<Display> display, bool mayWait) {
         const std::string& file = options.files[index];
         Ripped ripped;
@@ -132,9 +155,10 @@ int RipFiles(const RipOptions& options, Console& console) {
             return;
         }
         if (ripped.undecided && mayWait) {
-            if (kept == kMostWaitingDisplays) display.reset();
-            kept += display.has_value();
-            return later.push_back({index, std::move(display)});
+            Waiting waiting(index, std::move(display));
+            if (waitingBytes + waiting.Bytes() > kMostWaitingBytes) waiting = {index, std::nullopt};
+            waitingBytes += waiting.Bytes();
+            return later.push_back(std::move(waiting));
         }
         for (const auto& warning : ripped.warnings)
             console.Problem(Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
@@ -155,7 +179,7 @@ int RipFiles(const RipOptions& options, Console& console) {
             ripOne(done, std::nullopt, options.alignFound);
         }
         run.lastTry = true;
-        for (Waiting& waiting : later) ripOne(waiting.index, std::move(waiting.display), false);
+        for (Waiting& waiting : later) ripOne(waiting.Index(), waiting.Take(), false);
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const io::FileError& error) {
