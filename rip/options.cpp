@@ -20,6 +20,7 @@ using io::Message;
 constexpr int kLargestFrame = 4096;
 constexpr int kLargestScale = 16;
 constexpr int kMostColumns = 1024;
+constexpr int kMostJobs = 64;
 
 // getopt_long's codes for the options that have no short form.
 enum LongOnly : int {
@@ -34,6 +35,7 @@ enum LongOnly : int {
     kPalette,
     kExact,
     kAlign,
+    kJobs,
 };
 
 // The one table of options: getopt_long reads it, and errors name its entries.
@@ -50,11 +52,12 @@ constexpr option kOptions[] = {
     {"align", required_argument, nullptr, kAlign},
     {"sheet", required_argument, nullptr, kSheet},
     {"columns", required_argument, nullptr, kColumns},
+    {"jobs", required_argument, nullptr, 'j'},
     {nullptr, 0, nullptr, 0},
 };
 // A leading '-' hands over files in order, as code 1, whatever POSIXLY_CORRECT
 // says; ':' reports a missing value as ':' rather than '?'.
-constexpr const char* kShortOptions = "-:hC:";
+constexpr const char* kShortOptions = "-:hC:j:";
 
 // The option as the user names it: "--frame", "-C".
 std::string NameOf(int code) {
@@ -197,6 +200,9 @@ private:
             case kScale:
                 o.scale = Number(value, 1, kLargestScale, "--scale");
                 break;
+            case 'j':
+                o.jobs = Number(value, 1, kMostJobs, "--jobs");
+                break;
             case kNearest:
                 o.nearest = true;
                 break;
@@ -270,7 +276,8 @@ std::string HelpText() {
        {program} --sheet OUT.png [--columns C] [-C DIR]
 Rips each PNG screenshot in order as the Mosaro window rips a picture from the
 clipboard: cuts out the {width} x {height} display, encodes it into {capture} and
-appends the blocks not seen before to {tiles}.
+appends the blocks not seen before to {tiles}. A FILE of - is a stream of PNG
+pictures on standard input (ffmpeg -f image2pipe -c:v png -), named -:1, -:2...
 
 Where the display is, is found from the picture's size: exactly N x {width}
 by N x {height} is the display itself, N x {borderWidth} by N x {borderHeight} an
@@ -299,6 +306,8 @@ a well-known emulator palette.
                       colour counts as white
       --nearest       a colour not in the palette takes the one nearest in
                       brightness (with --exact: the nearest grey)
+  -j, --jobs N        decode N pictures at once, 1 to {jobs} (default: one a
+                      processor); every byte written is the same
       --sheet OUT.png draw {tiles} in the four greys, after any rips
       --columns C     blocks to a row of the sheet (default {columns})
   -h, --help          show this help
@@ -321,6 +330,7 @@ wrong command line.
         {"{frame}", Message("%d,%d,%d,%d", frame.left, frame.top, frame.right, frame.bottom)},
         {"{scale}", std::to_string(kLargestScale)},
         {"{columns}", std::to_string(capture::kSheetColumns)},
+        {"{jobs}", std::to_string(kMostJobs)},
     };
     for (const auto& [field, value] : fields)
         for (auto at = text.find(field); at != std::string::npos; at = text.find(field, at))

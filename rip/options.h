@@ -28,7 +28,9 @@ struct RipOptions {
     bool nearest = false;            // --nearest: other colours to the nearest of the palette
     std::optional<std::filesystem::path> sheet;  // --sheet OUT.png
     int columns = capture::kSheetColumns;        // --columns C
-    std::vector<std::string> files;              // the screenshots, in order
+    int standardInput = 0;           // where "-" reads from: standard input, or a test's pipe
+    int jobs = 0;                    // --jobs N: pictures decoded at once; 0: one a processor
+    std::vector<std::string> files;  // the screenshots, in order; "-" standard input
 };
 
 struct Command {

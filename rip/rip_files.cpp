@@ -2,9 +2,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cctype>
+#include <deque>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "capture/capture_file.h"
@@ -12,6 +15,8 @@
 #include "capture/picture_size.h"
 #include "io/message.h"
 #include "io/posix_file.h"
+#include "rip/inputs.h"
+#include "rip/ordered_work.h"
 #include "rip/png.h"
 #include "rip/screenshot.h"
 #include "tileset/merge_session.h"
@@ -49,31 +54,41 @@ auto Guarded(const Step& step) {
 // beyond are read again.
 constexpr std::size_t kMostWaitingBytes = 32 << 20;
 
-// A file that waits for the end of the run, with its display if kept.
+// A picture that waits for the end of the run, with its display if kept.
 class Waiting {
 public:
-    Waiting(std::size_t index, std::optional<Display> display) : index_(index) {
-        if (display) packed_ = capture::PackedGreys::Pack(display->picture);
-        if (packed_) display->picture = {};
+    Waiting(Input input, Display display) : input_(std::move(input)) {
+        input_.bytes = {};
+        if (auto packed = capture::PackedGreys::Pack(display.picture)) {
+            packed_ = std::move(*packed), isPacked_ = true;
+            display.picture = {};
+        }
         display_ = std::move(display);
     }
-    std::size_t Index() const { return index_; }
+    const Input& Of() const { return input_; }
     std::size_t Bytes() const {
-        if (packed_) return packed_->Bytes();
+        if (isPacked_) return packed_.Bytes();
         if (!display_) return 0;
         const capture::Picture& picture = display_->picture;
         return static_cast<std::size_t>(picture.Width()) * picture.Height() *
                sizeof(capture::PixelWord);
     }
+    // Lets the display go when the picture can be read again.
+    bool Forget() {
+        if (!input_.path) return false;
+        display_.reset(), packed_ = {}, isPacked_ = false;
+        return true;
+    }
     std::optional<Display> Take() {
-        if (packed_) display_->picture = packed_->Unpack();
+        if (std::exchange(isPacked_, false)) display_->picture = packed_.Unpack();
         return std::move(display_);
     }
 
 private:
-    std::size_t index_;
+    Input input_;
     std::optional<Display> display_;
-    std::optional<capture::PackedGreys> packed_;
+    capture::PackedGreys packed_;
+    bool isPacked_ = false;
 };
 
 // Every picture allocates and frees the same few buffers of 100 KB and more.
@@ -87,15 +102,17 @@ void KeepFreedMemory() {
 }
 
 struct Tally {
-    std::size_t ripped = 0, skipped = 0, fresh = 0;
+    std::size_t seen = 0, ripped = 0, skipped = 0, repeats = 0, fresh = 0;
 };
 
-std::string Summary(const Tally& tally, std::size_t files, std::size_t blocks,
-                    const std::vector<Palette>& palettes) {
+std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes) {
     std::string summary =
         Message("Ripped %zu of %zu file%s: %zu new block%s, %zu in the tile set", tally.ripped,
-                files, Plural(files), tally.fresh, Plural(tally.fresh), blocks);
+                tally.seen, Plural(tally.seen), tally.fresh, Plural(tally.fresh), blocks);
     if (tally.skipped != 0) summary += Message("; %zu skipped", tally.skipped);
+    if (tally.repeats != 0)
+        summary += Message("; %zu repeat%s of the picture before, not decoded again", tally.repeats,
+                           Plural(tally.repeats));
     if (palettes.size() > 1) {
         summary += Message("; %zu palettes met (", palettes.size());
         for (std::size_t i = 0; i < palettes.size(); ++i) {
@@ -117,6 +134,21 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
     }
 }
 
+// What a worker makes of a picture: its display cut out, or nothing for a
+// damaged stretch or a repeat; BadScreenshot says why a picture has none.
+std::optional<Display> CutOut(const Input& input, const RipOptions& options) {
+    if (!input.damage.empty() || input.repeat) return std::nullopt;
+    return Guarded([&] {
+        return CutOutDisplay(input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes),
+                             options);
+    });
+}
+
+unsigned Threads(const RipOptions& options) {
+    if (options.jobs != 0) return static_cast<unsigned>(options.jobs);
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 int RipFiles(const RipOptions& options, Console& console) {
@@ -125,7 +157,6 @@ int RipFiles(const RipOptions& options, Console& console) {
     tileset::MergeSession session(options.directory, [&] {
         if (!std::exchange(waitSaid, true)) console.Problem(WaitingForTileSet());
     });
-    const std::size_t files = options.files.size();
     Tally tally;
     RunContext run;
     run.known = [&](std::span<const std::byte, io::kBlockBytes> block) {
@@ -137,58 +168,128 @@ int RipFiles(const RipOptions& options, Console& console) {
     // Only the last capture stays in mosaro.bin, so it is written once, after
     // the loop (or before a stop), rather than replaced for every file.
     std::vector<std::byte> lastCapture;
-    std::size_t lastIndex = 0;
-    // A file whose grid nothing decided waits for the end of the run, when the
-    // tile set knows more; then it is ripped as it is decided, or as undecided.
+    std::size_t lastOrder = 0;
+    // A picture whose grid nothing decided waits for the end of the run, when
+    // the tile set knows more; then it is ripped as it is decided, or as undecided.
     std::vector<Waiting> later;
     std::size_t waitingBytes = 0;
-    const auto ripOne = [&](std::size_t index, std::optional<Display> display, bool mayWait) {
-        const std::string& file = options.files[index];
-        Ripped ripped;
-        try {
-            if (!display)
-                display = Guarded([&] { return PrepareDisplay(ReadPngFile(file), options, run); });
-            ripped = Guarded([&] { return RipDisplay(*display, options, run, mayWait); });
-        } catch (const BadScreenshot& error) {
-            console.Problem(Message("%s: skipped: %s", Quoted(file).c_str(), error.what()));
-            ++tally.skipped;
-            return;
-        }
-        if (ripped.undecided && mayWait) {
-            Waiting waiting(index, std::move(display));
-            if (waitingBytes + waiting.Bytes() > kMostWaitingBytes) waiting = {index, std::nullopt};
-            waitingBytes += waiting.Bytes();
-            return later.push_back(std::move(waiting));
-        }
+    const auto skip = [&](const Input& input, const std::string& why) {
+        console.Problem(Message("%s: skipped: %s", Quoted(input.name).c_str(), why.c_str()));
+        ++tally.skipped;
+    };
+    const auto merge = [&](const Input& input, Ripped ripped) {
         for (const auto& warning : ripped.warnings)
-            console.Problem(Message("%s: warning: %s", Quoted(file).c_str(), warning.c_str()));
+            console.Problem(
+                Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
         const std::size_t fresh = session.Merge(ripped.capture);
         if (options.alignFound) run.knownTiles.Add(ripped.capture);
-        if (lastCapture.empty() || index >= lastIndex)
-            lastCapture = std::move(ripped.capture), lastIndex = index;
+        if (lastCapture.empty() || input.order >= lastOrder)
+            lastCapture = std::move(ripped.capture), lastOrder = input.order;
         ++tally.ripped;
         tally.fresh += fresh;
         std::string found;
         if (!ripped.found.empty()) found = " (" + ripped.found + ")";
-        console.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(file).c_str(),
-                             fresh, Plural(fresh), session.BlockCount(), found.c_str()));
+        console.Line(Message("%s: %zu new block%s, %zu in the tile set%s",
+                             Quoted(input.name).c_str(), fresh, Plural(fresh), session.BlockCount(),
+                             found.c_str()));
+    };
+    // Rips a display whose palette is chosen; with `mayWait`, one that nothing
+    // decides waits.
+    const auto ripOne = [&](Input input, Display display, bool mayWait) {
+        Ripped ripped;
+        try {
+            ripped = Guarded([&] { return RipDisplay(display, options, run, mayWait); });
+            if (ripped.undecided && mayWait) {
+                Waiting waiting(std::move(input), std::move(display));
+                if (waitingBytes + waiting.Bytes() <= kMostWaitingBytes || waiting.Forget()) {
+                    waitingBytes += waiting.Bytes();
+                    return later.push_back(std::move(waiting));
+                }
+                // Nothing left to keep it in, and it cannot be read again.
+                input = waiting.Of();
+                display = *waiting.Take();
+                ripped = Guarded([&] { return RipDisplay(display, options, run); });
+            }
+        } catch (const BadScreenshot& error) {
+            return skip(input, error.what());
+        }
+        merge(input, std::move(ripped));
+    };
+    const auto ripWaiting = [&](Waiting& waiting) {
+        std::optional<Display> display = waiting.Take();
+        try {
+            if (!display)
+                display = Guarded(
+                    [&] { return PrepareDisplay(ReadPngFile(*waiting.Of().path), options, run); });
+        } catch (const BadScreenshot& error) {
+            return skip(waiting.Of(), error.what());
+        }
+        ripOne(waiting.Of(), std::move(*display), false);
+    };
+    const auto ripInOrder = [&](Input input, std::optional<Display> display) {
+        ++tally.seen;
+        if (!input.damage.empty()) return skip(input, input.damage);
+        if (input.repeat) {
+            ++tally.repeats;
+            return console.Line(
+                Message("%s: a repeat of the picture before", Quoted(input.name).c_str()));
+        }
+        try {
+            ChoosePalette(*display, options, run);
+        } catch (const BadScreenshot& error) {
+            return skip(input, error.what());
+        }
+        ripOne(std::move(input), std::move(*display), options.alignFound);
+    };
+
+    Inputs inputs(options.files, options.standardInput);
+    std::deque<Input> decoding;  // in order, with their jobs
+    const unsigned threads = Threads(options);
+    // Pictures decoded ahead of the merge: enough to keep every thread busy,
+    // few enough to keep memory small.
+    const std::size_t ahead = 2 * static_cast<std::size_t>(threads);
+    OrderedWork<std::optional<Display>> work(threads);  // last: its threads go first
+    const auto decodeAhead = [&] {
+        while (work.Pending() < ahead)
+            if (std::optional<Input> input = inputs.Next()) {
+                const Input& queued = decoding.emplace_back(std::move(*input));
+                work.Submit([&options, &queued] { return CutOut(queued, options); });
+            } else {
+                break;
+            }
     };
     try {
-        for (std::size_t done = 0; done < files; ++done) {
-            console.Progress(done, files);
-            ripOne(done, std::nullopt, options.alignFound);
+        for (decodeAhead(); work.Pending() != 0; decodeAhead()) {
+            console.Progress(tally.seen, inputs.Streams() ? 0 : options.files.size());
+            // The job reads its input until it is done: taken out only after.
+            std::optional<Display> display;
+            std::optional<std::string> bad;
+            try {
+                display = work.Next();
+            } catch (const BadScreenshot& error) {
+                bad = error.what();
+            }
+            Input input = std::move(decoding.front());
+            decoding.pop_front();
+            if (bad) {
+                ++tally.seen;
+                skip(input, *bad);
+                continue;
+            }
+            ripInOrder(std::move(input), std::move(display));
         }
         run.lastTry = true;
-        for (Waiting& waiting : later) ripOne(waiting.Index(), waiting.Take(), false);
+        for (Waiting& waiting : later) ripWaiting(waiting);
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const io::FileError& error) {
-        console.Problem(FromProgram(Message("%s; stopped after %zu of %zu files", error.what(),
-                                            tally.ripped + tally.skipped, files)));
+        console.Problem(FromProgram(Message("%s; stopped after %zu file%s", error.what(),
+                                            tally.ripped + tally.skipped,
+                                            Plural(tally.ripped + tally.skipped))));
         KeepLastCapture(lastCapture, options.directory);
         return 1;
     }
-    console.Line(Summary(tally, files, session.BlockCount(), run.palettes.Met()));
+    console.Line(Summary(tally, session.BlockCount(), run.palettes.Met()));
     return tally.skipped == 0 ? 0 : 1;
 }
 

@@ -92,40 +92,42 @@ void ApplyExactRule(capture::Picture& display, bool nearest, std::vector<std::st
                     offGrey, offGrey == 1 ? " is" : "s are"));
 }
 
-// "border 3x, palette C6DE8C,84A563,396139,081810", or nothing for a bare 1x
-// display in the exact greys.
-std::string Found(const Layout& layout, int scale, const Palette& palette) {
-    std::string found;
-    if (std::string_view(layout.name) != "display" || scale != 1)
-        found = Message("%s %dx", layout.name, scale);
-    if (palette != kExactGreys) {
-        found += found.empty() ? "palette " : ", palette ";
-        found += Describe(palette);
-    }
-    return found;
+// "border 3x", or nothing for a bare 1x display.
+std::string FoundLayout(const Layout& layout, int scale) {
+    if (std::string_view(layout.name) == "display" && scale == 1) return "";
+    return Message("%s %dx", layout.name, scale);
 }
 
 }  // namespace
 
-Display PrepareDisplay(capture::Picture picture, const RipOptions& options, RunContext& run) {
+Display CutOutDisplay(capture::Picture picture, const RipOptions& options) {
     const Layout layout = LayoutOf(picture, options.frame);
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    Display display{CutDisplay(std::move(picture), layout.frame, scale), "",
-                    scale == 1 && (inside.width > capture::kDisplayWidth ||
-                                   inside.height > capture::kDisplayHeight),
-                    inside.width, inside.height};
-    Palette palette = kExactGreys;
-    if (!options.exact) {
-        try {
-            palette = run.palettes.Choose(display.picture, options.palette, options.nearest);
-        } catch (const PaletteError& error) {
-            throw BadScreenshot(error.what());
-        }
+    return {CutDisplay(std::move(picture), layout.frame, scale), FoundLayout(layout, scale),
+            scale == 1 &&
+                (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight),
+            inside.width, inside.height};
+}
+
+void ChoosePalette(Display& display, const RipOptions& options, RunContext& run) {
+    if (options.exact) return;
+    Palette palette;
+    try {
+        palette = run.palettes.Choose(display.picture, options.palette, options.nearest);
+    } catch (const PaletteError& error) {
+        throw BadScreenshot(error.what());
     }
-    display.found = Found(layout, scale, palette);
+    if (palette == kExactGreys) return;
+    display.found += display.found.empty() ? "palette " : ", palette ";
+    display.found += Describe(palette);
+}
+
+Display PrepareDisplay(capture::Picture picture, const RipOptions& options, RunContext& run) {
+    Display display = CutOutDisplay(std::move(picture), options);
+    ChoosePalette(display, options, run);
     return display;
 }
 

@@ -46,8 +46,13 @@ struct Display {
 };
 
 // Finds the display in a screenshot's picture (the frame given, or from its
-// size), undoes an exact enlargement, and turns its colours into the greys
-// through the palette given or found (none with --exact).
+// size) and undoes an exact enlargement. It needs nothing of the run, so
+// pictures may be cut out side by side.
+Display CutOutDisplay(capture::Picture picture, const RipOptions& options);
+// Turns a display's colours into the greys through the palette given or found
+// (none with --exact), in the run's order.
+void ChoosePalette(Display& display, const RipOptions& options, RunContext& run);
+// Both.
 Display PrepareDisplay(capture::Picture picture, const RipOptions& options, RunContext& run);
 
 // Encodes a display as the window encodes the same picture in the exact greys
