@@ -14,6 +14,7 @@
 
 #include "capture/picture.h"
 #include "support/pgm.h"
+#include "support/program.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 
@@ -23,44 +24,13 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::byte>;
 using testing_support::TempDir;
 
-struct Finished {
-    int status;
-    long peakKb;  // the program's largest resident set
-    std::string out, err;
-};
+using testing_support::Finished;
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs mosaro-rip with `arguments` and no input; `limits` runs in the child
-// before the program starts.
+// Runs mosaro-rip with `arguments` and no input.
 Finished RunRip(const TempDir& dir, std::vector<std::string> arguments,
                 const std::function<void()>& limits = {}) {
     arguments.insert(arguments.begin(), {MOSARO_RIP, "-C", dir.Path().string()});
-    const fs::path out = dir / "out.txt", err = dir / "err.txt";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
-            ::_exit(120);
-        if (limits) limits();
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(121);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss,
-            Slurp(out), Slurp(err)};
+    return testing_support::RunProgram(arguments, dir.Path(), "/dev/null", limits);
 }
 
 void PutWord(Bytes& file, std::uint32_t value) {
