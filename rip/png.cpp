@@ -322,6 +322,11 @@ capture::Picture Decode(Source& source) {
     Reader reader(failure);
     // Only the pixel count limits a picture, and it was checked above.
     png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC already guards the compressed bytes; the second sum
+    // inside them cost a tenth of the decoding.
+    png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_read_fn(reader.png, &source, ReadFromSource);
     png_set_sig_bytes(reader.png, kSignature);
     const auto failed = [&] {
