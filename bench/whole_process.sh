@@ -34,10 +34,13 @@ for file in tiles.bin mosaro.bin; do
 done
 cmp "$work/one.out" "$work/every.out" || { echo "the lines differ from the one-core run" >&2; exit 1; }
 
+# Only the two programs are timed: each rip starts from an empty directory
+# made before, and both print to /dev/null.
 reference=() ripped=()
 for _ in 1 2 3 4 5; do
     reference+=("$(seconds "$build/bench/pngdecode" "${files[@]}")")
-    ripped+=("$(seconds rip "$work/every")")
+    rm -rf "$work/timed" && mkdir "$work/timed"
+    ripped+=("$(seconds "$build/mosaro-rip" --bare -C "$work/timed" "${files[@]}")")
 done
 median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
 ref=$(median "${reference[@]}") rip=$(median "${ripped[@]}")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -14,15 +15,15 @@ namespace rip {
 
 // Runs jobs on worker threads and hands their results back strictly in the
 // order the jobs were given, whatever order they finish in. A job's exception
-// comes back in its place. With one thread or none, each job runs on the
-// caller's thread when its result is asked for.
+// comes back in its place. The caller's thread takes part: while the result
+// it asks for is not ready, it runs jobs that no worker has taken yet, so
+// `threads` jobs run at once with threads - 1 workers.
 template <typename Result>
 class OrderedWork {
 public:
     explicit OrderedWork(unsigned threads) {
-        if (threads > 1)
-            for (unsigned i = 0; i < threads; ++i)
-                workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+        for (unsigned i = 1; i < threads; ++i)
+            workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
     }
     ~OrderedWork() {
         for (auto& worker : workers_) worker.request_stop();
@@ -34,34 +35,41 @@ public:
     void Submit(std::function<Result()> job) {
         std::packaged_task<Result()> task(std::move(job));
         results_.push_back(task.get_future());
-        if (workers_.empty()) {
-            inline_.push_back(std::move(task));
-            return;
-        }
         {
             const std::lock_guard lock(mutex_);
             queue_.push_back(std::move(task));
         }
-        wake_.notify_one();
+        if (!workers_.empty()) wake_.notify_one();
     }
 
     // Jobs given whose results have not been taken.
     std::size_t Pending() const { return results_.size(); }
 
-    // The result of the oldest job not taken, waiting for it; rethrows its
-    // exception. Only when Pending() is not 0.
+    // The result of the oldest job not taken, helping with the jobs until it
+    // is ready; rethrows its exception. Only when Pending() is not 0.
     Result Next() {
-        if (workers_.empty()) {
-            auto task = std::move(inline_.front());
-            inline_.pop_front();
-            task();
-        }
-        auto result = std::move(results_.front());
+        auto& result = results_.front();
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!RunOne()) break;
+        auto taken = std::move(result);
         results_.pop_front();
-        return result.get();
+        return taken.get();
     }
 
 private:
+    // Runs the oldest job no thread has taken; false when there is none.
+    bool RunOne() {
+        std::packaged_task<Result()> task;
+        {
+            const std::lock_guard lock(mutex_);
+            if (queue_.empty()) return false;
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        task();
+        return true;
+    }
+
     void Work(std::stop_token stop) {
         for (;;) {
             std::packaged_task<Result()> task;
@@ -76,7 +84,6 @@ private:
     }
 
     std::deque<std::future<Result>> results_;
-    std::deque<std::packaged_task<Result()>> inline_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<std::packaged_task<Result()>> queue_;

@@ -168,8 +168,6 @@ bool ReadHeader(png_structp png, png_infop info) {
     png_set_scale_16(png);
     png_set_strip_alpha(png);
     png_set_gray_to_rgb(png);
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return true;
@@ -304,6 +302,8 @@ void RefuseTooLarge(Source& source) {
         capture::RequirePixels(word(8), word(12));
 }
 
+constexpr std::size_t kRgbBytes = 3;
+
 // The picture from its source, refusing one of more than capture::kMostPixels
 // before its pixels are allocated.
 capture::Picture Decode(Source& source) {
@@ -336,13 +336,22 @@ capture::Picture Decode(Source& source) {
     if (!ReadHeader(reader.png, reader.info)) failed();
     const png_uint_32 width = png_get_image_width(reader.png, reader.info);
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
-    if (png_get_rowbytes(reader.png, reader.info) != width * sizeof(capture::PixelWord))
+    if (png_get_rowbytes(reader.png, reader.info) != width * kRgbBytes)
         throw PngError("cannot decode the PNG picture: unexpected row layout");
-    capture::Picture picture(static_cast<int>(width), static_cast<int>(height));
+    // Decoded as RGB into a buffer kept from picture to picture, then made
+    // pixel words in one pass: libpng's own filler and byte swap took two.
+    thread_local std::vector<png_byte> rgb;
+    rgb.resize(static_cast<std::size_t>(width) * height * kRgbBytes);
     std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = reinterpret_cast<png_bytep>(picture.ScanLine(static_cast<int>(y)).data());
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgb.data() + y * width * kRgbBytes;
     if (!ReadRows(reader.png, rows.data())) failed();
+    capture::Picture picture(static_cast<int>(width), static_cast<int>(height));
+    const png_byte* from = rgb.data();
+    for (png_uint_32 y = 0; y < height; ++y)
+        for (capture::PixelWord& pixel : picture.ScanLine(static_cast<int>(y))) {
+            pixel = capture::PixelWord{from[0]} << 16 | capture::PixelWord{from[1]} << 8 | from[2];
+            from += kRgbBytes;
+        }
     return picture;
 }
 

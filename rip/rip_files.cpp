@@ -247,7 +247,7 @@ int RipFiles(const RipOptions& options, Console& console) {
     const unsigned threads = Threads(options);
     // Pictures decoded ahead of the merge: enough to keep every thread busy,
     // few enough to keep memory small.
-    const std::size_t ahead = 2 * static_cast<std::size_t>(threads);
+    const std::size_t ahead = 4 * static_cast<std::size_t>(threads);
     OrderedWork<std::optional<Display>> work(threads);  // last: its threads go first
     const auto decodeAhead = [&] {
         while (work.Pending() < ahead)
