@@ -95,6 +95,38 @@ public:
         return true;
     }
 
+    // Map() over the groups of a row, stopping before the first group with a
+    // pixel of no colour; returns how many pixels it mapped.
+    std::size_t MapRow(std::span<PixelWord> row, unsigned& met) const {
+        std::size_t x = 0;
+#if defined(__SSE2__)
+        // The colours met are gathered for the whole row: a test per group
+        // for each colour cost more than the mapping.
+        __m128i seen[kColours] = {};
+        for (; x + kGroup <= row.size(); x += kGroup) {
+            auto* at = reinterpret_cast<__m128i*>(row.data() + x);
+            const __m128i four = _mm_loadu_si128(at);
+            __m128i any = _mm_setzero_si128(), mapped = _mm_setzero_si128();
+            for (std::size_t i = 0; i < kColours; ++i) {
+                const __m128i equal = _mm_cmpeq_epi32(four, from_[i]);
+                any = _mm_or_si128(any, equal);
+                mapped = _mm_or_si128(mapped, _mm_and_si128(equal, to_[i]));
+                seen[i] = _mm_or_si128(seen[i], equal);
+            }
+            if (_mm_movemask_epi8(any) != 0xFFFF) break;
+            if (!same_) _mm_storeu_si128(at, mapped);
+        }
+        for (std::size_t i = 0; i < kColours; ++i)
+            met |= static_cast<unsigned>(_mm_movemask_epi8(seen[i]) != 0) << i;
+        if (x + kGroup <= row.size()) return x;  // stopped at a group of another colour
+#endif
+        for (; x < row.size(); x += kGroup) {
+            const auto group = row.subspan(x, std::min(kGroup, row.size() - x));
+            if (!Map(group, met)) return x;
+        }
+        return x;
+    }
+
 private:
     Palette colours_, becomes_;
     bool same_;  // every colour stays: the exact greys, as most screenshots are
@@ -110,11 +142,9 @@ std::size_t MapWhileKnown(Picture& display, const ColourMap& map, unsigned& met)
     std::size_t mapped = 0;
     for (int y = 0; y < display.Height(); ++y) {
         const auto row = display.ScanLine(y);
-        for (std::size_t x = 0; x < row.size(); x += kGroup) {
-            const auto group = row.subspan(x, std::min(kGroup, row.size() - x));
-            if (!map.Map(group, met)) return mapped;
-            mapped += group.size();
-        }
+        const std::size_t inRow = map.MapRow(row, met);
+        mapped += inRow;
+        if (inRow != row.size()) return mapped;
     }
     return mapped;
 }

@@ -340,8 +340,10 @@ capture::Picture Decode(Source& source) {
         throw PngError("cannot decode the PNG picture: unexpected row layout");
     // Decoded as RGB into a buffer kept from picture to picture, then made
     // pixel words in one pass: libpng's own filler and byte swap took two.
+    // One byte more than the pixels, so that each pixel's three bytes can be
+    // loaded as a word.
     thread_local std::vector<png_byte> rgb;
-    rgb.resize(static_cast<std::size_t>(width) * height * kRgbBytes);
+    rgb.resize(static_cast<std::size_t>(width) * height * kRgbBytes + 1);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgb.data() + y * width * kRgbBytes;
     if (!ReadRows(reader.png, rows.data())) failed();
@@ -349,7 +351,12 @@ capture::Picture Decode(Source& source) {
     const png_byte* from = rgb.data();
     for (png_uint_32 y = 0; y < height; ++y)
         for (capture::PixelWord& pixel : picture.ScanLine(static_cast<int>(y))) {
-            pixel = capture::PixelWord{from[0]} << 16 | capture::PixelWord{from[1]} << 8 | from[2];
+            std::uint32_t bytes;  // red, green, blue, and the next pixel's red
+            std::memcpy(&bytes, from, sizeof bytes);
+            if constexpr (std::endian::native == std::endian::little)
+                pixel = (bytes & 0xFF) << 16 | (bytes & 0xFF00) | (bytes >> 16 & 0xFF);
+            else
+                pixel = bytes >> 8;
             from += kRgbBytes;
         }
     return picture;
