@@ -18,9 +18,12 @@ public:
     std::size_t Bytes() const { return indices_.size(); }
 
 private:
-    static constexpr int kPixelsPerByte = 4;
+    static constexpr std::size_t kPixelsPerByte = 4;
+    std::size_t Stride() const {
+        return (static_cast<std::size_t>(width_) + kPixelsPerByte - 1) / kPixelsPerByte;
+    }
     int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> indices_;  // row after row, first pixel lowest
+    std::vector<std::uint8_t> indices_;  // each row in whole bytes, first pixel lowest
 };
 
 }  // namespace capture

@@ -67,24 +67,27 @@ std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight, std::uint6
 // at a time so that a tile's eight rows lie side by side.
 class TileRows {
 public:
-    // `storage` is reused from picture to picture: allocating and clearing
-    // it anew each time cost more than filling it.
-    TileRows(const capture::Picture& display, std::vector<std::uint16_t>& storage)
-        : rows_(storage) {
-        rows_.resize(static_cast<std::size_t>(kColumns) * kDisplayHeight);
-        std::array<std::uint8_t, kDisplayWidth> indices;
+    explicit TileRows(const std::vector<std::uint16_t>& rows) : rows_(rows) {}
+
+    static void Fill(const capture::Picture& display, std::vector<std::uint16_t>& rows) {
+        rows.resize(static_cast<std::size_t>(kColumns) * kDisplayHeight);
+        // Each loop below is without branches or a chain from pixel to pixel,
+        // so that the compiler may do many pixels at once.
+        std::array<std::uint16_t, kDisplayWidth> indices;
+        std::array<std::uint16_t, kColumns> line;
         for (int y = 0; y < kDisplayHeight; ++y) {
-            // Without branches, so that the compiler may do a line at once.
             const auto pixels = display.ScanLine(y).first(kDisplayWidth);
             for (std::size_t x = 0; x < indices.size(); ++x)
-                indices[x] = static_cast<std::uint8_t>((pixels[x] == capture::kLightGrey) |
-                                                       (pixels[x] == capture::kDarkGrey) * 2 |
-                                                       (pixels[x] == capture::kBlack) * 3);
-            std::uint16_t row = 0;
-            for (int x = 0; x < kDisplayWidth; ++x) {
-                row = static_cast<std::uint16_t>(row << 2 | indices[static_cast<std::size_t>(x)]);
-                if (x >= kTileSide - 1) rows_[At(x - (kTileSide - 1), y)] = row;
-            }
+                indices[x] = static_cast<std::uint16_t>((pixels[x] == capture::kLightGrey) |
+                                                        (pixels[x] == capture::kDarkGrey) * 2 |
+                                                        (pixels[x] == capture::kBlack) * 3);
+            for (std::size_t x = 0; x < line.size(); ++x)
+                line[x] = static_cast<std::uint16_t>(indices[x] << 14 | indices[x + 1] << 12 |
+                                                     indices[x + 2] << 10 | indices[x + 3] << 8 |
+                                                     indices[x + 4] << 6 | indices[x + 5] << 4 |
+                                                     indices[x + 6] << 2 | indices[x + 7]);
+            for (std::size_t x = 0; x < line.size(); ++x)
+                rows[At(static_cast<int>(x), y)] = line[x];
         }
     }
     // A key of the 8 x 8 tile whose top-left is x, y, and whether it is one colour.
@@ -134,18 +137,17 @@ private:
     static std::size_t At(int x, int y) {
         return static_cast<std::size_t>(x) * kDisplayHeight + static_cast<std::size_t>(y);
     }
-    std::vector<std::uint16_t>& rows_;
+    const std::vector<std::uint16_t>& rows_;
 };
 
 // The tiles of one start modulo 8: their keys on the grid of that start,
 // how much they repeat, and how many the run has met before.
 struct TileClass {
     int x8 = 0, y8 = 0, across = 0, down = 0;
-    std::span<std::uint64_t> keys;  // row by row
-    std::span<std::uint8_t> oneColour;
+    std::span<const std::uint64_t> keys;  // row by row
+    std::span<const std::uint8_t> oneColour;
     Repetition repetition;
     std::size_t known = 0;  // of the sampled tiles
-    bool complete = false;  // whether the keys of the odd tile rows are there too
 
     std::size_t At(int i, int j) const { return static_cast<std::size_t>(j * across + i); }
     // Whether the block of these four tiles is all one colour.
@@ -156,48 +158,31 @@ struct TileClass {
     }
 };
 
-// The keys of all starts' tiles, kept from picture to picture.
-struct KeyStorage {
-    std::vector<std::uint64_t> keys;
-    std::vector<std::uint8_t> oneColour;
-};
+// Every start modulo 8 has at most this many tiles.
+constexpr auto kMostTiles =
+    static_cast<std::size_t>(kDisplayWidth / kTileSide * (kDisplayHeight / kTileSide));
 
-// The keys of every other tile row of a start, from `first`.
-void FillKeys(TileClass& c, const TileRows& rows, int first) {
-    for (int j = first; j < c.down; j += 2)
-        for (int i = 0; i < c.across; ++i) {
-            bool oneColour = false;
-            c.keys[c.At(i, j)] = rows.Tile(c.x8 + i * kTileSide, c.y8 + j * kTileSide, oneColour);
-            c.oneColour[c.At(i, j)] = oneColour;
-        }
+// The tiles of one start modulo 8 over the picture's keys.
+TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
+    TileClass c;
+    c.x8 = x8, c.y8 = y8;
+    c.across = (kDisplayWidth - x8) / kTileSide;
+    c.down = (kDisplayHeight - y8) / kTileSide;
+    const auto count = static_cast<std::size_t>(c.across * c.down);
+    const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
+    c.keys = std::span(tiles.keys).subspan(first, count);
+    c.oneColour = std::span(tiles.oneColour).subspan(first, count);
+    return c;
 }
 
-void Complete(TileClass& c, const TileRows& rows) {
-    if (!std::exchange(c.complete, true)) FillKeys(c, rows, 1);
-}
-
-// Each start's tile keys, and how many the tile set knows of those of every
-// other tile row: enough to point at the start, for half the work. The keys
-// of the other rows wait until a start is looked at closer (Complete).
-std::vector<TileClass> TileClasses(const TileRows& rows, const KnownTiles& knownTiles,
-                                   KeyStorage& storage) {
-    // Every start modulo 8 has at most this many tiles.
-    constexpr auto kMostTiles =
-        static_cast<std::size_t>(kDisplayWidth / kTileSide * (kDisplayHeight / kTileSide));
-    storage.keys.resize(kMostTiles * kTileSide * kTileSide);
-    storage.oneColour.resize(storage.keys.size());
+// Each start's tiles, and how many the tile set knows of those of every other
+// tile row: enough to point at the start, for half the work. The other rows'
+// keys wait until a start is looked at closer (PictureTiles::Complete).
+std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& knownTiles) {
     std::vector<TileClass> classes;
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
-            TileClass c;
-            c.x8 = x8, c.y8 = y8;
-            c.across = (kDisplayWidth - x8) / kTileSide;
-            c.down = (kDisplayHeight - y8) / kTileSide;
-            const auto tiles = static_cast<std::size_t>(c.across * c.down);
-            const std::size_t first = classes.size() * kMostTiles;
-            c.keys = std::span(storage.keys).subspan(first, tiles);
-            c.oneColour = std::span(storage.oneColour).subspan(first, tiles);
-            FillKeys(c, rows, 0);
+            TileClass c = ClassAt(x8, y8, tiles);
             if (!knownTiles.Empty())
                 for (int j = 0; j < c.down; j += 2)
                     for (int i = 0; i < c.across; ++i)
@@ -328,13 +313,45 @@ constexpr std::size_t kLastLookStarts = 4;
 
 }  // namespace
 
+PictureTiles::PictureTiles(const capture::Picture& display) {
+    TileRows::Fill(display, rows);
+    keys.resize(kMostTiles * kTileSide * kTileSide);
+    oneColour.resize(keys.size());
+    complete.assign(kTileSide * kTileSide, false);
+    for (int y8 = 0; y8 < kTileSide; ++y8)
+        for (int x8 = 0; x8 < kTileSide; ++x8) FillKeys(x8, y8, 0);
+}
+
+void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
+    const TileRows tileRows(rows);
+    const int across = (kDisplayWidth - x8) / kTileSide;
+    const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
+    for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += 2)
+        for (int i = 0; i < across; ++i) {
+            const std::size_t at = first + static_cast<std::size_t>(j * across + i);
+            bool one = false;
+            keys[at] = tileRows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, one);
+            oneColour[at] = one;
+        }
+}
+
+void PictureTiles::Complete(int x8, int y8) {
+    const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
+    if (!complete[which]) FillKeys(x8, y8, 1);
+    complete[which] = true;
+}
+
 Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
                         const KnownTiles& knownTiles, Alignment fallback, bool lastLook) {
+    PictureTiles tiles(display);
+    return FindAlignment(tiles, known, knownTiles, fallback, lastLook);
+}
+
+Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const KnownTiles& knownTiles,
+                        Alignment fallback, bool lastLook) {
     fallback.evidence = Alignment::Evidence::Undecided;
-    thread_local std::vector<std::uint16_t> rowStorage;
-    thread_local KeyStorage keyStorage;
-    const TileRows rows(display, rowStorage);
-    auto classes = TileClasses(rows, knownTiles, keyStorage);
+    const TileRows rows(tiles.rows);
+    auto classes = TileClasses(tiles, knownTiles);
 
     // Known blocks, where the known tiles point: the start modulo 8 with the
     // most of them, at 0 or 8 each way.
@@ -343,7 +360,7 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
                           [](const TileClass& a, const TileClass& b) { return a.known < b.known; });
     const Sight sight{rows, known, knownTiles, classes};
     if (mostKnown.known >= kFewestKnownTiles) {
-        Complete(mostKnown, rows);
+        tiles.Complete(mostKnown.x8, mostKnown.y8);
         if (const auto best = ByKnownBlocks(sight, StartsOf(mostKnown)))
             return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
     }
@@ -355,7 +372,7 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
         std::vector<std::pair<std::size_t, Start>> likely;
         for (TileClass& c : classes)
             if (c.known >= kFewestKnownTiles) {
-                Complete(c, rows);
+                tiles.Complete(c.x8, c.y8);
                 for (const Start& start : StartsOf(c))
                     likely.emplace_back(LikelyKnownBlocks(sight, start), start);
             }
@@ -370,13 +387,23 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
         return fallback;
     }
 
-    // Repetition: of the four starts modulo 8 whose tiles repeat most, each at
-    // 0 or 8 each way, the one whose blocks repeat most, clearly.
-    for (TileClass& c : classes) Complete(c, rows);
+    if (!tiles.weighed) WeighRepetition(tiles);
+    return tiles.byRepetition.value_or(fallback);
+}
+
+void WeighRepetition(PictureTiles& tiles) {
+    // Of the four starts modulo 8 whose tiles repeat most, each at 0 or 8 each
+    // way, the one whose blocks repeat most, clearly.
+    std::vector<TileClass> classes;
+    for (int y8 = 0; y8 < kTileSide; ++y8)
+        for (int x8 = 0; x8 < kTileSide; ++x8) {
+            tiles.Complete(x8, y8);
+            classes.push_back(ClassAt(x8, y8, tiles));
+        }
     CountRepetition(classes);
-    std::vector<Repetition> tiles;
-    for (const TileClass& c : classes) tiles.push_back(c.repetition);
-    const auto ranked = Ranked(tiles);
+    std::vector<Repetition> byTiles;
+    for (const TileClass& c : classes) byTiles.push_back(c.repetition);
+    const auto ranked = Ranked(byTiles);
     std::vector<Start> candidates;
     std::vector<Repetition> blocks;
     for (std::size_t rank = 0; rank < 4; ++rank)
@@ -385,9 +412,10 @@ Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known
             blocks.push_back(BlockRepetition(start));
         }
     const auto order = Ranked(blocks);
-    if (!Clear(blocks, order)) return fallback;
+    tiles.weighed = true;
+    if (!Clear(blocks, order)) return;
     const Start& best = candidates[static_cast<std::size_t>(order[0])];
-    return {best.X(), best.Y(), Alignment::Evidence::Repetition};
+    tiles.byRepetition = Alignment{best.X(), best.Y(), Alignment::Evidence::Repetition};
 }
 
 // A plane's byte of 8 pixels spread to the even bits of a tile row's 2-bit
@@ -415,9 +443,9 @@ void KnownTiles::Add(std::span<const std::byte> blocks) {
                 half[row / 4] |= code << (16 * (row % 4));
             }
             keys[tile] = TileKey(half[0], half[1]);
-            Set(tiles_, keys[tile]);
+            Set(tiles_, kTileBits, keys[tile]);
         }
-        Set(blocks_, BlockKey(keys[0], keys[1], keys[2], keys[3]));
+        Set(blocks_, kBlockBits, BlockKey(keys[0], keys[1], keys[2], keys[3]));
         empty_ = false;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,27 +24,58 @@ struct Alignment {
 // starts of a new picture might show known blocks, cheaply.
 class KnownTiles {
 public:
-    KnownTiles() : tiles_(kBits / 64, 0), blocks_(kBits / 64, 0) {}
+    KnownTiles() : tiles_(Words(kTileBits), 0), blocks_(Words(kBlockBits), 0) {}
     // Notes every tile, and every block, of whole 64-byte blocks.
     void Add(std::span<const std::byte> blocks);
     bool Empty() const { return empty_; }
-    bool Has(std::uint64_t tileKey) const { return Test(tiles_, tileKey); }
+    bool Has(std::uint64_t tileKey) const { return Test(tiles_, kTileBits, tileKey); }
     // Whether a block of these four tiles (top-left, top-right, bottom-left,
     // bottom-right) may be known; a block that is, always is.
-    bool MayHold(std::uint64_t blockKey) const { return Test(blocks_, blockKey); }
+    bool MayHold(std::uint64_t blockKey) const { return Test(blocks_, kBlockBits, blockKey); }
 
 private:
-    static constexpr std::size_t kBits = std::size_t{1} << 20;
-    static std::size_t Bit(std::uint64_t key) { return key >> (64 - 20); }
-    static bool Test(const std::vector<std::uint64_t>& bits, std::uint64_t key) {
-        return bits[Bit(key) / 64] >> (Bit(key) % 64) & 1;
+    // The tiles' bits are looked up for every tile of a picture, so they fit
+    // a processor's first cache; they only point at a start, and the blocks'
+    // bits, more of them and fewer lookups, say which blocks to look up.
+    static constexpr int kTileBits = 17, kBlockBits = 20;
+    static constexpr std::size_t Words(int bits) { return (std::size_t{1} << bits) / 64; }
+    static std::size_t Bit(std::uint64_t key, int bits) { return key >> (64 - bits); }
+    static bool Test(const std::vector<std::uint64_t>& words, int bits, std::uint64_t key) {
+        return words[Bit(key, bits) / 64] >> (Bit(key, bits) % 64) & 1;
     }
-    static void Set(std::vector<std::uint64_t>& bits, std::uint64_t key) {
-        bits[Bit(key) / 64] |= std::uint64_t{1} << (Bit(key) % 64);
+    static void Set(std::vector<std::uint64_t>& words, int bits, std::uint64_t key) {
+        words[Bit(key, bits) / 64] |= std::uint64_t{1} << (Bit(key, bits) % 64);
     }
     std::vector<std::uint64_t> tiles_, blocks_;
     bool empty_ = true;
 };
+
+// What finding the grid needs of a picture alone, in the exact greys: every
+// pixel's 8-pixel row, the keys of the tiles at every start modulo 8 (of every
+// other tile row until a start is looked at closer), and what repetition says
+// once weighed. It can be worked out where the pictures are decoded, away from
+// the run's order.
+struct PictureTiles {
+    explicit PictureTiles(const capture::Picture& display);
+    // The keys of a start's other tile rows.
+    void Complete(int x8, int y8);
+
+    // Read by FindAlignment only.
+    std::vector<std::uint16_t> rows;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint8_t> oneColour;
+    std::vector<bool> complete;  // for each start modulo 8, x + 8 y
+    bool weighed = false;        // whether WeighRepetition has been
+    std::optional<Alignment> byRepetition;
+
+private:
+    void FillKeys(int x8, int y8, int firstRow);
+};
+
+// Repetition inside the picture: distinct tile for the start modulo 8, then
+// distinct blocks for it modulo 16. Blocks and tiles of one colour count for
+// nothing, and it decides only when one start clearly beats the next.
+void WeighRepetition(PictureTiles& tiles);
 
 // Whether a block is already in the tile set.
 using KnownBlock = std::function<bool(std::span<const std::byte, capture::kBlockBytes>)>;
@@ -61,6 +93,8 @@ using KnownBlock = std::function<bool(std::span<const std::byte, capture::kBlock
 // blocks' keys say they hold the most, and repetition is not counted again.
 Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
                         const KnownTiles& knownTiles, Alignment fallback, bool lastLook = false);
+Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const KnownTiles& knownTiles,
+                        Alignment fallback, bool lastLook = false);
 
 // "aligned 5,3 by known blocks", "alignment undecided: 0,0 as the last".
 std::string Describe(const Alignment& alignment);

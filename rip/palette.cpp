@@ -261,6 +261,7 @@ std::string Describe(const Palette& palette) {
 Palette RunPalettes::Choose(Picture& display, const std::optional<Palette>& given, bool nearest) {
     if (given) {
         ToGreys(display, *given, nearest);
+        keptPixels_ = *given == kExactGreys && !nearest;
         Remember(*given);
         return *given;
     }
@@ -276,6 +277,7 @@ Palette RunPalettes::Choose(Picture& display, const std::optional<Palette>& give
         for (std::size_t index = 0; index < kColours; ++index)
             if (seen >> index & 1) met.push_back(guess[index]);
         const Palette palette = ByRules(met);
+        keptPixels_ = guess == kExactGreys;
         if (palette == guess) return Take(palette, met);
     }
     MapBack(display, ColourMap(kExactGreys, guess), mapped);
@@ -288,6 +290,7 @@ Palette RunPalettes::Choose(Picture& display, const std::optional<Palette>& give
     else
         throw TooManyColours(display);
     ToGreys(display, palette, nearest);
+    keptPixels_ = palette == kExactGreys && !nearest;
     return Take(palette, met);
 }
 

@@ -56,6 +56,9 @@ public:
     // the run (or the exact greys). Throws PaletteError.
     Palette Choose(capture::Picture& display, const std::optional<Palette>& given, bool nearest);
 
+    // Whether the last Choose() left every pixel as it was (the exact greys).
+    bool KeptPixels() const { return keptPixels_; }
+
     // The palettes chosen so far, each once, in the order first chosen.
     const std::vector<Palette>& Met() const { return met_; }
 
@@ -69,6 +72,7 @@ private:
     Palette last_ = kExactGreys;  // the palette of the run's last display
     std::vector<Palette> found_;  // four-colour displays' palettes, in order
     std::vector<Palette> met_;
+    bool keptPixels_ = false;
 };
 
 // Replaces each pixel of the palette by the exact grey of its index. A pixel

@@ -59,6 +59,7 @@ class Waiting {
 public:
     Waiting(Input input, Display display) : input_(std::move(input)) {
         input_.bytes = {};
+        display.tiles.reset();  // worked out again from the picture, if needed
         if (auto packed = capture::PackedGreys::Pack(display.picture)) {
             packed_ = std::move(*packed), isPacked_ = true;
             display.picture = {};

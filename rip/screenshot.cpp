@@ -106,10 +106,16 @@ Display CutOutDisplay(capture::Picture picture, const RipOptions& options) {
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    return {CutDisplay(std::move(picture), layout.frame, scale), FoundLayout(layout, scale),
-            scale == 1 &&
-                (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight),
-            inside.width, inside.height};
+    Display display{CutDisplay(std::move(picture), layout.frame, scale),
+                    FoundLayout(layout, scale),
+                    scale == 1 && (inside.width > capture::kDisplayWidth ||
+                                   inside.height > capture::kDisplayHeight),
+                    inside.width,
+                    inside.height,
+                    std::nullopt};
+    // What depends on the picture alone, here rather than in the run's order.
+    if (options.alignFound) display.tiles.emplace(display.picture);
+    return display;
 }
 
 void ChoosePalette(Display& display, const RipOptions& options, RunContext& run) {
@@ -120,6 +126,7 @@ void ChoosePalette(Display& display, const RipOptions& options, RunContext& run)
     } catch (const PaletteError& error) {
         throw BadScreenshot(error.what());
     }
+    if (!run.palettes.KeptPixels()) display.tiles.reset();
     if (palette == kExactGreys) return;
     display.found += display.found.empty() ? "palette " : ", palette ";
     display.found += Describe(palette);
@@ -136,8 +143,9 @@ Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, 
     Ripped ripped;
     std::string alignment;
     if (options.alignFound) {
+        if (!display.tiles) display.tiles.emplace(display.picture);
         run.alignment =
-            FindAlignment(display.picture, run.known, run.knownTiles, run.alignment, run.lastTry);
+            FindAlignment(*display.tiles, run.known, run.knownTiles, run.alignment, run.lastTry);
         ripped.undecided = run.alignment.evidence == Alignment::Evidence::Undecided;
         if (ripped.undecided && mayWait) return ripped;
         mode = capture::AlignedAt(run.alignment.x, run.alignment.y);

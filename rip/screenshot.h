@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,11 +44,15 @@ struct Display {
     std::string found;    // as in Ripped
     bool beyond = false;  // more than the display inside the frame, at 1x
     int insideWidth = 0, insideHeight = 0;
+    // For --align auto, worked out with the display when it is cut out; kept
+    // only while the palette leaves every pixel as it was.
+    std::optional<PictureTiles> tiles;
 };
 
 // Finds the display in a screenshot's picture (the frame given, or from its
-// size) and undoes an exact enlargement. It needs nothing of the run, so
-// pictures may be cut out side by side.
+// size) and undoes an exact enlargement; for --align auto, its tiles too, as
+// if it were in the exact greys. It needs nothing of the run, so pictures may
+// be cut out side by side.
 Display CutOutDisplay(capture::Picture picture, const RipOptions& options);
 // Turns a display's colours into the greys through the palette given or found
 // (none with --exact), in the run's order.
