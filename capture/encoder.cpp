@@ -73,15 +73,28 @@ void EncodeBlock(const Picture& picture, int left, int top,
         for (const int tx : {left, left + kTileSide}) at = EncodeTile(picture, tx, ty, block, at);
 }
 
-std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode) {
+namespace {
+
+// The blocks of the mode's width and height whose grid starts at left, top.
+std::vector<std::byte> EncodeFrom(const Picture& picture, CaptureMode mode, int left, int top) {
     // The crop has made sure of the size; this keeps any other caller in bounds.
-    RequireSize(display, {mode.width, mode.height});
+    RequireSize(picture, {left + mode.width, top + mode.height});
     std::vector<std::byte> capture(mode.byteSize);
     auto next = std::span(capture).begin();
-    for (int y0 = 0; y0 < mode.height; y0 += kBlockSide)
-        for (int x0 = 0; x0 < mode.width; x0 += kBlockSide, next += kBlockBytes)
-            EncodeBlock(display, x0, y0, std::span<std::byte, kBlockBytes>(next, kBlockBytes));
+    for (int y0 = top; y0 < top + mode.height; y0 += kBlockSide)
+        for (int x0 = left; x0 < left + mode.width; x0 += kBlockSide, next += kBlockBytes)
+            EncodeBlock(picture, x0, y0, std::span<std::byte, kBlockBytes>(next, kBlockBytes));
     return capture;
+}
+
+}  // namespace
+
+std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode) {
+    return EncodeFrom(display, mode, 0, 0);
+}
+
+std::vector<std::byte> EncodeGrid(const Picture& display, CaptureMode mode) {
+    return EncodeFrom(display, mode, mode.margin, mode.top);
 }
 
 }  // namespace capture

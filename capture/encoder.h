@@ -25,4 +25,8 @@ void EncodeBlock(const Picture& picture, int left, int top,
 // bottom-right. Returns mode.byteSize bytes.
 std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode);
 
+// The same bytes for the whole display, cut to the mode's grid as it goes:
+// EncodeCapture(GridOf(display, mode), mode) without the copy.
+std::vector<std::byte> EncodeGrid(const Picture& display, CaptureMode mode);
+
 }  // namespace capture

@@ -78,10 +78,13 @@ capture::Picture CutDisplay(capture::Picture&& picture, capture::Frame frame, in
 
 // The window's rule on the encoded columns: the exact greys, any other colour
 // white (counted in a warning) or, with --nearest, the nearest grey.
-void ApplyExactRule(capture::Picture& display, bool nearest, std::vector<std::string>& warnings) {
+void ApplyExactRule(capture::Picture& display, capture::CaptureMode mode, bool nearest,
+                    std::vector<std::string>& warnings) {
     std::size_t offGrey = 0;
-    for (int y = 0; y < display.Height(); ++y)
-        for (capture::PixelWord& pixel : display.ScanLine(y)) {
+    for (int y = mode.top; y < mode.top + mode.height; ++y)
+        for (capture::PixelWord& pixel :
+             display.ScanLine(y).subspan(static_cast<std::size_t>(mode.margin),
+                                         static_cast<std::size_t>(mode.width))) {
             offGrey += !capture::IsGrey(pixel);
             if (nearest) pixel = capture::NearestGrey(pixel);
         }
@@ -151,9 +154,7 @@ Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, 
         mode = capture::AlignedAt(run.alignment.x, run.alignment.y);
         alignment = Describe(run.alignment);
     }
-    capture::Picture grid = mode != capture::kFullMode ? capture::GridOf(display.picture, mode)
-                                                       : std::move(display.picture);
-    if (options.exact) ApplyExactRule(grid, options.nearest, ripped.warnings);
+    if (options.exact) ApplyExactRule(display.picture, mode, options.nearest, ripped.warnings);
     if (display.beyond)
         ripped.warnings.push_back(Message(
             "%d x %d pixels inside the frame, more than the display: the top-left %d x %d are "
@@ -162,7 +163,7 @@ Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, 
             capture::kDisplayHeight));
     ripped.found = display.found;
     if (!alignment.empty()) ripped.found += (ripped.found.empty() ? "" : ", ") + alignment;
-    ripped.capture = capture::EncodeCapture(grid, mode);
+    ripped.capture = capture::EncodeGrid(display.picture, mode);
     return ripped;
 }
 

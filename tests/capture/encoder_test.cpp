@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 
+#include "capture/crop.h"
 #include "capture/grey.h"
+#include "support/pgm.h"
 
 namespace {
 
@@ -121,6 +123,18 @@ TEST(EncodeCaptureTest, RefusesAPictureSmallerThanTheMode) {
     EXPECT_THROW(capture::EncodeCapture(Picture(144, 143), kHalfAlignedMode),
                  capture::PictureTooSmall);
     EXPECT_NO_THROW(capture::EncodeCapture(Picture(144, 144), kHalfAlignedMode));
+}
+
+// Encoding a grid straight from the display gives the bytes of encoding the
+// grid cut out first, at every kind of start.
+TEST(EncodeCaptureTest, AGridFromTheDisplayIsTheGridCutOut) {
+    const Picture screen = testing_support::LoadScreen("acid2");
+    for (const auto& [x, y] : {std::pair{0, 0}, {8, 0}, {5, 3}, {0, 15}, {15, 15}}) {
+        const CaptureMode mode = capture::AlignedAt(x, y);
+        EXPECT_EQ(capture::EncodeGrid(screen, mode),
+                  capture::EncodeCapture(capture::GridOf(screen, mode), mode))
+            << x << "," << y;
+    }
 }
 
 TEST(PutPixelBitsTest, OrsTheColumnMaskAndNeverClears) {
