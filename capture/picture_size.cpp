@@ -16,8 +16,9 @@ void RequireSize(const Picture& picture, Size least) {
 }
 
 PictureTooLarge::PictureTooLarge(Size picture)
-    : std::runtime_error(io::Message("The picture is %d x %d pixels; Mosaro takes at most %lld pixels",
-                                     picture.width, picture.height, kMostPixels)),
+    : std::runtime_error(
+          io::Message("The picture is %d x %d pixels; Mosaro takes at most %lld pixels",
+                      picture.width, picture.height, kMostPixels)),
       picture(picture) {}
 
 void RequirePixels(long long width, long long height) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -11,8 +13,22 @@
 
 #include "capture/grey.h"
 #include "io/message.h"
-
 namespace rip {
+struct Prof3 {
+    double t[8] = {};
+    int n[8] = {};
+    ~Prof3() {
+        for (int i = 0; i < 8; i++) fprintf(stderr, "align %d %.1f ms (%d)\n", i, t[i] * 1e3, n[i]);
+    }
+} prof3;
+struct Tm3 {
+    int i;
+    std::chrono::steady_clock::time_point s = std::chrono::steady_clock::now();
+    ~Tm3() {
+        prof3.t[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - s).count();
+        prof3.n[i]++;
+    }
+};
 namespace {
 
 using capture::kBlockBytes;
@@ -175,16 +191,20 @@ TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
     return c;
 }
 
-// Each start's tiles, and how many the tile set knows of those of every other
-// tile row: enough to point at the start, for half the work. The other rows'
-// keys wait until a start is looked at closer (PictureTiles::Complete).
+// Tile rows whose known tiles point at the start: one in two. One in four
+// points at wrong starts in levels of many repeated blocks.
+constexpr int kKnownRowStep = 2;
+
+// Each start's tiles, and how many the tile set knows of those of one tile row
+// in kKnownRowStep. The keys of every other row wait until a start is looked
+// at closer (PictureTiles::Complete).
 std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& knownTiles) {
     std::vector<TileClass> classes;
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
             TileClass c = ClassAt(x8, y8, tiles);
             if (!knownTiles.Empty())
-                for (int j = 0; j < c.down; j += 2)
+                for (int j = 0; j < c.down; j += kKnownRowStep)
                     for (int i = 0; i < c.across; ++i)
                         c.known += !c.oneColour[c.At(i, j)] && knownTiles.Has(c.keys[c.At(i, j)]);
             classes.push_back(c);
@@ -192,24 +212,27 @@ std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& 
     return classes;
 }
 
-// How much each start's tiles repeat: distinct tiles counted through a bitmap
-// of the keys' top bits. With a few hundred tiles a start, a rare collision
-// changes a count by one, never much.
+// How much each start's tiles repeat, from those of every other tile row (the
+// keys there are): distinct tiles counted through a bitmap of the keys' top
+// bits. With a few hundred tiles a start, a rare collision changes a count by
+// one, never much. It only ranks the starts that blocks then weigh.
 void CountRepetition(std::vector<TileClass>& classes) {
     std::array<std::uint64_t, 1024> seen{};  // 65,536 bits
     std::vector<std::uint16_t> set;
     for (TileClass& c : classes) {
         set.clear();
-        c.repetition.pieces = c.keys.size();
-        for (std::size_t t = 0; t < c.keys.size(); ++t) {
-            if (c.oneColour[t]) continue;
-            const auto bit = static_cast<std::uint16_t>(c.keys[t] >> 48);
-            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-            if (seen[bit / 64] & mask) continue;
-            seen[bit / 64] |= mask;
-            set.push_back(bit);
-            ++c.repetition.distinct;
-        }
+        for (int j = 0; j < c.down; j += 2)
+            for (int i = 0; i < c.across; ++i) {
+                const std::size_t t = c.At(i, j);
+                ++c.repetition.pieces;
+                if (c.oneColour[t]) continue;
+                const auto bit = static_cast<std::uint16_t>(c.keys[t] >> 48);
+                const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+                if (seen[bit / 64] & mask) continue;
+                seen[bit / 64] |= mask;
+                set.push_back(bit);
+                ++c.repetition.distinct;
+            }
         for (const std::uint16_t bit : set) seen[bit / 64] = 0;
     }
 }
@@ -351,7 +374,11 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
                         Alignment fallback, bool lastLook) {
     fallback.evidence = Alignment::Evidence::Undecided;
     const TileRows rows(tiles.rows);
-    auto classes = TileClasses(tiles, knownTiles);
+    std::vector<TileClass> classes;
+    {
+        Tm3 t{0};
+        classes = TileClasses(tiles, knownTiles);
+    }
 
     // Known blocks, where the known tiles point: the start modulo 8 with the
     // most of them, at 0 or 8 each way.
@@ -360,6 +387,7 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
                           [](const TileClass& a, const TileClass& b) { return a.known < b.known; });
     const Sight sight{rows, known, knownTiles, classes};
     if (mostKnown.known >= kFewestKnownTiles) {
+        Tm3 t{1};
         tiles.Complete(mostKnown.x8, mostKnown.y8);
         if (const auto best = ByKnownBlocks(sight, StartsOf(mostKnown)))
             return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
@@ -369,6 +397,7 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
     // block's four tiles are known, so starts modulo 8 without known tiles are
     // passed over. Repetition has not decided before, and would not now.
     if (lastLook) {
+        Tm3 t{2};
         std::vector<std::pair<std::size_t, Start>> likely;
         for (TileClass& c : classes)
             if (c.known >= kFewestKnownTiles) {
@@ -387,7 +416,10 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
         return fallback;
     }
 
-    if (!tiles.weighed) WeighRepetition(tiles);
+    if (!tiles.weighed) {
+        Tm3 t{3};
+        WeighRepetition(tiles);
+    }
     return tiles.byRepetition.value_or(fallback);
 }
 
@@ -396,21 +428,21 @@ void WeighRepetition(PictureTiles& tiles) {
     // way, the one whose blocks repeat most, clearly.
     std::vector<TileClass> classes;
     for (int y8 = 0; y8 < kTileSide; ++y8)
-        for (int x8 = 0; x8 < kTileSide; ++x8) {
-            tiles.Complete(x8, y8);
-            classes.push_back(ClassAt(x8, y8, tiles));
-        }
+        for (int x8 = 0; x8 < kTileSide; ++x8) classes.push_back(ClassAt(x8, y8, tiles));
     CountRepetition(classes);
     std::vector<Repetition> byTiles;
     for (const TileClass& c : classes) byTiles.push_back(c.repetition);
     const auto ranked = Ranked(byTiles);
     std::vector<Start> candidates;
     std::vector<Repetition> blocks;
-    for (std::size_t rank = 0; rank < 4; ++rank)
-        for (const Start& start : StartsOf(classes[static_cast<std::size_t>(ranked[rank])])) {
+    for (std::size_t rank = 0; rank < 4; ++rank) {
+        const TileClass& c = classes[static_cast<std::size_t>(ranked[rank])];
+        tiles.Complete(c.x8, c.y8);
+        for (const Start& start : StartsOf(c)) {
             candidates.push_back(start);
             blocks.push_back(BlockRepetition(start));
         }
+    }
     const auto order = Ranked(blocks);
     tiles.weighed = true;
     if (!Clear(blocks, order)) return;

@@ -82,9 +82,8 @@ void ApplyExactRule(capture::Picture& display, capture::CaptureMode mode, bool n
                     std::vector<std::string>& warnings) {
     std::size_t offGrey = 0;
     for (int y = mode.top; y < mode.top + mode.height; ++y)
-        for (capture::PixelWord& pixel :
-             display.ScanLine(y).subspan(static_cast<std::size_t>(mode.margin),
-                                         static_cast<std::size_t>(mode.width))) {
+        for (capture::PixelWord& pixel : display.ScanLine(y).subspan(
+                 static_cast<std::size_t>(mode.margin), static_cast<std::size_t>(mode.width))) {
             offGrey += !capture::IsGrey(pixel);
             if (nearest) pixel = capture::NearestGrey(pixel);
         }
