@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -13,22 +11,8 @@
 
 #include "capture/grey.h"
 #include "io/message.h"
+
 namespace rip {
-struct Prof3 {
-    double t[8] = {};
-    int n[8] = {};
-    ~Prof3() {
-        for (int i = 0; i < 8; i++) fprintf(stderr, "align %d %.1f ms (%d)\n", i, t[i] * 1e3, n[i]);
-    }
-} prof3;
-struct Tm3 {
-    int i;
-    std::chrono::steady_clock::time_point s = std::chrono::steady_clock::now();
-    ~Tm3() {
-        prof3.t[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - s).count();
-        prof3.n[i]++;
-    }
-};
 namespace {
 
 using capture::kBlockBytes;
@@ -374,11 +358,7 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
                         Alignment fallback, bool lastLook) {
     fallback.evidence = Alignment::Evidence::Undecided;
     const TileRows rows(tiles.rows);
-    std::vector<TileClass> classes;
-    {
-        Tm3 t{0};
-        classes = TileClasses(tiles, knownTiles);
-    }
+    auto classes = TileClasses(tiles, knownTiles);
 
     // Known blocks, where the known tiles point: the start modulo 8 with the
     // most of them, at 0 or 8 each way.
@@ -387,7 +367,6 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
                           [](const TileClass& a, const TileClass& b) { return a.known < b.known; });
     const Sight sight{rows, known, knownTiles, classes};
     if (mostKnown.known >= kFewestKnownTiles) {
-        Tm3 t{1};
         tiles.Complete(mostKnown.x8, mostKnown.y8);
         if (const auto best = ByKnownBlocks(sight, StartsOf(mostKnown)))
             return {best->X(), best->Y(), Alignment::Evidence::KnownBlocks};
@@ -397,7 +376,6 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
     // block's four tiles are known, so starts modulo 8 without known tiles are
     // passed over. Repetition has not decided before, and would not now.
     if (lastLook) {
-        Tm3 t{2};
         std::vector<std::pair<std::size_t, Start>> likely;
         for (TileClass& c : classes)
             if (c.known >= kFewestKnownTiles) {
@@ -416,10 +394,7 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
         return fallback;
     }
 
-    if (!tiles.weighed) {
-        Tm3 t{3};
-        WeighRepetition(tiles);
-    }
+    if (!tiles.weighed) WeighRepetition(tiles);
     return tiles.byRepetition.value_or(fallback);
 }
 
