@@ -84,12 +84,27 @@ public:
         if (std::exchange(isPacked_, false)) display_->picture = packed_.Unpack();
         return std::move(display_);
     }
+    // Its display again, as a worker makes it: the one kept, with its tiles
+    // for --align auto, or the file cut out anew (its palette still to be
+    // chosen). Throws BadScreenshot.
+    Display Prepare(const RipOptions& options) {
+        kept_ = display_.has_value();
+        if (!kept_)
+            return Guarded([&] { return CutOutDisplay(ReadPngFile(*input_.path), options); });
+        return Guarded([&] {
+            Display display = *Take();
+            if (options.alignFound) display.tiles.emplace(display.picture);
+            return display;
+        });
+    }
+    bool Kept() const { return kept_; }
 
 private:
     Input input_;
     std::optional<Display> display_;
     capture::PackedGreys packed_;
     bool isPacked_ = false;
+    bool kept_ = false;
 };
 
 // Every picture allocates and frees the same few buffers of 100 KB and more.
@@ -216,17 +231,6 @@ int RipFiles(const RipOptions& options, Console& console) {
         }
         merge(input, std::move(ripped));
     };
-    const auto ripWaiting = [&](Waiting& waiting) {
-        std::optional<Display> display = waiting.Take();
-        try {
-            if (!display)
-                display = Guarded(
-                    [&] { return PrepareDisplay(ReadPngFile(*waiting.Of().path), options, run); });
-        } catch (const BadScreenshot& error) {
-            return skip(waiting.Of(), error.what());
-        }
-        ripOne(waiting.Of(), std::move(*display), false);
-    };
     const auto ripInOrder = [&](Input input, std::optional<Display> display) {
         ++tally.seen;
         if (!input.damage.empty()) return skip(input, input.damage);
@@ -279,8 +283,21 @@ int RipFiles(const RipOptions& options, Console& console) {
             }
             ripInOrder(std::move(input), std::move(display));
         }
+        // The waiting pictures made ready again on the threads, ripped in order.
         run.lastTry = true;
-        for (Waiting& waiting : later) ripWaiting(waiting);
+        OrderedWork<Display> again(threads);
+        std::size_t ready = 0;
+        for (Waiting& waiting : later) {
+            while (again.Pending() < ahead && ready < later.size())
+                again.Submit([&options, &next = later[ready++]] { return next.Prepare(options); });
+            try {
+                Display display = again.Next();
+                if (!waiting.Kept()) ChoosePalette(display, options, run);
+                ripOne(waiting.Of(), std::move(display), false);
+            } catch (const BadScreenshot& error) {
+                skip(waiting.Of(), error.what());
+            }
+        }
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const io::FileError& error) {
