@@ -19,12 +19,9 @@ rip() { # rip DIR [OPTIONS...]: a fresh tile set each time
     rm -rf "$dir" && mkdir "$dir"
     "$build/mosaro-rip" --bare -C "$dir" "$@" "${files[@]}" >"$dir.out"
 }
-seconds() { # seconds COMMAND...: the wall time of one run
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+seconds() { # seconds COMMAND...: the wall time of one run, by the shell's own clock
+    local TIMEFORMAT=%3R
+    { time "$@" >/dev/null 2>&1; } 2>&1
 }
 
 rip "$work/one" --jobs 1

@@ -4,6 +4,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -13,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "capture/grey.h"
@@ -303,6 +308,47 @@ void RefuseTooLarge(Source& source) {
 }
 
 constexpr std::size_t kRgbBytes = 3;
+// Bytes after the last pixel, so that the last pixels can be loaded as whole
+// words and vectors.
+constexpr std::size_t kRgbSlack = 16;
+
+// Pixel words from RGB bytes, a word load a pixel.
+void ToWordsOneByOne(const png_byte* from, std::span<capture::PixelWord> to) {
+    for (capture::PixelWord& pixel : to) {
+        std::uint32_t bytes;  // red, green, blue, and the next pixel's red
+        std::memcpy(&bytes, from, sizeof bytes);
+        if constexpr (std::endian::native == std::endian::little)
+            pixel = (bytes & 0xFF) << 16 | (bytes & 0xFF00) | (bytes >> 16 & 0xFF);
+        else
+            pixel = bytes >> 8;
+        from += kRgbBytes;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four pixels a shuffle: blue, green, red and a zero byte of each, in the
+// order of a pixel word in memory.
+__attribute__((target("ssse3"))) void ToWordsByShuffle(const png_byte* from,
+                                                       std::span<capture::PixelWord> to) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    std::size_t x = 0;
+    for (; x + 4 <= to.size(); x += 4, from += 4 * kRgbBytes) {
+        const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to.data() + x), _mm_shuffle_epi8(rgb, order));
+    }
+    ToWordsOneByOne(from, to.subspan(x));
+}
+#endif
+
+// Pixel words from a row of RGB bytes followed by at least kRgbSlack more:
+// libpng's own filler and byte swap took two passes, and more time.
+void ToWords(const png_byte* from, std::span<capture::PixelWord> to) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) return ToWordsByShuffle(from, to);
+#endif
+    ToWordsOneByOne(from, to);
+}
 
 // The picture from its source, refusing one of more than capture::kMostPixels
 // before its pixels are allocated.
@@ -339,26 +385,15 @@ capture::Picture Decode(Source& source) {
     if (png_get_rowbytes(reader.png, reader.info) != width * kRgbBytes)
         throw PngError("cannot decode the PNG picture: unexpected row layout");
     // Decoded as RGB into a buffer kept from picture to picture, then made
-    // pixel words in one pass: libpng's own filler and byte swap took two.
-    // One byte more than the pixels, so that each pixel's three bytes can be
-    // loaded as a word.
+    // pixel words.
     thread_local std::vector<png_byte> rgb;
-    rgb.resize(static_cast<std::size_t>(width) * height * kRgbBytes + 1);
+    rgb.resize(static_cast<std::size_t>(width) * height * kRgbBytes + kRgbSlack);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgb.data() + y * width * kRgbBytes;
     if (!ReadRows(reader.png, rows.data())) failed();
     capture::Picture picture(static_cast<int>(width), static_cast<int>(height));
-    const png_byte* from = rgb.data();
     for (png_uint_32 y = 0; y < height; ++y)
-        for (capture::PixelWord& pixel : picture.ScanLine(static_cast<int>(y))) {
-            std::uint32_t bytes;  // red, green, blue, and the next pixel's red
-            std::memcpy(&bytes, from, sizeof bytes);
-            if constexpr (std::endian::native == std::endian::little)
-                pixel = (bytes & 0xFF) << 16 | (bytes & 0xFF00) | (bytes >> 16 & 0xFF);
-            else
-                pixel = bytes >> 8;
-            from += kRgbBytes;
-        }
+        ToWords(rgb.data() + y * width * kRgbBytes, picture.ScanLine(static_cast<int>(y)));
     return picture;
 }
 
