@@ -152,13 +152,28 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
 
 // What a worker makes of a picture: its display cut out, or nothing for a
 // damaged stretch or a repeat; BadScreenshot says why a picture has none.
-std::optional<Display> CutOut(const Input& input, const RipOptions& options) {
+std::optional<Display> CutOut(const Input& input, const RipOptions& options, bool weigh) {
     if (!input.damage.empty() || input.repeat) return std::nullopt;
     return Guarded([&] {
-        return CutOutDisplay(input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes),
-                             options);
+        Display display =
+            CutOutDisplay(input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes), options);
+        if (weigh && display.tiles) WeighRepetition(*display.tiles);
+        return display;
     });
 }
+
+// Whether the pictures' repetition is weighed where they are decoded: when
+// many recent pictures needed it, most likely the next will too, and the
+// run's thread is spared it. Either way every byte is the same.
+class WeighAhead {
+public:
+    void Note(bool needed) { share_ = share_ * (1 - kWeight) + (needed ? kWeight : 0); }
+    bool operator()() const { return share_ > kShare; }
+
+private:
+    static constexpr double kWeight = 0.1, kShare = 0.25;
+    double share_ = 1;  // a run starts with a tile set that knows nothing of it
+};
 
 unsigned Threads(const RipOptions& options) {
     if (options.jobs != 0) return static_cast<unsigned>(options.jobs);
@@ -189,6 +204,7 @@ int RipFiles(const RipOptions& options, Console& console) {
     // the tile set knows more; then it is ripped as it is decided, or as undecided.
     std::vector<Waiting> later;
     std::size_t waitingBytes = 0;
+    WeighAhead weighAhead;
     const auto skip = [&](const Input& input, const std::string& why) {
         console.Problem(Message("%s: skipped: %s", Quoted(input.name).c_str(), why.c_str()));
         ++tally.skipped;
@@ -215,6 +231,8 @@ int RipFiles(const RipOptions& options, Console& console) {
         Ripped ripped;
         try {
             ripped = Guarded([&] { return RipDisplay(display, options, run, mayWait); });
+            if (mayWait)
+                weighAhead.Note(run.alignment.evidence != Alignment::Evidence::KnownBlocks);
             if (ripped.undecided && mayWait) {
                 Waiting waiting(std::move(input), std::move(display));
                 if (waitingBytes + waiting.Bytes() <= kMostWaitingBytes || waiting.Forget()) {
@@ -258,7 +276,9 @@ int RipFiles(const RipOptions& options, Console& console) {
         while (work.Pending() < ahead)
             if (std::optional<Input> input = inputs.Next()) {
                 const Input& queued = decoding.emplace_back(std::move(*input));
-                work.Submit([&options, &queued] { return CutOut(queued, options); });
+                work.Submit([&options, &queued, weigh = options.alignFound && weighAhead()] {
+                    return CutOut(queued, options, weigh);
+                });
             } else {
                 break;
             }
