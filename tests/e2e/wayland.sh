@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Mosaro native on Wayland: a headless sway, the Wayland clipboard (wl-copy)
+# and key presses through the virtual keyboard (wtype). Real screens ripped in
+# both modes give the same mosaro.bin and tiles.bin as the same rips on X11,
+# and the title (read from sway's tree) counts the tile set's blocks. sway
+# refuses to run as root, so as root the compositor and Mosaro run as nobody.
+source "$(dirname "$0")/lib.sh"
+chmod 755 "$WORK"
+runtime=$WORK/runtime
+mkdir "$WORK/x11" "$WORK/wayland" "$runtime" "$WORK/home"
+if ((EUID == 0)); then
+    chown nobody "$WORK/wayland" "$runtime" "$WORK/home"
+    as_user=(runuser -u nobody --)
+else
+    as_user=()
+fi
+chmod 700 "$runtime"
+# as_wayland COMMAND...: COMMAND as the compositor's user, in its session.
+as_wayland() {
+    "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" XDG_RUNTIME_DIR="$runtime" \
+        WAYLAND_DISPLAY="${WAYLAND_SOCKET:-}" SWAYSOCK="${SWAYSOCK:-}" QT_QPA_PLATFORM=wayland "$@"
+}
+
+screens=(acid2 tearing trn-stress cpu-instrs acid2)
+half_from=3 # the screens from this one on are ripped Half Aligned
+
+# The same rips on X11, as the other end-to-end tests make them.
+start_xvfb
+start_mosaro "$WORK/x11"
+for i in "${!screens[@]}"; do
+    ((i == half_from)) && press Tab space shift+Tab
+    put_on_clipboard "$(framed "$SCREENS/${screens[$i]}.png")"
+    rip_into "$WORK/x11"
+done
+blocks=$(($(stat -c %s "$WORK/x11/tiles.bin") / 64))
+wait_title "Mosaro - $blocks"
+
+# The compositor, headless and drawn in software.
+: >"$WORK/sway.conf"
+chmod 644 "$WORK/sway.conf"
+WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" XDG_RUNTIME_DIR="$runtime" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 200); do
+    SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1 || true)
+    WAYLAND_SOCKET=$(cd "$runtime" && compgen -G "wayland-?" | head -n 1 || true)
+    [[ -n $SWAYSOCK && -n $WAYLAND_SOCKET ]] && break
+    sleep 0.1
+done
+[[ -n $SWAYSOCK && -n $WAYLAND_SOCKET ]] || fail "sway did not start: $(tail -n 5 "$WORK/sway.log")"
+
+# The window's title, from sway's tree.
+wayland_title() {
+    as_wayland swaymsg -t get_tree | python3 -c '
+import json, sys
+def titles(node):
+    if node.get("name", "") and node.get("name", "").startswith("Mosaro"): yield node["name"]
+    for child in node.get("nodes", []) + node.get("floating_nodes", []): yield from titles(child)
+print(next(titles(json.load(sys.stdin)), ""))'
+}
+wait_wayland_title() {
+    for _ in $(seq 100); do
+        [[ "$(wayland_title)" == "$1" ]] && return
+        sleep 0.1
+    done
+    fail "Wayland title is '$(wayland_title)', expected '$1'"
+}
+
+(cd "$WORK/wayland" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
+    XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WAYLAND_SOCKET" QT_QPA_PLATFORM=wayland \
+    "$MOSARO") >"$WORK/mosaro-wayland.log" 2>&1 &
+PIDS+=($!)
+wait_wayland_title Mosaro
+
+# A new virtual keyboard's first keys can reach the window before its keymap
+# does, and are lost: wtype waits a little before typing, and a rip is pressed
+# again until it has written mosaro.bin (ripping the same picture twice leaves
+# both files as they were).
+wayland_keys() { as_wayland wtype -s 100 "$@"; }
+wayland_rip() {
+    local before
+    before=$(stat -c %i "$WORK/wayland/mosaro.bin" 2>/dev/null || echo none)
+    for _ in $(seq 10); do
+        wayland_keys -k space
+        for _ in $(seq 30); do
+            [[ "$(stat -c %i "$WORK/wayland/mosaro.bin" 2>/dev/null || echo none)" != "$before" ]] && return
+            sleep 0.1
+        done
+    done
+    fail "Rip on Wayland wrote no capture file: $(tail -n 3 "$WORK/mosaro-wayland.log")"
+}
+wayland_clipboard() {
+    as_wayland wl-copy -t image/png <"$1" 2>>"$WORK/wl-copy.log"
+    for _ in $(seq 50); do
+        as_wayland wl-paste -l 2>/dev/null | grep -qx image/png && return
+        sleep 0.1
+    done
+    fail "wl-copy did not take the clipboard"
+}
+
+for i in "${!screens[@]}"; do
+    if ((i == half_from)); then
+        # Not safe to press twice: the next rip's size says whether it took.
+        wayland_keys -k Tab -k space -M shift -k Tab -m shift
+        half=true
+    fi
+    wayland_clipboard "$(framed "$SCREENS/${screens[$i]}.png")"
+    wayland_rip
+    if ((i == half_from)); then
+        [[ $(stat -c %s "$WORK/wayland/mosaro.bin") == 5184 ]] ||
+            fail "Half Aligned did not take on Wayland (mosaro.bin is $(stat -c %s "$WORK/wayland/mosaro.bin") bytes)"
+    fi
+done
+wait_wayland_title "Mosaro - $blocks"
+cmp "$WORK/x11/tiles.bin" "$WORK/wayland/tiles.bin" || fail "tiles.bin differs from X11's"
+cmp "$WORK/x11/mosaro.bin" "$WORK/wayland/mosaro.bin" || fail "mosaro.bin differs from X11's"
+echo "wayland: ${#screens[@]} rips, $blocks blocks, the same files as on X11"
