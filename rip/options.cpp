@@ -273,7 +273,7 @@ Command ParseCommandLine(std::span<const char* const> arguments) {
 std::string HelpText() {
     const capture::Frame frame = capture::kWindowFrame;
     std::string text = R"(Usage: {program} [OPTION]... FILE...
-       {program} --sheet OUT.png [--columns C] [-C DIR]
+  or:  {program} --sheet OUT.png [--columns C] [-C DIR]
 Rips each PNG screenshot in order as the Mosaro window rips a picture from the
 clipboard: cuts out the {width} x {height} display, encodes it into {capture} and
 appends the blocks not seen before to {tiles}. A FILE of - is a stream of PNG

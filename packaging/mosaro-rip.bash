@@ -1,0 +1,17 @@
+# Bash completion for mosaro-rip: its options, and PNG files.
+_mosaro_rip() {
+    local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
+    case $previous in
+        -C) COMPREPLY=($(compgen -d -- "$current")); return ;;
+        --sheet) COMPREPLY=($(compgen -f -X '!*.png' -- "$current")); return ;;
+        --align) COMPREPLY=($(compgen -W 'auto 0,0 8,0' -- "$current")); return ;;
+        --frame | --scale | --palette | --columns | -j | --jobs) return ;;
+    esac
+    if [[ $current == -* ]]; then
+        COMPREPLY=($(compgen -W '-C --half-aligned --align --frame --bare --scale --palette
+            --exact --nearest --jobs --sheet --columns --help --version' -- "$current"))
+    else
+        COMPREPLY=($(compgen -f -X '!*.[pP][nN][gG]' -- "$current") $(compgen -d -- "$current"))
+    fi
+}
+complete -F _mosaro_rip mosaro-rip
