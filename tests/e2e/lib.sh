@@ -65,12 +65,14 @@ press() {
 
 title() { xdotool getwindowname "$WID"; }
 
+# Waits until the window's title is $1; $2 names the function that reads it.
 wait_title() {
+    local read=${2:-title}
     for _ in $(seq 100); do
-        [[ "$(title)" == "$1" ]] && return
+        [[ "$($read)" == "$1" ]] && return
         sleep 0.1
     done
-    fail "title is '$(title)', expected '$1'"
+    fail "title is '$($read)', expected '$1'"
 }
 
 screenshot() { import -window "$WID" "$1"; }

@@ -60,19 +60,12 @@ def titles(node):
     for child in node.get("nodes", []) + node.get("floating_nodes", []): yield from titles(child)
 print(next(titles(json.load(sys.stdin)), ""))'
 }
-wait_wayland_title() {
-    for _ in $(seq 100); do
-        [[ "$(wayland_title)" == "$1" ]] && return
-        sleep 0.1
-    done
-    fail "Wayland title is '$(wayland_title)', expected '$1'"
-}
 
 (cd "$WORK/wayland" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
     XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WAYLAND_SOCKET" QT_QPA_PLATFORM=wayland \
     "$MOSARO") >"$WORK/mosaro-wayland.log" 2>&1 &
 PIDS+=($!)
-wait_wayland_title Mosaro
+wait_title Mosaro wayland_title
 
 # A new virtual keyboard's first keys can reach the window before its keymap
 # does, and are lost: wtype waits a little before typing, and a rip is pressed
@@ -113,7 +106,7 @@ for i in "${!screens[@]}"; do
             fail "Half Aligned did not take on Wayland (mosaro.bin is $(stat -c %s "$WORK/wayland/mosaro.bin") bytes)"
     fi
 done
-wait_wayland_title "Mosaro - $blocks"
+wait_title "Mosaro - $blocks" wayland_title
 cmp "$WORK/x11/tiles.bin" "$WORK/wayland/tiles.bin" || fail "tiles.bin differs from X11's"
 cmp "$WORK/x11/mosaro.bin" "$WORK/wayland/mosaro.bin" || fail "mosaro.bin differs from X11's"
 echo "wayland: ${#screens[@]} rips, $blocks blocks, the same files as on X11"
