@@ -77,14 +77,16 @@ BENCHMARK(RipFiles)->ArgName("palette")->Arg(0)->Arg(6)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 // The same files ripped with --align auto, against the plain rip of them, in
-// the same iterations.
+// the same iterations: with every core (the time reported), and on one thread
+// (auto_per_plain_one_thread), where the decoding both share does not spread.
 void RipFilesAligned(benchmark::State& state) {
     const auto& files = Screenshots();
-    double plainSeconds = 0, alignedSeconds = 0;
-    const auto rip = [&](bool aligned) {
+    double plainSeconds = 0, alignedSeconds = 0, plainOneSeconds = 0, alignedOneSeconds = 0;
+    const auto rip = [&](bool aligned, bool oneThread) {
         testing_support::TempDir out;
         std::vector<const char*> arguments = {"--bare", "-C", out.Path().c_str()};
         if (aligned) arguments.insert(arguments.end(), {"--align", "auto"});
+        if (oneThread) arguments.insert(arguments.end(), {"--jobs", "1"});
         for (const auto& file : files) arguments.push_back(file.c_str());
         std::ostringstream lines, problems;
         const auto start = Clock::now();
@@ -93,14 +95,17 @@ void RipFilesAligned(benchmark::State& state) {
         return Seconds(Clock::now() - start);
     };
     for (auto _ : state) {
-        plainSeconds += rip(false);
-        const double seconds = rip(true);
+        plainSeconds += rip(false, false);
+        const double seconds = rip(true, false);
         alignedSeconds += seconds;
         state.SetIterationTime(seconds);
+        plainOneSeconds += rip(false, true);
+        alignedOneSeconds += rip(true, true);
     }
     state.counters["files_per_s"] =
         static_cast<double>(state.iterations()) * kFiles / alignedSeconds;
     state.counters["auto_per_plain"] = alignedSeconds / plainSeconds;
+    state.counters["auto_per_plain_one_thread"] = alignedOneSeconds / plainOneSeconds;
 }
 BENCHMARK(RipFilesAligned)->UseManualTime()->Unit(benchmark::kMillisecond);
 
