@@ -158,6 +158,11 @@ struct TileClass {
     }
 };
 
+// The tile rows whose keys are worked out first: one in two. They point at
+// the start that known tiles say (one in four points at wrong starts in levels
+// of many repeated blocks) and rank the starts by repetition.
+constexpr int kSampleStep = 2;
+
 // Every start modulo 8 has at most this many tiles.
 constexpr auto kMostTiles =
     static_cast<std::size_t>(kDisplayWidth / kTileSide * (kDisplayHeight / kTileSide));
@@ -175,20 +180,16 @@ TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
     return c;
 }
 
-// Tile rows whose known tiles point at the start: one in two. One in four
-// points at wrong starts in levels of many repeated blocks.
-constexpr int kKnownRowStep = 2;
-
-// Each start's tiles, and how many the tile set knows of those of one tile row
-// in kKnownRowStep. The keys of every other row wait until a start is looked
-// at closer (PictureTiles::Complete).
+// Each start's tiles, and how many the tile set knows of those of the sampled
+// tile rows. The keys of the other rows wait until a start is looked at closer
+// (PictureTiles::Complete).
 std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& knownTiles) {
     std::vector<TileClass> classes;
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
             TileClass c = ClassAt(x8, y8, tiles);
             if (!knownTiles.Empty())
-                for (int j = 0; j < c.down; j += kKnownRowStep)
+                for (int j = 0; j < c.down; j += kSampleStep)
                     for (int i = 0; i < c.across; ++i)
                         c.known += !c.oneColour[c.At(i, j)] && knownTiles.Has(c.keys[c.At(i, j)]);
             classes.push_back(c);
@@ -196,8 +197,8 @@ std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& 
     return classes;
 }
 
-// How much each start's tiles repeat, from those of every other tile row (the
-// keys there are): distinct tiles counted through a bitmap of the keys' top
+// How much each start's tiles repeat, from those of the sampled tile rows:
+// distinct tiles counted through a bitmap of the keys' top
 // bits. With a few hundred tiles a start, a rare collision changes a count by
 // one, never much. It only ranks the starts that blocks then weigh.
 void CountRepetition(std::vector<TileClass>& classes) {
@@ -205,7 +206,7 @@ void CountRepetition(std::vector<TileClass>& classes) {
     std::vector<std::uint16_t> set;
     for (TileClass& c : classes) {
         set.clear();
-        for (int j = 0; j < c.down; j += 2)
+        for (int j = 0; j < c.down; j += kSampleStep)
             for (int i = 0; i < c.across; ++i) {
                 const std::size_t t = c.At(i, j);
                 ++c.repetition.pieces;
@@ -254,7 +255,6 @@ struct Sight {
     const TileRows& rows;
     const KnownBlock& known;
     const KnownTiles& knownTiles;
-    const std::vector<TileClass>& classes;  // x + 8 y for the start x, y modulo 8
 };
 
 // The four starts of a start modulo 8: at 0 or 8 each way.
@@ -333,7 +333,7 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
     const TileRows tileRows(rows);
     const int across = (kDisplayWidth - x8) / kTileSide;
     const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
-    for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += 2)
+    for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += kSampleStep)
         for (int i = 0; i < across; ++i) {
             const std::size_t at = first + static_cast<std::size_t>(j * across + i);
             bool one = false;
@@ -344,14 +344,9 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
 
 void PictureTiles::Complete(int x8, int y8) {
     const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
-    if (!complete[which]) FillKeys(x8, y8, 1);
+    if (!complete[which])
+        for (int first = 1; first < kSampleStep; ++first) FillKeys(x8, y8, first);
     complete[which] = true;
-}
-
-Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
-                        const KnownTiles& knownTiles, Alignment fallback, bool lastLook) {
-    PictureTiles tiles(display);
-    return FindAlignment(tiles, known, knownTiles, fallback, lastLook);
 }
 
 Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const KnownTiles& knownTiles,
@@ -365,7 +360,7 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
     TileClass& mostKnown =
         *std::max_element(classes.begin(), classes.end(),
                           [](const TileClass& a, const TileClass& b) { return a.known < b.known; });
-    const Sight sight{rows, known, knownTiles, classes};
+    const Sight sight{rows, known, knownTiles};
     if (mostKnown.known >= kFewestKnownTiles) {
         tiles.Complete(mostKnown.x8, mostKnown.y8);
         if (const auto best = ByKnownBlocks(sight, StartsOf(mostKnown)))

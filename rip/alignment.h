@@ -51,8 +51,8 @@ private:
 };
 
 // What finding the grid needs of a picture alone, in the exact greys: every
-// pixel's 8-pixel row, the keys of the tiles at every start modulo 8 (of every
-// other tile row until a start is looked at closer), and what repetition says
+// pixel's 8-pixel row, the keys of the tiles at every start modulo 8 (of the
+// sampled tile rows until a start is looked at closer), and what repetition says
 // once weighed. It can be worked out where the pictures are decoded, away from
 // the run's order.
 struct PictureTiles {
@@ -83,16 +83,14 @@ using KnownBlock = std::function<bool(std::span<const std::byte, capture::kBlock
 // Finds the start of the game's own block grid in a 160 x 144 display in the
 // exact greys. The evidence, strongest first: whole blocks the tile set
 // already holds; then repetition, since backgrounds are built of few tiles and
-// blocks and a wrong grid cuts them into more pieces: distinct tile rows and
-// columns for the start modulo 8, distinct blocks for it modulo 16. Blocks and
-// rows of one colour count for nothing, and the majority decides, so that
+// blocks and a wrong grid cuts them into more pieces: distinct tiles for the
+// start modulo 8, distinct blocks for it modulo 16. Tiles and blocks of one
+// colour count for nothing, and the majority decides, so that
 // sprites and status bars sway nothing. When nothing decides, `fallback`
 // (with Evidence::Undecided). Known blocks are looked for at the starts whose
 // tiles are known most (`knownTiles`). With `lastLook`, for a picture nothing
 // decided before, they are also looked for at the few of all 256 starts whose
 // blocks' keys say they hold the most, and repetition is not counted again.
-Alignment FindAlignment(const capture::Picture& display, const KnownBlock& known,
-                        const KnownTiles& knownTiles, Alignment fallback, bool lastLook = false);
 Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const KnownTiles& knownTiles,
                         Alignment fallback, bool lastLook = false);
 

@@ -49,6 +49,18 @@ auto Guarded(const Step& step) {
     }
 }
 
+// What a worker makes of a picture: its display cut out, or nothing for a
+// damaged stretch or a repeat; BadScreenshot says why a picture has none.
+std::optional<Display> CutOut(const Input& input, const RipOptions& options, bool weigh) {
+    if (!input.damage.empty() || input.repeat) return std::nullopt;
+    return Guarded([&] {
+        Display display =
+            CutOutDisplay(input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes), options);
+        if (weigh && display.tiles) WeighRepetition(*display.tiles);
+        return display;
+    });
+}
+
 // Memory for the displays of files that wait for the end of the run: about
 // 6 KB a display in the greys, 90 KB one in other colours (--exact). Those
 // beyond are read again.
@@ -89,8 +101,7 @@ public:
     // chosen). Throws BadScreenshot.
     Display Prepare(const RipOptions& options) {
         kept_ = display_.has_value();
-        if (!kept_)
-            return Guarded([&] { return CutOutDisplay(ReadPngFile(*input_.path), options); });
+        if (!kept_) return *CutOut(input_, options, false);
         return Guarded([&] {
             Display display = *Take();
             if (options.alignFound) display.tiles.emplace(display.picture);
@@ -148,18 +159,6 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
     } catch (const io::FileError&) {
         // The stop has been reported; this is the same trouble or a lesser one.
     }
-}
-
-// What a worker makes of a picture: its display cut out, or nothing for a
-// damaged stretch or a repeat; BadScreenshot says why a picture has none.
-std::optional<Display> CutOut(const Input& input, const RipOptions& options, bool weigh) {
-    if (!input.damage.empty() || input.repeat) return std::nullopt;
-    return Guarded([&] {
-        Display display =
-            CutOutDisplay(input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes), options);
-        if (weigh && display.tiles) WeighRepetition(*display.tiles);
-        return display;
-    });
 }
 
 // Whether the pictures' repetition is weighed where they are decoded: when
