@@ -35,21 +35,18 @@ done
 blocks=$(($(stat -c %s "$WORK/x11/tiles.bin") / 64))
 wait_title "Mosaro - $blocks"
 
-# The compositor, headless and drawn in software.
-: >"$WORK/sway.conf"
+# The compositor, headless and drawn in software. Once it serves, it names its
+# sockets through a FIFO, from the session it gives the programs it starts.
+mkfifo -m 666 "$WORK/sway-ready"
+exec 5<>"$WORK/sway-ready"  # open without waiting for the writer
+printf 'exec sh -c %s\n' "'echo \"\$WAYLAND_DISPLAY \$SWAYSOCK\" >$WORK/sway-ready'" >"$WORK/sway.conf"
 chmod 644 "$WORK/sway.conf"
-WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" XDG_RUNTIME_DIR="$runtime" \
+"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" XDG_RUNTIME_DIR="$runtime" \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
 PIDS+=($!)
-for _ in $(seq 200); do
-    SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1 || true)
-    WAYLAND_SOCKET=$(cd "$runtime" && compgen -G "wayland-?" | head -n 1 || true)
-    [[ -n $SWAYSOCK && -n $WAYLAND_SOCKET ]] && break
-    sleep 0.1
-done
-[[ -n $SWAYSOCK && -n $WAYLAND_SOCKET ]] || fail "sway did not start: $(tail -n 5 "$WORK/sway.log")"
+read -r -t 30 -u 5 WAYLAND_SOCKET SWAYSOCK ||
+    fail "sway did not start: $(tail -n 5 "$WORK/sway.log")"
 
 # The window's title, from sway's tree.
 wayland_title() {
