@@ -58,9 +58,12 @@ def titles(node):
 print(next(titles(json.load(sys.stdin)), ""))'
 }
 
+# A copy of the program that the compositor's user can reach wherever the
+# build tree is (a clone under a private directory, say).
+install -m 755 "$MOSARO" "$WORK/mosaro"
 (cd "$WORK/wayland" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
     XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WAYLAND_SOCKET" QT_QPA_PLATFORM=wayland \
-    "$MOSARO") >"$WORK/mosaro-wayland.log" 2>&1 &
+    "$WORK/mosaro") >"$WORK/mosaro-wayland.log" 2>&1 &
 PIDS+=($!)
 wait_title Mosaro wayland_title
 
