@@ -4,11 +4,12 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 declare -A forbidden=(
-  [io]="capture tileset rip app"
-  [capture]="tileset rip app"
-  [tileset]="capture rip app"
+  [io]="capture tileset level rip app"
+  [capture]="tileset level rip app"
+  [tileset]="capture level rip app"
+  [level]="io capture tileset rip app"
   [rip]="app"
-  [app]="rip"
+  [app]="rip level"
 )
 status=0
 for library in "${!forbidden[@]}"; do
@@ -20,5 +21,5 @@ for library in "${!forbidden[@]}"; do
     fi
   done
 done
-[ $status -eq 0 ] && echo "layering: io < capture, tileset < rip, app; no include crosses it"
+[ $status -eq 0 ] && echo "layering: io < capture, tileset < rip, app; level < rip; no include crosses it"
 exit $status

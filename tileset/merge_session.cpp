@@ -1,5 +1,6 @@
 #include "tileset/merge_session.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "tileset/block_index.h"
@@ -65,6 +66,20 @@ std::size_t MergeSession::Merge(std::span<const std::byte> capture) {
     stored_.Add(fresh);
     if (Clock::now() - synced_ >= kSyncInterval) Sync();
     return fresh.size() / io::kBlockBytes;
+}
+
+std::vector<std::uint32_t> MergeSession::Numbers(std::span<const std::byte> capture) const {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(capture.size() / io::kBlockBytes);
+    for (std::size_t at = 0; at + io::kBlockBytes <= capture.size(); at += io::kBlockBytes) {
+        const std::size_t number =
+            stored_.Find(std::span<const std::byte, io::kBlockBytes>(capture.data() + at,
+                                                                    io::kBlockBytes));
+        if (number == BlockTable::kNone)
+            throw std::logic_error("a block of the capture was never merged");
+        numbers.push_back(static_cast<std::uint32_t>(number));
+    }
+    return numbers;
 }
 
 void MergeSession::Finish() {

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "tileset/stored_blocks.h"
 #include "tileset/tileset_file.h"
@@ -31,6 +33,9 @@ public:
     // Appends the capture's new blocks and returns how many there were. After an
     // io::FileError from here or Finish() the session is done with.
     std::size_t Merge(std::span<const std::byte> capture);
+    // The number in the tile set of each of a merged capture's blocks, in the
+    // capture's order: block n is the tile set's bytes n * 64 on.
+    std::vector<std::uint32_t> Numbers(std::span<const std::byte> capture) const;
     std::size_t BlockCount() const { return file_.BlockCount(); }
     // The tile set's blocks as this session last read them, a chunk at a time.
     template <class Visit>

@@ -33,9 +33,9 @@ void StoredBlocks::Add(std::span<const std::byte> blocks) {
     for (std::size_t number = first; number < count_; ++number) Insert(number);
 }
 
-bool StoredBlocks::Contains(std::span<const std::byte, kBlockBytes> block) const {
+std::size_t StoredBlocks::Find(std::span<const std::byte, kBlockBytes> block) const {
     return table_.Find(block.data(), HashBlock(block.data()),
-                       [this](std::size_t number) { return Block(number); }) != BlockTable::kNone;
+                       [this](std::size_t number) { return Block(number); });
 }
 
 void StoredBlocks::Rehash(std::size_t count) {

@@ -18,7 +18,11 @@ public:
     void Reserve(std::size_t count);
     // Adds the whole blocks, in order.
     void Add(std::span<const std::byte> blocks);
-    bool Contains(std::span<const std::byte, io::kBlockBytes> block) const;
+    bool Contains(std::span<const std::byte, io::kBlockBytes> block) const {
+        return Find(block) != BlockTable::kNone;
+    }
+    // The block's number in the tile set (its first-seen place), or BlockTable::kNone.
+    std::size_t Find(std::span<const std::byte, io::kBlockBytes> block) const;
     std::size_t Count() const { return count_; }
     // The blocks in order, a chunk of whole blocks at a time.
     template <class Visit>

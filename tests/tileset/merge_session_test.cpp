@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <random>
@@ -44,6 +45,13 @@ TEST(MergeSessionTest, AgreesWithThePlainRuleCaptureByCapture) {
                 expected = testing_support::MergedTheSlowWay(expected, blocks);
                 ASSERT_EQ(session.Merge(blocks), expected.size() / 64 - before);
                 ASSERT_EQ(session.BlockCount(), expected.size() / 64);
+                // Each block's number points at its own bytes in the tile set.
+                const std::vector<std::uint32_t> numbers = session.Numbers(blocks);
+                ASSERT_EQ(numbers.size(), blocks.size() / 64);
+                for (std::size_t n = 0; n < numbers.size(); ++n)
+                    ASSERT_TRUE(std::equal(blocks.begin() + n * 64, blocks.begin() + n * 64 + 64,
+                                           expected.begin() + numbers[n] * 64))
+                        << "block " << n;
             }
             session.Finish();
         }

@@ -1,0 +1,386 @@
+#include "level/placement.h"
+
+#include <algorithm>
+#include <compare>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+
+#include "level/grid.h"
+
+namespace level {
+namespace {
+
+// A view is found on the map by its windows of 2 x 2 cells: a single block
+// recurs all over a level, four side by side far less.
+constexpr int kWindowSide = 2;
+// A window met in more places than this says nothing of where a view lies.
+constexpr std::size_t kMostPlaces = 16;
+// The places most windows point at are compared cell by cell.
+constexpr std::size_t kComparedPlaces = 8;
+// A placement rests on at least this many agreeing non-blank cells.
+constexpr int kLeastAgreeing = 4;
+
+struct Place {
+    std::size_t region = 0;
+    int x = 0, y = 0;
+    auto operator<=>(const Place&) const = default;
+};
+
+std::uint64_t Mixed(std::uint64_t value) {
+    value += 0x9E3779B97F4A7C15u;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+
+// The key of the window whose top-left cell is i, j; none for a window of one
+// block, which is everywhere in a wall or the sky.
+std::optional<std::uint64_t> WindowKey(const View& view, int i, int j) {
+    const Cell& first = view.At(i, j);
+    bool same = true;
+    std::uint64_t key = 0;
+    for (int y = j; y < j + kWindowSide; ++y)
+        for (int x = i; x < i + kWindowSide; ++x) {
+            same = same && view.At(x, y) == first;
+            key = Mixed(key ^ view.At(x, y).block);
+        }
+    if (same) return std::nullopt;
+    return key;
+}
+
+template <class Visit>
+void ForEachWindow(const View& view, const Visit& visit) {
+    for (int j = 0; j + kWindowSide <= view.down; ++j)
+        for (int i = 0; i + kWindowSide <= view.across; ++i)
+            if (const auto key = WindowKey(view, i, j)) visit(*key, i, j);
+}
+
+// How a view's cells meet what is already there: equal non-blank cells agree,
+// unequal ones disagree; cells nothing saw, and blank on blank, say nothing.
+// A block that only one view shows (most likely a sprite over the background)
+// disagrees as a flaw, not as evidence of another place.
+struct Score {
+    int agree = 0, disagree = 0, flawed = 0;
+    int Net() const { return agree - disagree; }
+    template <class Once>
+    void Count(const Cell& cell, const Cell& there, const Once& once) {
+        if (cell == there)
+            agree += cell.blank ? 0 : 1;
+        else if (once(cell.block) || once(there.block))
+            ++flawed;
+        else
+            ++disagree;
+    }
+};
+
+// A clear majority of agreeing cells, and no other place nearly as good.
+bool Clear(const Score& best, const std::optional<Score>& second) {
+    return best.agree >= kLeastAgreeing && best.agree >= 2 * (best.disagree + best.flawed) &&
+           (!second || 2 * second->Net() <= best.Net());
+}
+
+// Whether a view could start a region: laid on itself, it fits clearly only
+// where it is. A view of blank and repeated blocks also fits shifted.
+bool Distinct(const View& view) {
+    const auto never = [](std::uint32_t) { return false; };
+    Score self;
+    for (const Cell& cell : view.cells) self.Count(cell, cell, never);
+    std::optional<Score> best;
+    for (int dy = 1 - view.down; dy < view.down; ++dy)
+        for (int dx = 1 - view.across; dx < view.across; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            Score shifted;
+            for (int j = std::max(0, -dy); j < std::min(view.down, view.down - dy); ++j)
+                for (int i = std::max(0, -dx); i < std::min(view.across, view.across - dx); ++i)
+                    shifted.Count(view.At(i, j), view.At(i + dx, j + dy), never);
+            if (!best || shifted.Net() > best->Net()) best = shifted;
+        }
+    return Clear(self, best);
+}
+
+class Placer {
+public:
+    explicit Placer(std::span<const View> views)
+        : views_(views),
+          state_(views.size(), State::Queued),
+          placements_(views.size()),
+          registered_(views.size(), false),
+          distinct_(views.size()) {
+        for (const View& view : views) {
+            std::vector<std::uint32_t> blocks;
+            for (const Cell& cell : view.cells) blocks.push_back(cell.block);
+            std::sort(blocks.begin(), blocks.end());
+            blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+            for (const std::uint32_t block : blocks) ++viewsShowing_[block];
+        }
+    }
+
+    LevelMap Run() {
+        for (std::size_t view = 0; view < views_.size(); ++view) queue_.push_back(view);
+        do Grow();
+        while (StartRegion());
+        LeaveOutTheUnclear();
+        return Map();
+    }
+
+private:
+    enum class State { Queued, Fits, Waiting, Placed };
+    enum class Fit { Fits, Unclear, None };
+    struct Tried {
+        Fit fit = Fit::None;
+        Place place;
+        Score score;
+    };
+    struct Places {
+        std::vector<Place> at;
+        bool common = false;
+    };
+    struct Fitting {
+        Score score;
+        std::size_t view;
+    };
+    // The best placement first: the fewest cells that disagree with other
+    // views, then the most that agree. A view that meets the map on a few
+    // cells of a repeated pattern waits while views that meet it on more are
+    // placed; by then its own place may be on the map too.
+    static bool Worse(const Fitting& a, const Fitting& b) {
+        if (a.score.disagree != b.score.disagree) return a.score.disagree > b.score.disagree;
+        if (a.score.agree != b.score.agree) return a.score.agree < b.score.agree;
+        return a.view > b.view;
+    }
+
+    // Places views, best first, until none fits; each placement wakes the
+    // views that it may fit.
+    void Grow() {
+        for (;;) {
+            for (; !queue_.empty(); queue_.pop_front()) {
+                const std::size_t view = queue_.front();
+                const Tried tried = Try(views_[view]);
+                if (tried.fit != Fit::Fits) {
+                    Wait(view);
+                    continue;
+                }
+                state_[view] = State::Fits;
+                fitting_.push_back({tried.score, view});
+                std::push_heap(fitting_.begin(), fitting_.end(), Worse);
+            }
+            if (fitting_.empty()) return;
+            std::pop_heap(fitting_.begin(), fitting_.end(), Worse);
+            const std::size_t view = fitting_.back().view;
+            fitting_.pop_back();
+            if (state_[view] != State::Fits) continue;
+            // The map has grown since: the view is tried again.
+            const Tried tried = Try(views_[view]);
+            if (tried.fit != Fit::Fits || Shiftable(views_[view], tried.place, tried.score)) {
+                Wait(view);
+            } else if (!fitting_.empty() && Worse({tried.score, view}, fitting_.front())) {
+                fitting_.push_back({tried.score, view});
+                std::push_heap(fitting_.begin(), fitting_.end(), Worse);
+            } else {
+                Put(view, tried.place);
+            }
+        }
+    }
+
+    Score Compare(const View& view, const Grid& grid, int x, int y) const {
+        const auto once = [this](std::uint32_t block) {
+            const auto found = viewsShowing_.find(block);
+            return found == viewsShowing_.end() || found->second < 2;
+        };
+        Score score;
+        for (int j = 0; j < view.down; ++j)
+            for (int i = 0; i < view.across; ++i)
+                if (const Cell* there = grid.At(x + i, y + j))
+                    score.Count(view.At(i, j), *there, once);
+        return score;
+    }
+
+    Tried Try(const View& view) const {
+        std::vector<Place> pointed;
+        bool common = false;
+        ForEachWindow(view, [&](std::uint64_t key, int i, int j) {
+            const auto found = windows_.find(key);
+            if (found == windows_.end()) return;
+            common = common || found->second.common;
+            for (const Place& place : found->second.at)
+                pointed.push_back({place.region, place.x - i, place.y - j});
+        });
+        if (pointed.empty()) return {common ? Fit::Unclear : Fit::None, {}, {}};
+        // The places most windows point at, compared cell by cell, best first.
+        std::sort(pointed.begin(), pointed.end());
+        std::vector<std::pair<std::size_t, Place>> counted;
+        for (std::size_t at = 0; at < pointed.size();) {
+            const std::size_t end = static_cast<std::size_t>(
+                std::upper_bound(pointed.begin() + static_cast<std::ptrdiff_t>(at), pointed.end(),
+                                 pointed[at]) -
+                pointed.begin());
+            counted.push_back({end - at, pointed[at]});
+            at = end;
+        }
+        const std::size_t compared = std::min(kComparedPlaces, counted.size());
+        std::partial_sort(counted.begin(), counted.begin() + static_cast<std::ptrdiff_t>(compared),
+                          counted.end(), [](const auto& a, const auto& b) {
+                              return a.first != b.first ? a.first > b.first : a.second < b.second;
+                          });
+        std::vector<std::pair<Score, Place>> scored;
+        for (std::size_t n = 0; n < compared; ++n) {
+            const Place& place = counted[n].second;
+            scored.push_back({Compare(view, grids_[place.region], place.x, place.y), place});
+        }
+        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+            return a.first.Net() > b.first.Net();
+        });
+        const Score& best = scored.front().first;
+        std::optional<Score> second;
+        if (scored.size() > 1) second = scored[1].first;
+        if (Clear(best, second)) return {Fit::Fits, scored.front().second, best};
+        const bool agrees = best.agree > 0 && best.agree > best.disagree;
+        return {agrees || common ? Fit::Unclear : Fit::None, {}, best};
+    }
+
+    // Whether the view fits nearly as well a little off the best place: where
+    // it meets only a repeated pattern (the ground's), the windows alone may
+    // miss the places that the pattern repeats to.
+    bool Shiftable(const View& view, const Place& place, const Score& best) const {
+        const Grid& grid = grids_[place.region];
+        for (int dy = 1 - view.down; dy < view.down; ++dy)
+            for (int dx = 1 - view.across; dx < view.across; ++dx)
+                if ((dx != 0 || dy != 0) &&
+                    2 * Compare(view, grid, place.x + dx, place.y + dy).Net() > best.Net())
+                    return true;
+        return false;
+    }
+
+    void Put(std::size_t view, const Place& place) {
+        grids_[place.region].Add(views_[view], place.x, place.y);
+        placements_[view] = Placement{place.region, place.x, place.y};
+        state_[view] = State::Placed;
+        ForEachWindow(views_[view], [&](std::uint64_t key, int i, int j) {
+            Places& places = windows_[key];
+            const Place at{place.region, place.x + i, place.y + j};
+            if (places.common ||
+                std::find(places.at.begin(), places.at.end(), at) != places.at.end())
+                return;
+            if (places.at.size() == kMostPlaces) {
+                places.common = true;
+                places.at = {};
+                return;
+            }
+            places.at.push_back(at);
+            Wake(key);
+        });
+    }
+
+    // A view that did not fit waits for the map to grow where its windows are.
+    void Wait(std::size_t view) {
+        if (!registered_[view]) {
+            registered_[view] = true;
+            ForEachWindow(views_[view], [&](std::uint64_t key, int, int) {
+                std::vector<std::size_t>& waiting = waitingOn_[key];
+                if (waiting.empty() || waiting.back() != view) waiting.push_back(view);
+            });
+        }
+        state_[view] = State::Waiting;
+    }
+
+    void Wake(std::uint64_t key) {
+        const auto found = waitingOn_.find(key);
+        if (found == waitingOn_.end()) return;
+        for (const std::size_t view : found->second)
+            if (state_[view] == State::Waiting || state_[view] == State::Fits) {
+                state_[view] = State::Queued;
+                queue_.push_back(view);
+            }
+    }
+
+    // The first waiting view that agrees with nothing placed and could lie in
+    // one place only starts a region of its own.
+    bool StartRegion() {
+        for (std::size_t view = 0; view < views_.size(); ++view) {
+            if (state_[view] != State::Waiting || Try(views_[view]).fit != Fit::None) continue;
+            if (!distinct_[view]) distinct_[view] = Distinct(views_[view]);
+            if (!*distinct_[view]) continue;
+            grids_.emplace_back();
+            Put(view, {grids_.size() - 1, 0, 0});
+            return true;
+        }
+        return false;
+    }
+
+    // A view placed while only one of the places it fits was on the map is
+    // taken off again once the map shows the other: it could go either way.
+    // Each view is judged by what the other views show.
+    void LeaveOutTheUnclear() {
+        for (std::size_t view = 0; view < views_.size(); ++view) {
+            if (!placements_[view]) continue;
+            const Placement& placement = *placements_[view];
+            const Place place{placement.region, placement.x, placement.y};
+            Grid& grid = grids_[place.region];
+            grid.Remove(views_[view], place.x, place.y);
+            const Tried tried = Try(views_[view]);
+            if (tried.fit == Fit::Fits && tried.place == place &&
+                !Shiftable(views_[view], place, tried.score))
+                grid.Add(views_[view], place.x, place.y);
+            else
+                placements_[view].reset();
+        }
+    }
+
+    LevelMap Map() const {
+        LevelMap map;
+        map.placements = placements_;
+        std::unordered_map<std::uint32_t, std::size_t> seen;
+        for (std::size_t view = 0; view < views_.size(); ++view)
+            if (placements_[view])
+                for (const Cell& cell : views_[view].cells) ++seen[cell.block];
+        const auto frequency = [&](std::uint32_t block) {
+            const auto found = seen.find(block);
+            return found == seen.end() ? std::size_t{0} : found->second;
+        };
+        std::vector<Grid::Bounds> bounds;
+        for (const Grid& grid : grids_) {
+            const Grid::Bounds box = bounds.emplace_back(grid.Seen());
+            Region& region = map.regions.emplace_back(Region{
+                box.across, box.down,
+                std::vector<std::uint32_t>(static_cast<std::size_t>(box.across * box.down))});
+            for (int y = 0; y < box.down; ++y)
+                for (int x = 0; x < box.across; ++x)
+                    if (const auto cell = grid.Chosen(box.left + x, box.top + y, frequency))
+                        region.cells[static_cast<std::size_t>(y * box.across + x)] =
+                            cell->block + 1;
+        }
+        for (auto& placement : map.placements)
+            if (placement) {
+                placement->x -= bounds[placement->region].left;
+                placement->y -= bounds[placement->region].top;
+            }
+        return map;
+    }
+
+    std::span<const View> views_;
+    std::vector<State> state_;
+    std::vector<std::optional<Placement>> placements_;
+    std::deque<std::size_t> queue_;
+    std::vector<Grid> grids_;
+    std::unordered_map<std::uint64_t, Places> windows_;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> waitingOn_;
+    std::vector<Fitting> fitting_;  // a heap, the best on top; entries may be stale
+    std::unordered_map<std::uint32_t, std::uint32_t> viewsShowing_;  // a block's views
+    std::vector<bool> registered_;               // under the windows it waits on
+    std::vector<std::optional<bool>> distinct_;  // worked out when first needed
+};
+
+}  // namespace
+
+std::size_t LevelMap::Placed() const {
+    return static_cast<std::size_t>(
+        std::count_if(placements.begin(), placements.end(),
+                      [](const auto& placement) { return placement.has_value(); }));
+}
+
+LevelMap PlaceViews(std::span<const View> views) {
+    return Placer(views).Run();
+}
+
+}  // namespace level
