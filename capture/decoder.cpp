@@ -26,4 +26,15 @@ void DecodeBlock(std::span<const std::byte, kBlockBytes> block, Picture& picture
             }
 }
 
+bool OneColourBlock(std::span<const std::byte, kBlockBytes> block) {
+    // One grey is the same low and high plane byte on every row, each all set or all clear.
+    const std::byte low = block[0], high = block[1];
+    if ((low != std::byte{0} && low != std::byte{0xFF}) ||
+        (high != std::byte{0} && high != std::byte{0xFF}))
+        return false;
+    for (std::size_t at = 0; at < block.size(); at += 2)
+        if (block[at] != low || block[at + 1] != high) return false;
+    return true;
+}
+
 }  // namespace capture

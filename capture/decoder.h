@@ -16,4 +16,8 @@ PixelWord GetPixelBits(std::byte low, std::byte high, int column);
 void DecodeBlock(std::span<const std::byte, kBlockBytes> block, Picture& picture, int left,
                  int top);
 
+// Whether every pixel of an encoded block is the same grey: sky, a wall's
+// inside, nothing that tells one place from another.
+bool OneColourBlock(std::span<const std::byte, kBlockBytes> block);
+
 }  // namespace capture

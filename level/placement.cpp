@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "level/grid.h"
 
@@ -16,10 +17,22 @@ namespace {
 constexpr int kWindowSide = 2;
 // A window met in more places than this says nothing of where a view lies.
 constexpr std::size_t kMostPlaces = 16;
+// Looks at every view once the map is whole, while views still move.
+constexpr int kSettlePasses = 4;
 // The places most windows point at are compared cell by cell.
 constexpr std::size_t kComparedPlaces = 8;
 // A placement rests on at least this many agreeing non-blank cells.
 constexpr int kLeastAgreeing = 4;
+// A place that disagrees with the other views on more cells than the best
+// place, by this many, is not a rival of it.
+constexpr int kRivalDisagreeing = 2;
+// What one cell that disagrees with the other views costs a place, in cells
+// that agree.
+constexpr int kContradiction = 4;
+// A place needs this many agreeing cells for each that disagrees with the
+// other views (a tile that the game animates, say); more contradiction means
+// a repeat of the true place, which the map may not reach.
+constexpr int kMostContradicted = 16;
 
 struct Place {
     std::size_t region = 0;
@@ -62,7 +75,10 @@ void ForEachWindow(const View& view, const Visit& visit) {
 // disagrees as a flaw, not as evidence of another place.
 struct Score {
     int agree = 0, disagree = 0, flawed = 0;
-    int Net() const { return agree - disagree; }
+    // A cell that contradicts the other views weighs more than one that agrees:
+    // a repeat of the true place, shifted by the pattern's period, agrees on
+    // many cells too.
+    int Net() const { return agree - kContradiction * disagree; }
     template <class Once>
     void Count(const Cell& cell, const Cell& there, const Once& once) {
         if (cell == there)
@@ -74,10 +90,18 @@ struct Score {
     }
 };
 
-// A clear majority of agreeing cells, and no other place nearly as good.
-bool Clear(const Score& best, const std::optional<Score>& second) {
-    return best.agree >= kLeastAgreeing && best.agree >= 2 * (best.disagree + best.flawed) &&
-           (!second || 2 * second->Net() <= best.Net());
+// Another place is a rival of the best only when it disagrees with the other
+// views hardly more: a place that many cells contradict is no place at all,
+// however many others agree.
+bool Rival(const Score& other, const Score& best) {
+    return other.disagree <= best.disagree + kRivalDisagreeing;
+}
+
+// A clear majority of agreeing cells, and no rival nearly as good.
+bool Clear(const Score& best, const std::optional<Score>& rival) {
+    return best.agree >= kLeastAgreeing && best.agree >= 2 * best.disagree + best.flawed &&
+           best.disagree * kMostContradicted <= best.agree &&
+           (!rival || 2 * rival->Net() <= best.Net());
 }
 
 // Whether a view could start a region: laid on itself, it fits clearly only
@@ -94,7 +118,7 @@ bool Distinct(const View& view) {
             for (int j = std::max(0, -dy); j < std::min(view.down, view.down - dy); ++j)
                 for (int i = std::max(0, -dx); i < std::min(view.across, view.across - dx); ++i)
                     shifted.Count(view.At(i, j), view.At(i + dx, j + dy), never);
-            if (!best || shifted.Net() > best->Net()) best = shifted;
+            if (Rival(shifted, self) && (!best || shifted.Net() > best->Net())) best = shifted;
         }
     return Clear(self, best);
 }
@@ -120,7 +144,7 @@ public:
         for (std::size_t view = 0; view < views_.size(); ++view) queue_.push_back(view);
         do Grow();
         while (StartRegion());
-        LeaveOutTheUnclear();
+        Settle();
         return Map();
     }
 
@@ -131,6 +155,7 @@ private:
         Fit fit = Fit::None;
         Place place;
         Score score;
+        std::optional<Place> joins;  // where the view fits another region as well
     };
     struct Places {
         std::vector<Place> at;
@@ -179,15 +204,18 @@ private:
                 std::push_heap(fitting_.begin(), fitting_.end(), Worse);
             } else {
                 Put(view, tried.place);
+                if (tried.joins) Join(tried.place, *tried.joins);
             }
         }
     }
 
+    bool Once(std::uint32_t block) const {
+        const auto found = viewsShowing_.find(block);
+        return found == viewsShowing_.end() || found->second < 2;
+    }
+
     Score Compare(const View& view, const Grid& grid, int x, int y) const {
-        const auto once = [this](std::uint32_t block) {
-            const auto found = viewsShowing_.find(block);
-            return found == viewsShowing_.end() || found->second < 2;
-        };
+        const auto once = [this](std::uint32_t block) { return Once(block); };
         Score score;
         for (int j = 0; j < view.down; ++j)
             for (int i = 0; i < view.across; ++i)
@@ -206,7 +234,7 @@ private:
             for (const Place& place : found->second.at)
                 pointed.push_back({place.region, place.x - i, place.y - j});
         });
-        if (pointed.empty()) return {common ? Fit::Unclear : Fit::None, {}, {}};
+        if (pointed.empty()) return {common ? Fit::Unclear : Fit::None, {}, {}, {}};
         // The places most windows point at, compared cell by cell, best first.
         std::sort(pointed.begin(), pointed.end());
         std::vector<std::pair<std::size_t, Place>> counted;
@@ -231,12 +259,33 @@ private:
         std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
             return a.first.Net() > b.first.Net();
         });
-        const Score& best = scored.front().first;
-        std::optional<Score> second;
-        if (scored.size() > 1) second = scored[1].first;
-        if (Clear(best, second)) return {Fit::Fits, scored.front().second, best};
-        const bool agrees = best.agree > 0 && best.agree > best.disagree;
-        return {agrees || common ? Fit::Unclear : Fit::None, {}, best};
+        const auto [best, place] = scored.front();
+        if (!Clear(best, SecondIn(scored, place.region))) {
+            const bool agrees = best.agree > 0 && best.agree > best.disagree;
+            return {agrees || common ? Fit::Unclear : Fit::None, {}, best, {}};
+        }
+        Tried tried{Fit::Fits, place, best, {}};
+        // A view that fits two regions clearly joins them.
+        for (const auto& [score, other] : scored)
+            if (other.region != place.region && Clear(score, SecondIn(scored, other.region))) {
+                tried.joins = other;
+                break;
+            }
+        return tried;
+    }
+
+    // The best rival of the best place in a region, if any.
+    static std::optional<Score> SecondIn(const std::vector<std::pair<Score, Place>>& scored,
+                                         std::size_t region) {
+        const Score* best = nullptr;
+        for (const auto& [score, place] : scored) {
+            if (place.region != region) continue;
+            if (!best)
+                best = &score;
+            else if (Rival(score, *best))
+                return score;
+        }
+        return std::nullopt;
     }
 
     // Whether the view fits nearly as well a little off the best place: where
@@ -246,9 +295,10 @@ private:
         const Grid& grid = grids_[place.region];
         for (int dy = 1 - view.down; dy < view.down; ++dy)
             for (int dx = 1 - view.across; dx < view.across; ++dx)
-                if ((dx != 0 || dy != 0) &&
-                    2 * Compare(view, grid, place.x + dx, place.y + dy).Net() > best.Net())
-                    return true;
+                if (dx != 0 || dy != 0) {
+                    const Score shifted = Compare(view, grid, place.x + dx, place.y + dy);
+                    if (Rival(shifted, best) && 2 * shifted.Net() > best.Net()) return true;
+                }
         return false;
     }
 
@@ -270,6 +320,43 @@ private:
             places.at.push_back(at);
             Wake(key);
         });
+    }
+
+    // Moves the region of `at` into the region of `into`, shifted so that `at`
+    // lies on `into`: a view placed at `into` fits the other region at `at`
+    // too. Not when the two regions' own cells disagree.
+    bool Join(const Place& into, const Place& at) {
+        const int dx = into.x - at.x, dy = into.y - at.y;
+        Grid& target = grids_[into.region];
+        const Grid& source = grids_[at.region];
+        const Grid::Bounds seen = source.Seen();
+        Score overlap;
+        for (int y = seen.top; y < seen.top + seen.down; ++y)
+            for (int x = seen.left; x < seen.left + seen.across; ++x)
+                if (const Cell* cell = source.At(x, y))
+                    if (const Cell* there = target.At(x + dx, y + dy))
+                        overlap.Count(*cell, *there,
+                                      [this](std::uint32_t block) { return Once(block); });
+        if (overlap.disagree * kMostContradicted > overlap.agree) return false;
+        for (std::size_t view = 0; view < views_.size(); ++view) {
+            auto& placement = placements_[view];
+            if (!placement || placement->region != at.region) continue;
+            placement = Placement{into.region, placement->x + dx, placement->y + dy};
+            target.Add(views_[view], placement->x, placement->y);
+        }
+        grids_[at.region] = Grid();
+        for (auto& [key, places] : windows_) {
+            bool moved = false;
+            for (Place& place : places.at)
+                if (place.region == at.region)
+                    place = {into.region, place.x + dx, place.y + dy}, moved = true;
+            if (!moved) continue;
+            std::sort(places.at.begin(), places.at.end());
+            places.at.erase(std::unique(places.at.begin(), places.at.end()), places.at.end());
+            if (places.at.size() > kMostPlaces) places.common = true, places.at = {};
+            Wake(key);
+        }
+        return true;
     }
 
     // A view that did not fit waits for the map to grow where its windows are.
@@ -308,23 +395,36 @@ private:
         return false;
     }
 
-    // A view placed while only one of the places it fits was on the map is
-    // taken off again once the map shows the other: it could go either way.
-    // Each view is judged by what the other views show.
-    void LeaveOutTheUnclear() {
-        for (std::size_t view = 0; view < views_.size(); ++view) {
-            if (!placements_[view]) continue;
-            const Placement& placement = *placements_[view];
-            const Place place{placement.region, placement.x, placement.y};
-            Grid& grid = grids_[place.region];
-            grid.Remove(views_[view], place.x, place.y);
-            const Tried tried = Try(views_[view]);
-            if (tried.fit == Fit::Fits && tried.place == place &&
-                !Shiftable(views_[view], place, tried.score))
-                grid.Add(views_[view], place.x, place.y);
-            else
-                placements_[view].reset();
+    // Each placed view judged again by what all the other views show, now
+    // that the map is whole: one placed while its true place was not yet on
+    // the map moves there; one that fits two places equally is left out; one
+    // that fits another region as well joins the two.
+    void Settle() {
+        for (int pass = 0; pass < kSettlePasses && SettleOnce(); ++pass) {
         }
+    }
+
+    // One look at every view, placed or not; whether any moved.
+    bool SettleOnce() {
+        bool moved = false;
+        for (std::size_t view = 0; view < views_.size(); ++view) {
+            std::optional<Place> was;
+            if (const auto& placement = placements_[view]) {
+                was = Place{placement->region, placement->x, placement->y};
+                grids_[was->region].Remove(views_[view], was->x, was->y);
+            }
+            const Tried tried = Try(views_[view]);
+            if (tried.fit != Fit::Fits || Shiftable(views_[view], tried.place, tried.score)) {
+                moved = moved || was.has_value();
+                placements_[view].reset();
+                continue;
+            }
+            grids_[tried.place.region].Add(views_[view], tried.place.x, tried.place.y);
+            placements_[view] = Placement{tried.place.region, tried.place.x, tried.place.y};
+            moved = moved || was != tried.place;
+            if (tried.joins) moved = Join(tried.place, *tried.joins) || moved;
+        }
+        return moved;
     }
 
     LevelMap Map() const {
@@ -338,22 +438,27 @@ private:
             const auto found = seen.find(block);
             return found == seen.end() ? std::size_t{0} : found->second;
         };
-        std::vector<Grid::Bounds> bounds;
-        for (const Grid& grid : grids_) {
-            const Grid::Bounds box = bounds.emplace_back(grid.Seen());
+        // Regions joined into others are gone; the rest keep their order.
+        std::vector<std::optional<std::size_t>> number(grids_.size());
+        std::vector<Grid::Bounds> bounds(grids_.size());
+        for (std::size_t n = 0; n < grids_.size(); ++n) {
+            const Grid::Bounds box = bounds[n] = grids_[n].Seen();
+            if (box.across == 0) continue;
+            number[n] = map.regions.size();
             Region& region = map.regions.emplace_back(Region{
                 box.across, box.down,
                 std::vector<std::uint32_t>(static_cast<std::size_t>(box.across * box.down))});
             for (int y = 0; y < box.down; ++y)
                 for (int x = 0; x < box.across; ++x)
-                    if (const auto cell = grid.Chosen(box.left + x, box.top + y, frequency))
+                    if (const auto cell = grids_[n].Chosen(box.left + x, box.top + y, frequency))
                         region.cells[static_cast<std::size_t>(y * box.across + x)] =
                             cell->block + 1;
         }
         for (auto& placement : map.placements)
             if (placement) {
-                placement->x -= bounds[placement->region].left;
-                placement->y -= bounds[placement->region].top;
+                const Grid::Bounds& box = bounds[placement->region];
+                *placement = {*number[placement->region], placement->x - box.left,
+                              placement->y - box.top};
             }
         return map;
     }

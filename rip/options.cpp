@@ -36,6 +36,7 @@ enum LongOnly : int {
     kExact,
     kAlign,
     kJobs,
+    kLevel,
 };
 
 // The one table of options: getopt_long reads it, and errors name its entries.
@@ -53,6 +54,7 @@ constexpr option kOptions[] = {
     {"sheet", required_argument, nullptr, kSheet},
     {"columns", required_argument, nullptr, kColumns},
     {"jobs", required_argument, nullptr, 'j'},
+    {"level", required_argument, nullptr, kLevel},
     {nullptr, 0, nullptr, 0},
 };
 // A leading '-' hands over files in order, as code 1, whatever POSIXLY_CORRECT
@@ -81,6 +83,18 @@ int Number(std::string_view text, int least, int most, const std::string& option
                                  option.c_str(), least, most, static_cast<int>(text.size()),
                                  text.data()));
     return value;
+}
+
+// OUT of --level, with a .tmx the user may have written dropped: the files
+// are OUT.tmx, OUT-tiles.png and OUT.png.
+std::filesystem::path LevelBase(std::string_view text) {
+    constexpr std::string_view kMapSuffix = ".tmx";
+    if (text.ends_with(kMapSuffix)) text.remove_suffix(kMapSuffix.size());
+    const std::filesystem::path base(text);
+    if (text.empty() || text.ends_with('/') || base.filename() == "." || base.filename() == "..")
+        throw UsageError(Message("--level wants the name of the map to write, not '%.*s'",
+                                 static_cast<int>(text.size()), text.data()));
+    return base;
 }
 
 capture::Frame ParseFrame(std::string_view text) {
@@ -209,6 +223,9 @@ private:
             case kSheet:
                 o.sheet = std::string(value);
                 break;
+            case kLevel:
+                o.level = LevelBase(value);
+                break;
             case kPalette:
                 o.palette = ParsePalette(value);
                 break;
@@ -247,8 +264,10 @@ private:
 
     void Check() const {
         const RipOptions& o = command_.options;
+        if (o.level && o.files.empty()) throw UsageError("--level needs screenshot files");
         if (o.files.empty() && !o.sheet) throw UsageError("no screenshot files given");
-        if (columnsGiven_ && !o.sheet) throw UsageError("--columns is for --sheet");
+        if (columnsGiven_ && !o.sheet && !o.level)
+            throw UsageError("--columns is for --sheet and --level");
         if (o.exact && o.palette) throw UsageError("--exact and --palette cannot be used together");
         if (o.halfAligned && (o.align || o.alignFound))
             throw UsageError("--half-aligned and --align cannot be used together");
@@ -309,6 +328,11 @@ a well-known emulator palette.
   -j, --jobs N        decode N pictures at once, 1 to {jobs} (default: one a
                       processor); every byte written is the same
       --sheet OUT.png draw {tiles} in the four greys, after any rips
+      --level OUT     after the rips, place this run's views on one map by
+                      their blocks and write OUT.tmx (a Tiled map, a layer a
+                      region), OUT-tiles.png (its tiles: {tiles}) and OUT.png
+                      (OUT-2.png... for more regions) in the run's palette;
+                      best with --align auto
       --columns C     blocks to a row of the sheet (default {columns})
   -h, --help          show this help
       --version       show the version

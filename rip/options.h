@@ -27,6 +27,7 @@ struct RipOptions {
     bool exact = false;              // --exact: the window's rule, other colours white
     bool nearest = false;            // --nearest: other colours to the nearest of the palette
     std::optional<std::filesystem::path> sheet;  // --sheet OUT.png
+    std::optional<std::filesystem::path> level;  // --level OUT: OUT.tmx, OUT-tiles.png, OUT.png
     int columns = capture::kSheetColumns;        // --columns C
     int standardInput = 0;           // where "-" reads from: standard input, or a test's pipe
     int jobs = 0;                    // --jobs N: pictures decoded at once; 0: one a processor

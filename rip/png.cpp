@@ -191,6 +191,7 @@ struct Layout {
     png_uint_32 width, height;
     int depth, colourType;
     std::span<const png_color> palette;
+    std::span<const png_byte> opacity;  // of the first palette entries; the rest opaque
 };
 
 void WriteToMemory(png_structp png, png_bytep data, std::size_t length) {
@@ -232,6 +233,9 @@ bool StartPicture(png_structp png, png_infop info, const Layout& layout) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!layout.palette.empty())
         png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+    if (!layout.opacity.empty())
+        png_set_tRNS(png, info, layout.opacity.data(), static_cast<int>(layout.opacity.size()),
+                     nullptr);
     png_write_info(png, info);
     return true;
 }
@@ -411,26 +415,45 @@ capture::Picture ReadPngFile(const std::filesystem::path& file) {
 }
 
 std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& band) {
-    constexpr int kBits = 2;
-    constexpr int kPerByte = 8 / kBits;
-    std::array<png_color, capture::kGreyOfIndex.size()> palette;
-    for (std::size_t index = 0; index < palette.size(); ++index) {
-        const capture::PixelWord grey = capture::kGreyOfIndex[index];
-        palette[index] = png_color{Channel(grey, 16), Channel(grey, 8), Channel(grey, 0)};
+    return EncodeGreysAs(width, height, capture::kGreyOfIndex, band);
+}
+
+std::vector<std::byte> EncodeGreysAs(int width, int height,
+                                     const std::array<capture::PixelWord, 4>& colours,
+                                     const GreyBands& band, bool clear) {
+    // Four entries fit in 2 bits; the clear fifth needs 4.
+    const int bits = clear ? 4 : 2;
+    const int perByte = 8 / bits;
+    std::vector<png_color> palette;
+    for (const capture::PixelWord colour : colours)
+        palette.push_back(png_color{Channel(colour, 16), Channel(colour, 8), Channel(colour, 0)});
+    std::vector<png_byte> opacity;
+    if (clear) {
+        palette.push_back(png_color{0, 0, 0});
+        opacity.assign(colours.size(), 0xFF);
+        opacity.push_back(0);
     }
-    const Layout layout{static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), kBits,
-                        PNG_COLOR_TYPE_PALETTE, palette};
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) + kPerByte - 1) / kPerByte;
+    const Layout layout{static_cast<png_uint_32>(width),
+                        static_cast<png_uint_32>(height),
+                        bits,
+                        PNG_COLOR_TYPE_PALETTE,
+                        palette,
+                        opacity};
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) + static_cast<std::size_t>(perByte) - 1) /
+        static_cast<std::size_t>(perByte);
     return Encode(layout, rowBytes, [&](png_uint_32 top, Rows& rows) {
         const capture::Picture pixels = band(static_cast<int>(top));
         if (pixels.Width() != width) throw std::logic_error("a band of the wrong width");
-        rows.resize(rowBytes * static_cast<std::size_t>(pixels.Height()));
+        rows.assign(rowBytes * static_cast<std::size_t>(pixels.Height()), 0);
         for (int y = 0; y < pixels.Height(); ++y)
             for (int x = 0; x < width; ++x) {
-                const int index = capture::ColourIndex(pixels.At(x, y));
-                const int shift = 8 - kBits * (x % kPerByte + 1);
+                const capture::PixelWord word = pixels.At(x, y);
+                const int index = clear && word == kClear ? static_cast<int>(colours.size())
+                                                          : capture::ColourIndex(word);
+                const int shift = 8 - bits * (x % perByte + 1);
                 rows[static_cast<std::size_t>(y) * rowBytes +
-                     static_cast<std::size_t>(x / kPerByte)] |=
+                     static_cast<std::size_t>(x / perByte)] |=
                     static_cast<png_byte>(index << shift);
             }
         return static_cast<png_uint_32>(pixels.Height());

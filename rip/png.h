@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -33,5 +34,14 @@ capture::Picture ReadPngFile(const std::filesystem::path& file);
 // from `top` on, at least one, so a tall picture is never whole.
 using GreyBands = std::function<capture::Picture(int top)>;
 std::vector<std::byte> EncodeGreyPng(int width, int height, const GreyBands& band);
+
+// A pixel word that is none of the greys: with `clear`, a clear pixel.
+inline constexpr capture::PixelWord kClear = 0xFF000000;
+
+// The same with the greys drawn in the four colours given, lightest first
+// (the run's palette); with `clear`, kClear pixels are clear.
+std::vector<std::byte> EncodeGreysAs(int width, int height,
+                                     const std::array<capture::PixelWord, 4>& colours,
+                                     const GreyBands& band, bool clear = false);
 
 }  // namespace rip

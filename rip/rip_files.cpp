@@ -15,7 +15,9 @@
 #include "capture/picture_size.h"
 #include "io/message.h"
 #include "io/posix_file.h"
+#include "level/placement.h"
 #include "rip/inputs.h"
+#include "rip/level_file.h"
 #include "rip/ordered_work.h"
 #include "rip/png.h"
 #include "rip/screenshot.h"
@@ -179,6 +181,45 @@ unsigned Threads(const RipOptions& options) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The palette a level is drawn in: the one given, else the first the run met.
+Palette RunPalette(const RipOptions& options, const RunContext& run) {
+    if (options.palette) return *options.palette;
+    if (options.exact || run.palettes.Met().empty()) return kExactGreys;
+    return run.palettes.Met().front();
+}
+
+// What --level places: the run's views in the order merged, and how many
+// were left out for their grid.
+struct LevelViews {
+    std::vector<level::View> views;
+    std::size_t undecided = 0;
+};
+
+int MapTheLevel(const RipOptions& options, const LevelViews& level, const Palette& palette,
+                const tileset::MergeSession& session, Console& console) {
+    const LevelFiles files(*options.level);
+    const level::LevelMap map = level::PlaceViews(level.views);
+    if (map.regions.empty()) {
+        console.Problem(
+            FromProgram(Message("%s: %s", Describe(files, map, level.undecided).c_str(),
+                                level.views.empty() ? "no view was ripped; no map written"
+                                                    : "no view could be placed; no map written")));
+        return 1;
+    }
+    std::vector<std::byte> tileSet;
+    session.ForEachStored([&](std::span<const std::byte> blocks) {
+        tileSet.insert(tileSet.end(), blocks.begin(), blocks.end());
+    });
+    try {
+        WriteLevel(files, map, tileSet, palette, options.columns);
+        console.Line(Describe(files, map, level.undecided));
+    } catch (const io::FileError& error) {
+        console.Problem(FromProgram(error.what()));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RipFiles(const RipOptions& options, Console& console) {
@@ -199,6 +240,7 @@ int RipFiles(const RipOptions& options, Console& console) {
     // the loop (or before a stop), rather than replaced for every file.
     std::vector<std::byte> lastCapture;
     std::size_t lastOrder = 0;
+    LevelViews level;
     // A picture whose grid nothing decided waits for the end of the run, when
     // the tile set knows more; then it is ripped as it is decided, or as undecided.
     std::vector<Waiting> later;
@@ -214,6 +256,11 @@ int RipFiles(const RipOptions& options, Console& console) {
                 Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
         const std::size_t fresh = session.Merge(ripped.capture);
         if (options.alignFound) run.knownTiles.Add(ripped.capture);
+        // A view whose grid was not found may not lie on the level's grid.
+        if (options.level && ripped.undecided) ++level.undecided;
+        if (options.level && !ripped.undecided)
+            level.views.push_back(
+                ViewOf(ripped.capture, ripped.mode, session.Numbers(ripped.capture)));
         if (lastCapture.empty() || input.order >= lastOrder)
             lastCapture = std::move(ripped.capture), lastOrder = input.order;
         ++tally.ripped;
@@ -224,19 +271,20 @@ int RipFiles(const RipOptions& options, Console& console) {
                              Quoted(input.name).c_str(), fresh, Plural(fresh), session.BlockCount(),
                              found.c_str()));
     };
-    // Rips a display whose palette is chosen; with `mayWait`, one that nothing
-    // decides waits.
-    const auto ripOne = [&](Input input, Display display, bool mayWait) {
+    // Rips a display whose palette is chosen; with `waitIn`, one that nothing
+    // decides waits there.
+    const auto ripOne = [&](Input input, Display display, std::vector<Waiting>* waitIn) {
         Ripped ripped;
+        const bool mayWait = waitIn != nullptr;
         try {
             ripped = Guarded([&] { return RipDisplay(display, options, run, mayWait); });
-            if (mayWait)
+            if (waitIn == &later)
                 weighAhead.Note(run.alignment.evidence != Alignment::Evidence::KnownBlocks);
             if (ripped.undecided && mayWait) {
                 Waiting waiting(std::move(input), std::move(display));
                 if (waitingBytes + waiting.Bytes() <= kMostWaitingBytes || waiting.Forget()) {
                     waitingBytes += waiting.Bytes();
-                    return later.push_back(std::move(waiting));
+                    return waitIn->push_back(std::move(waiting));
                 }
                 // Nothing left to keep it in, and it cannot be read again.
                 input = waiting.Of();
@@ -261,7 +309,7 @@ int RipFiles(const RipOptions& options, Console& console) {
         } catch (const BadScreenshot& error) {
             return skip(input, error.what());
         }
-        ripOne(std::move(input), std::move(*display), options.alignFound);
+        ripOne(std::move(input), std::move(*display), options.alignFound ? &later : nullptr);
     };
 
     Inputs inputs(options.files, options.standardInput);
@@ -302,21 +350,37 @@ int RipFiles(const RipOptions& options, Console& console) {
             }
             ripInOrder(std::move(input), std::move(display));
         }
-        // The waiting pictures made ready again on the threads, ripped in order.
-        run.lastTry = true;
-        OrderedWork<Display> again(threads);
-        std::size_t ready = 0;
-        for (Waiting& waiting : later) {
-            while (again.Pending() < ahead && ready < later.size())
-                again.Submit([&options, &next = later[ready++]] { return next.Prepare(options); });
-            try {
-                Display display = again.Next();
-                if (!waiting.Kept()) ChoosePalette(display, options, run);
-                ripOne(waiting.Of(), std::move(display), false);
-            } catch (const BadScreenshot& error) {
-                skip(waiting.Of(), error.what());
+        // The waiting pictures made ready again on the threads, ripped in order;
+        // those still undecided wait once more, so that the blocks of a grid
+        // guessed do not mislead the looks at the others.
+        const auto ripAgain = [&](std::vector<Waiting>& waiting, std::vector<Waiting>* waitIn) {
+            OrderedWork<Display> again(threads);
+            std::size_t ready = 0;
+            for (Waiting& one : waiting) {
+                while (again.Pending() < ahead && ready < waiting.size())
+                    again.Submit(
+                        [&options, &next = waiting[ready++]] { return next.Prepare(options); });
+                try {
+                    Display display = again.Next();
+                    if (!one.Kept()) ChoosePalette(display, options, run);
+                    ripOne(one.Of(), std::move(display), waitIn);
+                } catch (const BadScreenshot& error) {
+                    skip(one.Of(), error.what());
+                }
             }
+        };
+        // Looked at again while the last look decides more of them.
+        run.lastTry = true;
+        for (std::size_t before = 0; !later.empty() && later.size() != before;) {
+            before = later.size();
+            std::vector<Waiting> undecided;
+            ripAgain(later, &undecided);
+            later = std::move(undecided);
+            waitingBytes = 0;
+            for (const Waiting& waiting : later) waitingBytes += waiting.Bytes();
         }
+        run.looksDone = true;
+        ripAgain(later, nullptr);
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const io::FileError& error) {
@@ -327,7 +391,10 @@ int RipFiles(const RipOptions& options, Console& console) {
         return 1;
     }
     console.Line(Summary(tally, session.BlockCount(), run.palettes.Met()));
-    return tally.skipped == 0 ? 0 : 1;
+    const int status = tally.skipped == 0 ? 0 : 1;
+    if (!options.level) return status;
+    return std::max(status,
+                    MapTheLevel(options, level, RunPalette(options, run), session, console));
 }
 
 }  // namespace rip

@@ -145,9 +145,13 @@ Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, 
     Ripped ripped;
     std::string alignment;
     if (options.alignFound) {
-        if (!display.tiles) display.tiles.emplace(display.picture);
-        run.alignment =
-            FindAlignment(*display.tiles, run.known, run.knownTiles, run.alignment, run.lastTry);
+        if (run.looksDone) {
+            run.alignment.evidence = Alignment::Evidence::Undecided;
+        } else {
+            if (!display.tiles) display.tiles.emplace(display.picture);
+            run.alignment = FindAlignment(*display.tiles, run.known, run.knownTiles, run.alignment,
+                                          run.lastTry);
+        }
         ripped.undecided = run.alignment.evidence == Alignment::Evidence::Undecided;
         if (ripped.undecided && mayWait) return ripped;
         mode = capture::AlignedAt(run.alignment.x, run.alignment.y);
@@ -163,6 +167,7 @@ Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, 
     ripped.found = display.found;
     if (!alignment.empty()) ripped.found += (ripped.found.empty() ? "" : ", ") + alignment;
     ripped.capture = capture::EncodeGrid(display.picture, mode);
+    ripped.mode = mode;
     return ripped;
 }
 

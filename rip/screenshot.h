@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/mode.h"
 #include "capture/picture.h"
 #include "rip/alignment.h"
 #include "rip/options.h"
@@ -20,9 +21,10 @@ public:
 };
 
 struct Ripped {
-    std::vector<std::byte> capture;  // what goes into mosaro.bin
-    std::string found;               // the layout and palette, when not a bare 1x display in
-                                     // the exact greys: "border 3x, palette C6DE8C,..."
+    std::vector<std::byte> capture;                  // what goes into mosaro.bin
+    capture::CaptureMode mode = capture::kFullMode;  // its grid
+    std::string found;  // the layout and palette, when not a bare 1x display in
+                        // the exact greys: "border 3x, palette C6DE8C,..."
     std::vector<std::string> warnings;
     bool undecided = false;  // --align auto found no evidence for the grid
 };
@@ -35,6 +37,10 @@ struct RunContext {
     KnownTiles knownTiles;  // the tiles of tiles.bin's blocks, for --align auto
     Alignment alignment;    // where the last picture's grid started
     bool lastTry = false;   // the run's last look at pictures nothing decided
+    // After the last looks: what is still undecided is ripped where the run's
+    // grid was, without looking again (a look then would see the blocks of
+    // grids guessed before it).
+    bool looksDone = false;
 };
 
 // A screenshot's display at one pixel a display pixel, in the greys unless

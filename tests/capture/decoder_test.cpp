@@ -41,4 +41,25 @@ TEST(DecoderTest, BlocksOfAnyBytesRoundTrip) {
     }
 }
 
+// A block is one colour when all its pixels are one grey: each grey alone, and
+// one pixel of another grey anywhere in any tile makes it not one.
+TEST(DecoderTest, OneColourBlockSeesEveryPixel) {
+    for (const PixelWord grey : kGreyOfIndex) {
+        Picture block(capture::kBlockSide, capture::kBlockSide, grey);
+        std::array<std::byte, capture::kBlockBytes> bytes{};
+        capture::EncodeBlock(block, 0, 0, bytes);
+        EXPECT_TRUE(capture::OneColourBlock(bytes)) << std::hex << grey;
+        for (const auto& [x, y] : {std::pair{0, 0}, {15, 0}, {7, 9}, {15, 15}, {8, 8}})
+            for (const PixelWord other : kGreyOfIndex) {
+                if (other == grey) continue;
+                Picture spotted = block;
+                spotted.Set(x, y, other);
+                std::array<std::byte, capture::kBlockBytes> spottedBytes{};
+                capture::EncodeBlock(spotted, 0, 0, spottedBytes);
+                EXPECT_FALSE(capture::OneColourBlock(spottedBytes))
+                    << std::hex << grey << " with " << other << " at " << std::dec << x << "," << y;
+            }
+    }
+}
+
 }  // namespace

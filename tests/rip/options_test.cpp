@@ -76,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(c.options.files.empty());
                       EXPECT_EQ(c.options.columns, capture::kSheetColumns);
                   }},
+        ParseCase{"LevelWithOrWithoutItsSuffix",
+                  {"--level", "maps/one.tmx", "a.png", "--columns", "8"},
+                  [](const rip::Command& c) {
+                      EXPECT_EQ(c.options.level, std::filesystem::path("maps/one"));
+                      EXPECT_EQ(c.options.columns, 8);
+                  }},
         ParseCase{"FilesAfterDoubleDash",
                   {"--", "--bare", "-x.png"},
                   [](const rip::Command& c) {
@@ -160,7 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ColumnsTooMany",
                   {"--sheet", "s.png", "--columns", "5000"},
                   "--columns wants a whole number from 1 to 1024, not '5000'"},
-        UsageCase{"ColumnsWithoutSheet", {"--columns", "4", "a.png"}, "--columns is for --sheet"},
+        UsageCase{"ColumnsWithoutSheet",
+                  {"--columns", "4", "a.png"},
+                  "--columns is for --sheet and --level"},
+        UsageCase{"LevelWithoutFiles", {"--level", "out"}, "--level needs screenshot files"},
+        UsageCase{"LevelADirectory",
+                  {"--level", "maps/", "a.png"},
+                  "--level wants the name of the map to write, not 'maps/'"},
         UsageCase{"FrameOfThree",
                   {"--frame", "1,2,3", "a.png"},
                   "--frame wants four numbers LEFT,TOP,RIGHT,BOTTOM, not '1,2,3'"},

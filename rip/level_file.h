@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "capture/mode.h"
+#include "level/placement.h"
+#include "level/view.h"
+#include "rip/palette.h"
+
+namespace rip {
+
+// A ripped capture as a view of the level: the tile set's numbers of its
+// blocks on the capture's grid.
+level::View ViewOf(std::span<const std::byte> capture, capture::CaptureMode mode,
+                   std::span<const std::uint32_t> numbers);
+
+// The files of --level OUT.
+struct LevelFiles {
+    std::filesystem::path map, tiles;
+    std::filesystem::path Picture(std::size_t region) const;  // OUT.png, OUT-2.png, ...
+    explicit LevelFiles(const std::filesystem::path& base);
+
+private:
+    std::filesystem::path base_;
+};
+
+// Writes the map of placed views, its tile sheet (the tile set's blocks,
+// `columns` to a row) and each region's picture, all in the palette's
+// colours. Throws io::FileError when a file cannot be written.
+void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
+                std::span<const std::byte> tileSet, const Palette& palette, int columns);
+
+// "OUT.tmx: 58 of 60 views placed, in 1 region; 2 left out", counting
+// `undecided` more views left out for their grid.
+std::string Describe(const LevelFiles& files, const level::LevelMap& map, std::size_t undecided);
+
+}  // namespace rip

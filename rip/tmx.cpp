@@ -1,0 +1,77 @@
+#include "rip/tmx.h"
+
+#include <algorithm>
+
+#include "io/formats.h"
+#include "io/message.h"
+
+namespace rip {
+namespace {
+
+using io::Message;
+
+// A file name in an attribute: any character of its own, none of XML's.
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped += c;
+        }
+    return escaped;
+}
+
+std::string Layer(const level::Region& region, int number, int across, int down) {
+    std::string layer = Message(
+        " <layer id=\"%d\" name=\"region %d\" width=\"%d\" height=\"%d\"%s>\n"
+        "  <data encoding=\"csv\">\n",
+        number, number, across, down, number == 1 ? "" : " visible=\"0\"");
+    for (int y = 0; y < down; ++y) {
+        for (int x = 0; x < across; ++x) {
+            const bool inside = x < region.across && y < region.down;
+            layer += std::to_string(inside ? region.At(x, y) : 0);
+            if (x + 1 < across || y + 1 < down) layer += ',';
+        }
+        layer += '\n';
+    }
+    return layer + "  </data>\n </layer>\n";
+}
+
+}  // namespace
+
+std::string TiledMap(std::span<const level::Region> regions, const TileSheet& sheet) {
+    int across = 0, down = 0;
+    for (const level::Region& region : regions)
+        across = std::max(across, region.across), down = std::max(down, region.down);
+    const int side = io::kBlockSide;
+    std::string map = Message(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" "
+        "width=\"%d\" height=\"%d\" tilewidth=\"%d\" tileheight=\"%d\" infinite=\"0\" "
+        "nextlayerid=\"%zu\" nextobjectid=\"1\">\n"
+        " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"%d\" tileheight=\"%d\" "
+        "tilecount=\"%zu\" columns=\"%d\">\n"
+        "  <image source=\"%s\" width=\"%d\" height=\"%d\"/>\n"
+        " </tileset>\n",
+        across, down, side, side, regions.size() + 1, side, side, sheet.count, sheet.columns,
+        Escaped(sheet.image).c_str(), sheet.width, sheet.height);
+    for (std::size_t n = 0; n < regions.size(); ++n)
+        map += Layer(regions[n], static_cast<int>(n + 1), across, down);
+    return map + "</map>\n";
+}
+
+}  // namespace rip

@@ -1,0 +1,351 @@
+// --level on generated levels: the views of a scrolling level, with sprites, in
+// random order, ripped with --align auto and placed on one map, against the
+// truth of the level they were cut from. The map is read as Tiled reads it,
+// with an XML parser, and drawn again from its own tile sheet.
+#include "support/level.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "capture/crop.h"
+#include "capture/grey.h"
+#include "rip/command.h"
+#include "rip/png.h"
+#include "support/screenshots.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using capture::Picture;
+using testing_support::TempDir;
+constexpr int kSide = 16;
+
+struct Layer {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> cells;  // tile numbers, 0 for none
+    std::uint32_t At(int x, int y) const { return cells[static_cast<std::size_t>(y * width + x)]; }
+};
+
+struct Map {
+    int width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+    int firstGid = 0, tileCount = 0, columns = 0, imageWidth = 0, imageHeight = 0;
+    std::string image;
+    std::vector<Layer> layers;
+};
+
+using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+std::string Attribute(xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (!value) {
+        ADD_FAILURE() << "no " << name << " on <" << node->name << ">";
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+int Number(xmlNode* node, const char* name) {
+    const std::string text = Attribute(node, name);
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size())
+        << name << "=\"" << text << "\" is not a number";
+    return value;
+}
+
+bool Named(xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// Tiled's CSV: numbers between commas and line breaks.
+std::vector<std::uint32_t> Csv(const std::string& text) {
+    std::vector<std::uint32_t> numbers;
+    std::string field;
+    std::istringstream fields(text);
+    while (std::getline(fields, field, ',')) {
+        field.erase(std::remove_if(field.begin(), field.end(), ::isspace), field.end());
+        numbers.push_back(static_cast<std::uint32_t>(std::stoul(field)));
+    }
+    return numbers;
+}
+
+Map ReadMap(const std::filesystem::path& file) {
+    const Document document(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    Map map;
+    if (!document) {
+        ADD_FAILURE() << file << " is not well-formed XML";
+        return map;
+    }
+    xmlNode* root = xmlDocGetRootElement(document.get());
+    EXPECT_TRUE(Named(root, "map"));
+    EXPECT_EQ(Attribute(root, "orientation"), "orthogonal");
+    map.width = Number(root, "width"), map.height = Number(root, "height");
+    map.tileWidth = Number(root, "tilewidth"), map.tileHeight = Number(root, "tileheight");
+    for (xmlNode* node = root->children; node; node = node->next) {
+        if (Named(node, "tileset")) {
+            map.firstGid = Number(node, "firstgid"), map.tileCount = Number(node, "tilecount");
+            map.columns = Number(node, "columns");
+            EXPECT_EQ(Number(node, "tilewidth"), map.tileWidth);
+            EXPECT_EQ(Number(node, "tileheight"), map.tileHeight);
+            for (xmlNode* image = node->children; image; image = image->next)
+                if (Named(image, "image")) {
+                    map.image = Attribute(image, "source");
+                    map.imageWidth = Number(image, "width");
+                    map.imageHeight = Number(image, "height");
+                }
+        } else if (Named(node, "layer")) {
+            Layer& layer = map.layers.emplace_back();
+            layer.width = Number(node, "width"), layer.height = Number(node, "height");
+            for (xmlNode* data = node->children; data; data = data->next)
+                if (Named(data, "data")) {
+                    EXPECT_EQ(Attribute(data, "encoding"), "csv");
+                    xmlChar* text = xmlNodeGetContent(data);
+                    layer.cells = Csv(reinterpret_cast<const char*>(text));
+                    xmlFree(text);
+                }
+        }
+    }
+    return map;
+}
+
+// The map's parts agree: tiles of 16, the sheet as large as its attributes
+// say and holding every tile, each layer as large as the map, each cell a
+// tile of the sheet or 0.
+void ExpectConsistent(const Map& map, const Picture& sheet) {
+    EXPECT_EQ(map.tileWidth, kSide);
+    EXPECT_EQ(map.tileHeight, kSide);
+    EXPECT_EQ(map.firstGid, 1);
+    EXPECT_EQ(sheet.Width(), map.imageWidth);
+    EXPECT_EQ(sheet.Height(), map.imageHeight);
+    EXPECT_EQ(map.imageWidth, map.columns * kSide);
+    EXPECT_LE(map.tileCount, map.columns * (map.imageHeight / kSide));
+    for (const Layer& layer : map.layers) {
+        EXPECT_EQ(layer.width, map.width);
+        EXPECT_EQ(layer.height, map.height);
+        ASSERT_EQ(layer.cells.size(), static_cast<std::size_t>(map.width * map.height));
+        for (const std::uint32_t cell : layer.cells)
+            ASSERT_LE(cell, static_cast<std::uint32_t>(map.tileCount));
+    }
+}
+
+// A layer drawn as Tiled draws it, from the sheet; cells without a tile stay
+// kClear.
+Picture DrawLayer(const Layer& layer, const Picture& sheet, int columns) {
+    Picture drawn(layer.width * kSide, layer.height * kSide, rip::kClear);
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            if (const std::uint32_t tile = layer.At(x, y); tile != 0) {
+                const int left =
+                    static_cast<int>((tile - 1) % static_cast<std::uint32_t>(columns)) * kSide;
+                const int top =
+                    static_cast<int>((tile - 1) / static_cast<std::uint32_t>(columns)) * kSide;
+                for (int j = 0; j < kSide; ++j)
+                    for (int i = 0; i < kSide; ++i)
+                        drawn.Set(x * kSide + i, y * kSide + j, sheet.At(left + i, top + j));
+            }
+    return drawn;
+}
+
+bool SameCell(const Picture& a, int ax, int ay, const Picture& b, int bx, int by) {
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i)
+            if (a.At(ax * kSide + i, ay * kSide + j) != b.At(bx * kSide + i, by * kSide + j))
+                return false;
+    return true;
+}
+
+// Each cell of the picture as a number: equal cells, equal numbers.
+std::vector<int> CellIds(const Picture& picture,
+                         std::map<std::vector<capture::PixelWord>, int>& ids) {
+    std::vector<int> cells;
+    for (int y = 0; y + kSide <= picture.Height(); y += kSide)
+        for (int x = 0; x + kSide <= picture.Width(); x += kSide) {
+            std::vector<capture::PixelWord> pixels;
+            for (int j = 0; j < kSide; ++j)
+                for (int i = 0; i < kSide; ++i) pixels.push_back(picture.At(x + i, y + j));
+            cells.push_back(ids.try_emplace(pixels, static_cast<int>(ids.size())).first->second);
+        }
+    return cells;
+}
+
+struct Outcome {
+    std::string out;
+    int status;
+};
+
+Outcome RipLevel(const TempDir& dir, const std::vector<std::string>& files) {
+    std::vector<std::string> arguments = {
+        "-C", dir.Path().string(), "--bare", "--align", "auto", "--level", (dir / "out").string()};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::vector<const char*> pointers;
+    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+    std::ostringstream out, err;
+    const int status = rip::RunCommand(pointers, out, err, false);
+    return {out.str() + err.str(), status};
+}
+
+std::vector<std::string> WriteViews(const TempDir& shots, const testing_support::Level& level,
+                                    std::uint32_t seed, const std::string& prefix = "view") {
+    std::vector<std::size_t> order(level.views.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    std::vector<std::string> files;
+    for (const std::size_t index : order) {
+        files.push_back((shots / (prefix + "-" + std::to_string(index) + ".png")).string());
+        testing_support::WriteBytes(files.back(),
+                                    testing_support::EncodePng(level.views[index].picture));
+    }
+    return files;
+}
+
+// "out.tmx: 58 of 60 views placed, in 1 region; 2 left out"
+struct Said {
+    int placed = -1, views = -1, regions = -1, leftOut = -1;
+};
+Said LevelLine(const std::string& out) {
+    const std::regex line(
+        R"(out\.tmx: (\d+) of (\d+) views? placed, in (\d+) regions?; (\d+) left out)");
+    std::smatch match;
+    Said said;
+    if (std::regex_search(out, match, line))
+        said = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+    else
+        ADD_FAILURE() << "no level line in:\n" << out;
+    return said;
+}
+
+class LevelMapTest : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(LevelMapTest, ViewsInRandomOrderMakeTheLevelsMap) {
+    const testing_support::Level level = testing_support::MakeLevel(GetParam());
+    TempDir shots, dir;
+    const Outcome run = RipLevel(dir, WriteViews(shots, level, GetParam()));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Said said = LevelLine(run.out);
+    EXPECT_EQ(said.views, 60);
+    EXPECT_EQ(said.regions, 1);
+
+    const Map map = ReadMap(dir / "out.tmx");
+    ASSERT_EQ(map.image, "out-tiles.png");
+    const Picture sheet = rip::ReadPngFile(dir / map.image);
+    ExpectConsistent(map, sheet);
+    ASSERT_EQ(map.layers.size(), 1u);
+    const Layer& layer = map.layers.front();
+    const Picture drawn = rip::ReadPngFile(dir / "out.png");
+    ASSERT_EQ(drawn.Width(), layer.width * kSide);
+    ASSERT_EQ(drawn.Height(), layer.height * kSide);
+
+    // Drawn from the sheet, the layer is the picture, cell by cell.
+    const Picture fromSheet = DrawLayer(layer, sheet, map.columns);
+    std::size_t covered = 0;
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            if (layer.At(x, y) != 0) {
+                ++covered;
+                EXPECT_TRUE(SameCell(fromSheet, x, y, drawn, x, y)) << "cell " << x << "," << y;
+            }
+
+    // Where the map lies in the level: the shift at which most cells agree.
+    std::map<std::vector<capture::PixelWord>, int> ids;
+    const std::vector<int> truth = CellIds(level.picture, ids);
+    const std::vector<int> mapped = CellIds(drawn, ids);
+    const int levelAcross = level.picture.Width() / kSide,
+              levelDown = level.picture.Height() / kSide;
+    std::size_t best = 0;
+    for (int dy = -layer.height; dy <= levelDown; ++dy)
+        for (int dx = -layer.width; dx <= levelAcross; ++dx) {
+            std::size_t right = 0;
+            for (int y = 0; y < layer.height; ++y)
+                for (int x = 0; x < layer.width; ++x) {
+                    const int lx = x + dx, ly = y + dy;
+                    right += layer.At(x, y) != 0 && lx >= 0 && ly >= 0 && lx < levelAcross &&
+                             ly < levelDown &&
+                             mapped[static_cast<std::size_t>(y * layer.width + x)] ==
+                                 truth[static_cast<std::size_t>(ly * levelAcross + lx)];
+                }
+            best = std::max(best, right);
+        }
+    const double share = static_cast<double>(best) / static_cast<double>(covered);
+    std::cout << "seed " << GetParam() << ": " << said.placed << " of 60 views placed, "
+              << said.leftOut << " left out; " << best << " of " << covered
+              << " cells the level's own (" << 100 * share << " %)\n";
+    EXPECT_GE(share, 0.99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LevelMapTest, testing::Range(1u, 7u));
+
+// Two levels with nothing in common give a region each: two layers, two
+// pictures.
+TEST(LevelTest, TwoLevelsGiveTwoRegions) {
+    TempDir shots, dir;
+    const testing_support::Level first = testing_support::MakeLevel(21);
+    const testing_support::Level second = testing_support::MakeLevel(22);
+    std::vector<std::string> files = WriteViews(shots, first, 1, "a");
+    const std::vector<std::string> other = WriteViews(shots, second, 2, "b");
+    files.insert(files.end(), other.begin(), other.end());
+    const Outcome run = RipLevel(dir, files);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(LevelLine(run.out).regions, 2) << run.out;
+    // No view of either level is ripped at a grid decided wrongly: its blocks
+    // would start a region of their own. Those undecided are left out.
+    const std::regex decided(R"(([ab])-(\d+)\.png: .*aligned (\d+),(\d+))");
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, decided)) continue;
+        const auto& view = (match[1] == "a" ? first : second).views[std::stoul(match[2])];
+        EXPECT_EQ(std::stoi(match[3]), (kSide - view.x % kSide) % kSide) << line;
+        EXPECT_EQ(std::stoi(match[4]), (kSide - view.y % kSide) % kSide) << line;
+    }
+    const Map map = ReadMap(dir / "out.tmx");
+    EXPECT_EQ(map.layers.size(), 2u);
+    ExpectConsistent(map, rip::ReadPngFile(dir / map.image));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out-2.png"));
+}
+
+// A view of only blank and repeated blocks could go anywhere: it is left out,
+// and starts no region of its own.
+TEST(LevelTest, AViewThatCouldGoAnywhereIsLeftOut) {
+    const testing_support::Level level = testing_support::MakeLevel(3, 40, 20, 30);
+    TempDir shots;
+    std::vector<std::string> files = WriteViews(shots, level, 3);
+    TempDir without;
+    const Said before = LevelLine(RipLevel(without, files).out);
+
+    // The sky, and a wall of one of the level's blocks: copied from the
+    // level, so the wall's block is one that the map holds.
+    Picture wall(capture::kDisplayWidth, capture::kDisplayHeight, capture::kWhite);
+    const Picture& view = level.views.front().picture;
+    for (int y = 0; y < wall.Height(); ++y)
+        for (int x = 0; x < wall.Width(); ++x)
+            if ((y / kSide) % 2 == 1) wall.Set(x, y, view.At(x % kSide + 48, y % kSide + 112));
+    for (const auto& [name, picture] :
+         {std::pair{"sky.png",
+                    Picture(capture::kDisplayWidth, capture::kDisplayHeight, capture::kWhite)},
+          std::pair{"wall.png", wall}}) {
+        files.insert(files.begin(), (shots / name).string());
+        testing_support::WriteBytes(files.front(), testing_support::EncodePng(picture));
+    }
+    TempDir with;
+    const Said after = LevelLine(RipLevel(with, files).out);
+    EXPECT_EQ(after.views, before.views + 2);
+    EXPECT_EQ(after.placed, before.placed);
+    EXPECT_EQ(after.leftOut, before.leftOut + 2);
+    EXPECT_EQ(after.regions, before.regions);
+}
+
+}  // namespace
