@@ -9,35 +9,37 @@ void Grid::Add(const View& view, int x, int y) {
     Cover(x, y, view.across, view.down);
     for (int j = 0; j < view.down; ++j)
         for (int i = 0; i < view.across; ++i) {
-            Votes& votes = Slot(x + i, y + j);
+            const std::size_t index = Index(x + i, y + j);
+            Votes& votes = votes_[index];
             const Cell& cell = view.At(i, j);
-            auto counted = std::find_if(votes.counts.begin(), votes.counts.end(),
+            auto counted = std::find_if(votes.begin(), votes.end(),
                                         [&](const auto& count) { return count.first == cell; });
-            if (counted == votes.counts.end()) counted = votes.counts.insert(counted, {cell, 0});
+            if (counted == votes.end()) counted = votes.insert(counted, {cell, 0});
             ++counted->second;
-            ChooseTop(votes);
+            ChooseTop(index);
         }
 }
 
 void Grid::Remove(const View& view, int x, int y) {
     for (int j = 0; j < view.down; ++j)
         for (int i = 0; i < view.across; ++i) {
-            Votes& votes = Slot(x + i, y + j);
+            const std::size_t index = Index(x + i, y + j);
+            Votes& votes = votes_[index];
             const Cell& cell = view.At(i, j);
-            const auto counted =
-                std::find_if(votes.counts.begin(), votes.counts.end(),
-                             [&](const auto& count) { return count.first == cell; });
-            if (--counted->second == 0) votes.counts.erase(counted);
-            ChooseTop(votes);
+            const auto counted = std::find_if(
+                votes.begin(), votes.end(), [&](const auto& count) { return count.first == cell; });
+            if (--counted->second == 0) votes.erase(counted);
+            ChooseTop(index);
         }
 }
 
 // The first of the most seen: a later block takes over only with more.
-void Grid::ChooseTop(Votes& votes) {
+void Grid::ChooseTop(std::size_t index) {
+    const Votes& votes = votes_[index];
     const auto most =
-        std::max_element(votes.counts.begin(), votes.counts.end(),
+        std::max_element(votes.begin(), votes.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
-    votes.top = most == votes.counts.end() ? std::nullopt : std::optional(most->first);
+    tops_[index] = most == votes.end() ? Cell{kUnseen, false} : most->first;
 }
 
 Grid::Bounds Grid::Seen() const {
@@ -58,6 +60,7 @@ void Grid::Cover(int x, int y, int across, int down) {
     if (votes_.empty()) {
         left_ = x, top_ = y, across_ = across, down_ = down;
         votes_.resize(static_cast<std::size_t>(across * down));
+        tops_.assign(votes_.size(), Cell{kUnseen, false});
         return;
     }
     int left = left_, top = top_, right = left_ + across_, bottom = top_ + down_;
@@ -66,13 +69,17 @@ void Grid::Cover(int x, int y, int across, int down) {
     if (x + across > right) right = x + across + across_;
     if (y + down > bottom) bottom = y + down + down_;
     if (left == left_ && top == top_ && right == left_ + across_ && bottom == top_ + down_) return;
-    std::vector<Votes> grown(static_cast<std::size_t>((right - left) * (bottom - top)));
+    const auto size = static_cast<std::size_t>((right - left) * (bottom - top));
+    std::vector<Votes> votes(size);
+    std::vector<Cell> tops(size, Cell{kUnseen, false});
     for (int j = 0; j < down_; ++j)
-        for (int i = 0; i < across_; ++i)
-            grown[static_cast<std::size_t>((top_ + j - top) * (right - left) +
-                                           (left_ + i - left))] =
-                std::move(Slot(left_ + i, top_ + j));
-    votes_ = std::move(grown);
+        for (int i = 0; i < across_; ++i) {
+            const auto to =
+                static_cast<std::size_t>((top_ + j - top) * (right - left) + (left_ + i - left));
+            votes[to] = std::move(votes_[Index(left_ + i, top_ + j)]);
+            tops[to] = tops_[Index(left_ + i, top_ + j)];
+        }
+    votes_ = std::move(votes), tops_ = std::move(tops);
     left_ = left, top_ = top, across_ = right - left, down_ = bottom - top;
 }
 

@@ -1,6 +1,7 @@
 #include "level/placement.h"
 
 #include <algorithm>
+#include <climits>
 #include <compare>
 #include <deque>
 #include <optional>
@@ -16,11 +17,19 @@ namespace {
 // recurs all over a level, four side by side far less.
 constexpr int kWindowSide = 2;
 // A window met in more places than this says nothing of where a view lies.
-constexpr std::size_t kMostPlaces = 16;
+constexpr std::size_t kMostPlaces = 8;
+// A place that this many times fewer windows point at than the best is
+// not compared.
+constexpr std::size_t kFewerVotes = 4;
+// A window wakes the views that wait on it for its first few places only.
+constexpr std::size_t kWakingPlaces = 1;
+// How far off its place a view is laid to see whether a short repeated
+// pattern (ground, a brick wall) fits it as well; the windows find longer repeats.
+constexpr int kShiftReach = 4;
 // Looks at every view once the map is whole, while views still move.
-constexpr int kSettlePasses = 4;
+constexpr int kSettlePasses = 2;
 // The places most windows point at are compared cell by cell.
-constexpr std::size_t kComparedPlaces = 8;
+constexpr std::size_t kComparedPlaces = 4;
 // A placement rests on at least this many agreeing non-blank cells.
 constexpr int kLeastAgreeing = 4;
 // A place that disagrees with the other views on more cells than the best
@@ -125,18 +134,34 @@ bool Distinct(const View& view) {
 
 class Placer {
 public:
+    // The views' blocks are renumbered 0, 1, ... as first met, so that what
+    // is known of a block is a look into a vector.
     explicit Placer(std::span<const View> views)
-        : views_(views),
+        : views_(views.begin(), views.end()),
           state_(views.size(), State::Queued),
           placements_(views.size()),
-          registered_(views.size(), false),
-          distinct_(views.size()) {
-        for (const View& view : views) {
-            std::vector<std::uint32_t> blocks;
-            for (const Cell& cell : view.cells) blocks.push_back(cell.block);
-            std::sort(blocks.begin(), blocks.end());
-            blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-            for (const std::uint32_t block : blocks) ++viewsShowing_[block];
+          registered_(views.size(), false) {
+        std::unordered_map<std::uint32_t, std::uint32_t> dense;
+        std::unordered_map<std::uint64_t, std::uint32_t> keys;  // a window's number
+        for (View& view : views_) {
+            for (Cell& cell : view.cells) {
+                const auto [found, added] =
+                    dense.try_emplace(cell.block, static_cast<std::uint32_t>(blocks_.size()));
+                if (added) blocks_.push_back(cell.block), viewsShowing_.push_back(0);
+                cell.block = found->second;
+            }
+            std::vector<std::uint32_t> shown;
+            for (const Cell& cell : view.cells) shown.push_back(cell.block);
+            std::sort(shown.begin(), shown.end());
+            shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+            for (const std::uint32_t block : shown) ++viewsShowing_[block];
+            auto& windows = windowsOf_.emplace_back();
+            ForEachWindow(view, [&](std::uint64_t key, int i, int j) {
+                const auto [found, added] =
+                    keys.try_emplace(key, static_cast<std::uint32_t>(windows_.size()));
+                if (added) windows_.emplace_back(), waitingOn_.emplace_back();
+                windows.push_back({found->second, i, j});
+            });
         }
     }
 
@@ -181,7 +206,7 @@ private:
         for (;;) {
             for (; !queue_.empty(); queue_.pop_front()) {
                 const std::size_t view = queue_.front();
-                const Tried tried = Try(views_[view]);
+                const Tried tried = Try(view);
                 if (tried.fit != Fit::Fits) {
                     Wait(view);
                     continue;
@@ -196,7 +221,7 @@ private:
             fitting_.pop_back();
             if (state_[view] != State::Fits) continue;
             // The map has grown since: the view is tried again.
-            const Tried tried = Try(views_[view]);
+            const Tried tried = Try(view);
             if (tried.fit != Fit::Fits || Shiftable(views_[view], tried.place, tried.score)) {
                 Wait(view);
             } else if (!fitting_.empty() && Worse({tried.score, view}, fitting_.front())) {
@@ -209,41 +234,57 @@ private:
         }
     }
 
-    bool Once(std::uint32_t block) const {
-        const auto found = viewsShowing_.find(block);
-        return found == viewsShowing_.end() || found->second < 2;
-    }
+    bool Once(std::uint32_t block) const { return viewsShowing_[block] < 2; }
 
-    Score Compare(const View& view, const Grid& grid, int x, int y) const {
+    // The score of the view at x, y; with `mostDisagreeing`, it stops once more
+    // cells than that disagree.
+    Score Compare(const View& view, const Grid& grid, int x, int y,
+                  int mostDisagreeing = INT_MAX) const {
         const auto once = [this](std::uint32_t block) { return Once(block); };
         Score score;
-        for (int j = 0; j < view.down; ++j)
-            for (int i = 0; i < view.across; ++i)
-                if (const Cell* there = grid.At(x + i, y + j))
-                    score.Count(view.At(i, j), *there, once);
+        for (int j = 0; j < view.down && score.disagree <= mostDisagreeing; ++j) {
+            const Grid::Row row = grid.RowAt(y + j, x, view.across);
+            for (int i = row.first; i < row.end; ++i)
+                if (const Cell& there = row.cells[i - row.first]; Grid::Seen(there))
+                    score.Count(view.At(i, j), there, once);
+        }
         return score;
     }
 
-    Tried Try(const View& view) const {
-        std::vector<Place> pointed;
+    // A place as one number, in the order of Place: region, then x, then y.
+    static constexpr int kCoordinateBits = 24;
+    static constexpr std::int64_t kCoordinateMiddle = std::int64_t{1} << (kCoordinateBits - 1);
+    static std::uint64_t Packed(const Place& place) {
+        return static_cast<std::uint64_t>(place.region) << (2 * kCoordinateBits) |
+               static_cast<std::uint64_t>(place.x + kCoordinateMiddle) << kCoordinateBits |
+               static_cast<std::uint64_t>(place.y + kCoordinateMiddle);
+    }
+    static Place Unpacked(std::uint64_t packed) {
+        constexpr std::uint64_t kMask = (std::uint64_t{1} << kCoordinateBits) - 1;
+        return {static_cast<std::size_t>(packed >> (2 * kCoordinateBits)),
+                static_cast<int>(static_cast<std::int64_t>(packed >> kCoordinateBits & kMask) -
+                                 kCoordinateMiddle),
+                static_cast<int>(static_cast<std::int64_t>(packed & kMask) - kCoordinateMiddle)};
+    }
+    Tried Try(std::size_t which) const {
+        const View& view = views_[which];
+        // Places as sortable numbers: sorting them is most of a try.
+        pointed_.clear();
         bool common = false;
-        ForEachWindow(view, [&](std::uint64_t key, int i, int j) {
-            const auto found = windows_.find(key);
-            if (found == windows_.end()) return;
-            common = common || found->second.common;
-            for (const Place& place : found->second.at)
-                pointed.push_back({place.region, place.x - i, place.y - j});
-        });
-        if (pointed.empty()) return {common ? Fit::Unclear : Fit::None, {}, {}, {}};
+        for (const auto& [key, i, j] : windowsOf_[which]) {
+            const Places& places = windows_[key];
+            common = common || places.common;
+            for (const Place& place : places.at)
+                pointed_.push_back(Packed({place.region, place.x - i, place.y - j}));
+        }
+        if (pointed_.empty()) return {common ? Fit::Unclear : Fit::None, {}, {}, {}};
         // The places most windows point at, compared cell by cell, best first.
-        std::sort(pointed.begin(), pointed.end());
+        std::sort(pointed_.begin(), pointed_.end());
         std::vector<std::pair<std::size_t, Place>> counted;
-        for (std::size_t at = 0; at < pointed.size();) {
-            const std::size_t end = static_cast<std::size_t>(
-                std::upper_bound(pointed.begin() + static_cast<std::ptrdiff_t>(at), pointed.end(),
-                                 pointed[at]) -
-                pointed.begin());
-            counted.push_back({end - at, pointed[at]});
+        for (std::size_t at = 0; at < pointed_.size();) {
+            std::size_t end = at + 1;
+            while (end < pointed_.size() && pointed_[end] == pointed_[at]) ++end;
+            counted.push_back({end - at, Unpacked(pointed_[at])});
             at = end;
         }
         const std::size_t compared = std::min(kComparedPlaces, counted.size());
@@ -253,6 +294,8 @@ private:
                           });
         std::vector<std::pair<Score, Place>> scored;
         for (std::size_t n = 0; n < compared; ++n) {
+            // A place few windows point at agrees on few cells: no rival.
+            if (n > 0 && kFewerVotes * counted[n].first < counted[0].first) break;
             const Place& place = counted[n].second;
             scored.push_back({Compare(view, grids_[place.region], place.x, place.y), place});
         }
@@ -293,10 +336,11 @@ private:
     // miss the places that the pattern repeats to.
     bool Shiftable(const View& view, const Place& place, const Score& best) const {
         const Grid& grid = grids_[place.region];
-        for (int dy = 1 - view.down; dy < view.down; ++dy)
-            for (int dx = 1 - view.across; dx < view.across; ++dx)
+        for (int dy = -kShiftReach; dy <= kShiftReach; ++dy)
+            for (int dx = -kShiftReach; dx <= kShiftReach; ++dx)
                 if (dx != 0 || dy != 0) {
-                    const Score shifted = Compare(view, grid, place.x + dx, place.y + dy);
+                    const Score shifted = Compare(view, grid, place.x + dx, place.y + dy,
+                                                  best.disagree + kRivalDisagreeing);
                     if (Rival(shifted, best) && 2 * shifted.Net() > best.Net()) return true;
                 }
         return false;
@@ -306,20 +350,21 @@ private:
         grids_[place.region].Add(views_[view], place.x, place.y);
         placements_[view] = Placement{place.region, place.x, place.y};
         state_[view] = State::Placed;
-        ForEachWindow(views_[view], [&](std::uint64_t key, int i, int j) {
+        for (const auto& [key, i, j] : windowsOf_[view]) {
             Places& places = windows_[key];
             const Place at{place.region, place.x + i, place.y + j};
             if (places.common ||
                 std::find(places.at.begin(), places.at.end(), at) != places.at.end())
-                return;
+                continue;
             if (places.at.size() == kMostPlaces) {
                 places.common = true;
                 places.at = {};
-                return;
+                continue;
             }
             places.at.push_back(at);
-            Wake(key);
-        });
+            // A window met in a few places already tells a view little more.
+            if (places.at.size() <= kWakingPlaces) Wake(key);
+        }
     }
 
     // Moves the region of `at` into the region of `into`, shifted so that `at`
@@ -345,7 +390,8 @@ private:
             target.Add(views_[view], placement->x, placement->y);
         }
         grids_[at.region] = Grid();
-        for (auto& [key, places] : windows_) {
+        for (std::uint32_t key = 0; key < windows_.size(); ++key) {
+            Places& places = windows_[key];
             bool moved = false;
             for (Place& place : places.at)
                 if (place.region == at.region)
@@ -363,18 +409,16 @@ private:
     void Wait(std::size_t view) {
         if (!registered_[view]) {
             registered_[view] = true;
-            ForEachWindow(views_[view], [&](std::uint64_t key, int, int) {
-                std::vector<std::size_t>& waiting = waitingOn_[key];
+            for (const Window& window : windowsOf_[view]) {
+                std::vector<std::size_t>& waiting = waitingOn_[window.key];
                 if (waiting.empty() || waiting.back() != view) waiting.push_back(view);
-            });
+            }
         }
         state_[view] = State::Waiting;
     }
 
-    void Wake(std::uint64_t key) {
-        const auto found = waitingOn_.find(key);
-        if (found == waitingOn_.end()) return;
-        for (const std::size_t view : found->second)
+    void Wake(std::uint32_t key) {
+        for (const std::size_t view : waitingOn_[key])
             if (state_[view] == State::Waiting || state_[view] == State::Fits) {
                 state_[view] = State::Queued;
                 queue_.push_back(view);
@@ -383,11 +427,13 @@ private:
 
     // The first waiting view that agrees with nothing placed and could lie in
     // one place only starts a region of its own.
+    // A view passed over once stays passed over (the map only grows, and what
+    // agrees with something keeps agreeing), so each looks on from the last.
     bool StartRegion() {
-        for (std::size_t view = 0; view < views_.size(); ++view) {
-            if (state_[view] != State::Waiting || Try(views_[view]).fit != Fit::None) continue;
-            if (!distinct_[view]) distinct_[view] = Distinct(views_[view]);
-            if (!*distinct_[view]) continue;
+        for (std::size_t view = seedFrom_; view < views_.size(); ++view) {
+            if (state_[view] != State::Waiting || Try(view).fit != Fit::None) continue;
+            if (!Distinct(views_[view])) continue;
+            seedFrom_ = view + 1;
             grids_.emplace_back();
             Put(view, {grids_.size() - 1, 0, 0});
             return true;
@@ -413,7 +459,7 @@ private:
                 was = Place{placement->region, placement->x, placement->y};
                 grids_[was->region].Remove(views_[view], was->x, was->y);
             }
-            const Tried tried = Try(views_[view]);
+            const Tried tried = Try(view);
             if (tried.fit != Fit::Fits || Shiftable(views_[view], tried.place, tried.score)) {
                 moved = moved || was.has_value();
                 placements_[view].reset();
@@ -430,14 +476,11 @@ private:
     LevelMap Map() const {
         LevelMap map;
         map.placements = placements_;
-        std::unordered_map<std::uint32_t, std::size_t> seen;
+        std::vector<std::size_t> seen(blocks_.size());
         for (std::size_t view = 0; view < views_.size(); ++view)
             if (placements_[view])
                 for (const Cell& cell : views_[view].cells) ++seen[cell.block];
-        const auto frequency = [&](std::uint32_t block) {
-            const auto found = seen.find(block);
-            return found == seen.end() ? std::size_t{0} : found->second;
-        };
+        const auto frequency = [&](std::uint32_t block) { return seen[block]; };
         // Regions joined into others are gone; the rest keep their order.
         std::vector<std::optional<std::size_t>> number(grids_.size());
         std::vector<Grid::Bounds> bounds(grids_.size());
@@ -452,7 +495,7 @@ private:
                 for (int x = 0; x < box.across; ++x)
                     if (const auto cell = grids_[n].Chosen(box.left + x, box.top + y, frequency))
                         region.cells[static_cast<std::size_t>(y * box.across + x)] =
-                            cell->block + 1;
+                            blocks_[cell->block] + 1;
         }
         for (auto& placement : map.placements)
             if (placement) {
@@ -463,17 +506,25 @@ private:
         return map;
     }
 
-    std::span<const View> views_;
+    std::vector<View> views_;            // the views, their blocks renumbered
+    std::vector<std::uint32_t> blocks_;  // each renumbered block's own number
     std::vector<State> state_;
     std::vector<std::optional<Placement>> placements_;
     std::deque<std::size_t> queue_;
     std::vector<Grid> grids_;
-    std::unordered_map<std::uint64_t, Places> windows_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> waitingOn_;
-    std::vector<Fitting> fitting_;  // a heap, the best on top; entries may be stale
-    std::unordered_map<std::uint32_t, std::uint32_t> viewsShowing_;  // a block's views
-    std::vector<bool> registered_;               // under the windows it waits on
-    std::vector<std::optional<bool>> distinct_;  // worked out when first needed
+    std::vector<Places> windows_;                      // where each window is on the map
+    std::vector<std::vector<std::size_t>> waitingOn_;  // a window's waiting views
+    struct Window {
+        std::uint32_t key;  // the window's number, the same for equal windows
+        int i, j;           // its top-left cell in the view
+    };
+    std::vector<std::vector<Window>> windowsOf_;  // each view's, worked out once
+    std::vector<Fitting> fitting_;
+    mutable std::vector<std::uint64_t> pointed_;  // kept from try to try                // a heap,
+                                                  // the best on top; entries may be stale
+    std::vector<std::uint32_t> viewsShowing_;     // how many views show each block
+    std::vector<bool> registered_;                // under the windows it waits on
+    std::size_t seedFrom_ = 0;  // where the next look for a region's first view starts
 };
 
 }  // namespace

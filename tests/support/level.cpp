@@ -55,8 +55,12 @@ Level MakeLevel(std::uint32_t seed, int blocksAcross, int blocksDown, int views)
     const auto upTo = [&](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
     std::vector<Picture> pool = ScreenBlocks();
     std::shuffle(pool.begin(), pool.end(), random);
+    // Unique blocks: one to 40 cells, as many as the real screens give.
+    const std::ptrdiff_t uniqueCount =
+        std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(pool.size()) - 8,
+                                 std::max(20, blocksAcross * blocksDown / 40));
     const std::vector<Picture> common(pool.begin(), pool.begin() + 8);
-    const std::vector<Picture> unique(pool.begin() + 8, pool.begin() + 28);
+    const std::vector<Picture> unique(pool.begin() + 8, pool.begin() + 8 + uniqueCount);
 
     Level level{Picture(blocksAcross * kBlockSide, blocksDown * kBlockSide, capture::kWhite), {}};
     const int sky = blocksDown / 3, ground = blocksDown - 5;
