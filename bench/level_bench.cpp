@@ -65,10 +65,24 @@ double Seconds(Clock::duration elapsed) {
     return std::chrono::duration<double>(elapsed).count();
 }
 
+// The time reported is placing alone; place_per_rip is against the rip with
+// every core, place_per_rip_one_thread against the rip with --jobs 1.
 void PlaceAThousandViews(benchmark::State& state) {
     const Views& views = LevelViews();
-    double placeSeconds = 0, ripSeconds = 0;
+    double placeSeconds = 0, ripSeconds = 0, ripOneSeconds = 0;
     std::size_t placed = 0, regions = 0;
+    const auto rip = [&](bool oneThread) {
+        testing_support::TempDir out;
+        std::vector<const char*> arguments = {"--bare", "--align", "auto", "-C",
+                                              out.Path().c_str()};
+        if (oneThread) arguments.insert(arguments.end(), {"--jobs", "1"});
+        for (const auto& file : views.files) arguments.push_back(file.c_str());
+        std::ostringstream lines, problems;
+        const auto start = Clock::now();
+        if (rip::RunCommand(arguments, lines, problems, false) != 0)
+            state.SkipWithError(problems.str().c_str());
+        return Seconds(Clock::now() - start);
+    };
     for (auto _ : state) {
         const auto start = Clock::now();
         const level::LevelMap map = level::PlaceViews(views.views);
@@ -76,21 +90,14 @@ void PlaceAThousandViews(benchmark::State& state) {
         placeSeconds += seconds;
         state.SetIterationTime(seconds);
         placed = map.Placed(), regions = map.regions.size();
-
-        testing_support::TempDir out;
-        std::vector<const char*> arguments = {"--bare", "--align", "auto", "-C",
-                                              out.Path().c_str()};
-        for (const auto& file : views.files) arguments.push_back(file.c_str());
-        std::ostringstream lines, problems;
-        const auto ripStart = Clock::now();
-        if (rip::RunCommand(arguments, lines, problems, false) != 0)
-            state.SkipWithError(problems.str().c_str());
-        ripSeconds += Seconds(Clock::now() - ripStart);
+        ripSeconds += rip(false);
+        ripOneSeconds += rip(true);
     }
     state.counters["placed"] = static_cast<double>(placed);
     state.counters["regions"] = static_cast<double>(regions);
     state.counters["rip_ms"] = 1000 * ripSeconds / static_cast<double>(state.iterations());
     state.counters["place_per_rip"] = placeSeconds / ripSeconds;
+    state.counters["place_per_rip_one_thread"] = placeSeconds / ripOneSeconds;
 }
 BENCHMARK(PlaceAThousandViews)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -5,11 +5,12 @@ _mosaro_rip() {
         -C) COMPREPLY=($(compgen -d -- "$current")); return ;;
         --sheet) COMPREPLY=($(compgen -f -X '!*.png' -- "$current")); return ;;
         --align) COMPREPLY=($(compgen -W 'auto 0,0 8,0' -- "$current")); return ;;
+        --level) COMPREPLY=($(compgen -f -- "$current")); return ;;
         --frame | --scale | --palette | --columns | -j | --jobs) return ;;
     esac
     if [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W '-C --half-aligned --align --frame --bare --scale --palette
-            --exact --nearest --jobs --sheet --columns --help --version' -- "$current"))
+            --exact --nearest --jobs --sheet --level --columns --help --version' -- "$current"))
     else
         COMPREPLY=($(compgen -f -X '!*.[pP][nN][gG]' -- "$current") $(compgen -d -- "$current"))
     fi

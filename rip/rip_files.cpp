@@ -369,18 +369,13 @@ int RipFiles(const RipOptions& options, Console& console) {
                 }
             }
         };
-        // Looked at again while the last look decides more of them.
         run.lastTry = true;
-        for (std::size_t before = 0; !later.empty() && later.size() != before;) {
-            before = later.size();
-            std::vector<Waiting> undecided;
-            ripAgain(later, &undecided);
-            later = std::move(undecided);
-            waitingBytes = 0;
-            for (const Waiting& waiting : later) waitingBytes += waiting.Bytes();
-        }
+        std::vector<Waiting> undecided;
+        waitingBytes = 0;
+        ripAgain(later, &undecided);
+        later.clear();
         run.looksDone = true;
-        ripAgain(later, nullptr);
+        ripAgain(undecided, nullptr);
         session.Finish();
         if (!lastCapture.empty()) capture::WriteCaptureFile(lastCapture, options.directory);
     } catch (const io::FileError& error) {

@@ -348,4 +348,35 @@ TEST(LevelTest, AViewThatCouldGoAnywhereIsLeftOut) {
     EXPECT_EQ(after.regions, before.regions);
 }
 
+// No map when nothing can be written or nothing was ripped: the line names
+// the map's file and says why, and the run fails.
+TEST(LevelTest, SaysWhyNoMapIsWritten) {
+    TempDir shots;
+    const std::string view = (shots / "view.png").string();
+    testing_support::WriteBytes(
+        view,
+        testing_support::EncodePng(testing_support::MakeLevel(4, 40, 20, 1).views[0].picture));
+    const std::string notPng = (shots / "not.png").string();
+    testing_support::WriteBytes(notPng, std::vector<std::byte>(100, std::byte{'x'}));
+    const struct {
+        const char* name;
+        std::string level, file, said;
+    } cases[] = {
+        {"a folder that is not there", "missing/out", view, "missing/out"},
+        {"nothing ripped", "out", notPng, "out.tmx: 0 of 0 views placed"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string level = (dir / c.level).string();
+        const std::vector<std::string> arguments = {
+            "-C", dir.Path().string(), "--bare", "--level", level, c.file};
+        std::vector<const char*> pointers;
+        for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+        std::ostringstream out, err;
+        EXPECT_EQ(rip::RunCommand(pointers, out, err, false), 1) << c.name;
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << c.name << ": " << err.str();
+        EXPECT_FALSE(std::filesystem::exists(dir / (c.level + ".tmx"))) << c.name;
+    }
+}
+
 }  // namespace
