@@ -11,11 +11,11 @@
 #include "capture/crop.h"
 #include "capture/encoder.h"
 #include "level/placement.h"
-#include "rip/command.h"
 #include "rip/level_file.h"
 #include "support/level.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
+#include "timed_rip.h"
 
 namespace {
 
@@ -72,16 +72,9 @@ void PlaceAThousandViews(benchmark::State& state) {
     double placeSeconds = 0, ripSeconds = 0, ripOneSeconds = 0;
     std::size_t placed = 0, regions = 0;
     const auto rip = [&](bool oneThread) {
-        testing_support::TempDir out;
-        std::vector<const char*> arguments = {"--bare", "--align", "auto", "-C",
-                                              out.Path().c_str()};
-        if (oneThread) arguments.insert(arguments.end(), {"--jobs", "1"});
-        for (const auto& file : views.files) arguments.push_back(file.c_str());
-        std::ostringstream lines, problems;
-        const auto start = Clock::now();
-        if (rip::RunCommand(arguments, lines, problems, false) != 0)
-            state.SkipWithError(problems.str().c_str());
-        return Seconds(Clock::now() - start);
+        if (oneThread)
+            return bench_support::TimedRip(state, views.files, {"--align", "auto", "--jobs", "1"});
+        return bench_support::TimedRip(state, views.files, {"--align", "auto"});
     };
     for (auto _ : state) {
         const auto start = Clock::now();

@@ -15,6 +15,7 @@
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
+#include "timed_rip.h"
 
 namespace {
 
@@ -83,16 +84,10 @@ void RipFilesAligned(benchmark::State& state) {
     const auto& files = Screenshots();
     double plainSeconds = 0, alignedSeconds = 0, plainOneSeconds = 0, alignedOneSeconds = 0;
     const auto rip = [&](bool aligned, bool oneThread) {
-        testing_support::TempDir out;
-        std::vector<const char*> arguments = {"--bare", "-C", out.Path().c_str()};
-        if (aligned) arguments.insert(arguments.end(), {"--align", "auto"});
-        if (oneThread) arguments.insert(arguments.end(), {"--jobs", "1"});
-        for (const auto& file : files) arguments.push_back(file.c_str());
-        std::ostringstream lines, problems;
-        const auto start = Clock::now();
-        if (rip::RunCommand(arguments, lines, problems, false) != 0)
-            state.SkipWithError(problems.str().c_str());
-        return Seconds(Clock::now() - start);
+        std::vector<const char*> options;
+        if (aligned) options.insert(options.end(), {"--align", "auto"});
+        if (oneThread) options.insert(options.end(), {"--jobs", "1"});
+        return bench_support::TimedRip(state, files, options);
     };
     for (auto _ : state) {
         plainSeconds += rip(false, false);
