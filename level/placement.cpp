@@ -8,14 +8,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "level/evidence.h"
 #include "level/grid.h"
+#include "level/windows.h"
 
 namespace level {
 namespace {
 
-// A view is found on the map by its windows of 2 x 2 cells: a single block
-// recurs all over a level, four side by side far less.
-constexpr int kWindowSide = 2;
 // A window met in more places than this says nothing of where a view lies.
 constexpr std::size_t kMostPlaces = 8;
 // A place that this many times fewer windows point at than the best is
@@ -30,107 +29,11 @@ constexpr int kShiftReach = 4;
 constexpr int kSettlePasses = 2;
 // The places most windows point at are compared cell by cell.
 constexpr std::size_t kComparedPlaces = 4;
-// A placement rests on at least this many agreeing non-blank cells.
-constexpr int kLeastAgreeing = 4;
-// A place that disagrees with the other views on more cells than the best
-// place, by this many, is not a rival of it.
-constexpr int kRivalDisagreeing = 2;
-// What one cell that disagrees with the other views costs a place, in cells
-// that agree.
-constexpr int kContradiction = 4;
-// A place needs this many agreeing cells for each that disagrees with the
-// other views (a tile that the game animates, say); more contradiction means
-// a repeat of the true place, which the map may not reach.
-constexpr int kMostContradicted = 16;
-
 struct Place {
     std::size_t region = 0;
     int x = 0, y = 0;
     auto operator<=>(const Place&) const = default;
 };
-
-std::uint64_t Mixed(std::uint64_t value) {
-    value += 0x9E3779B97F4A7C15u;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
-    return value ^ (value >> 31);
-}
-
-// The key of the window whose top-left cell is i, j; none for a window of one
-// block, which is everywhere in a wall or the sky.
-std::optional<std::uint64_t> WindowKey(const View& view, int i, int j) {
-    const Cell& first = view.At(i, j);
-    bool same = true;
-    std::uint64_t key = 0;
-    for (int y = j; y < j + kWindowSide; ++y)
-        for (int x = i; x < i + kWindowSide; ++x) {
-            same = same && view.At(x, y) == first;
-            key = Mixed(key ^ view.At(x, y).block);
-        }
-    if (same) return std::nullopt;
-    return key;
-}
-
-template <class Visit>
-void ForEachWindow(const View& view, const Visit& visit) {
-    for (int j = 0; j + kWindowSide <= view.down; ++j)
-        for (int i = 0; i + kWindowSide <= view.across; ++i)
-            if (const auto key = WindowKey(view, i, j)) visit(*key, i, j);
-}
-
-// How a view's cells meet what is already there: equal non-blank cells agree,
-// unequal ones disagree; cells nothing saw, and blank on blank, say nothing.
-// A block that only one view shows (most likely a sprite over the background)
-// disagrees as a flaw, not as evidence of another place.
-struct Score {
-    int agree = 0, disagree = 0, flawed = 0;
-    // A cell that contradicts the other views weighs more than one that agrees:
-    // a repeat of the true place, shifted by the pattern's period, agrees on
-    // many cells too.
-    int Net() const { return agree - kContradiction * disagree; }
-    template <class Once>
-    void Count(const Cell& cell, const Cell& there, const Once& once) {
-        if (cell == there)
-            agree += cell.blank ? 0 : 1;
-        else if (once(cell.block) || once(there.block))
-            ++flawed;
-        else
-            ++disagree;
-    }
-};
-
-// Another place is a rival of the best only when it disagrees with the other
-// views hardly more: a place that many cells contradict is no place at all,
-// however many others agree.
-bool Rival(const Score& other, const Score& best) {
-    return other.disagree <= best.disagree + kRivalDisagreeing;
-}
-
-// A clear majority of agreeing cells, and no rival nearly as good.
-bool Clear(const Score& best, const std::optional<Score>& rival) {
-    return best.agree >= kLeastAgreeing && best.agree >= 2 * best.disagree + best.flawed &&
-           best.disagree * kMostContradicted <= best.agree &&
-           (!rival || 2 * rival->Net() <= best.Net());
-}
-
-// Whether a view could start a region: laid on itself, it fits clearly only
-// where it is. A view of blank and repeated blocks also fits shifted.
-bool Distinct(const View& view) {
-    const auto never = [](std::uint32_t) { return false; };
-    Score self;
-    for (const Cell& cell : view.cells) self.Count(cell, cell, never);
-    std::optional<Score> best;
-    for (int dy = 1 - view.down; dy < view.down; ++dy)
-        for (int dx = 1 - view.across; dx < view.across; ++dx) {
-            if (dx == 0 && dy == 0) continue;
-            Score shifted;
-            for (int j = std::max(0, -dy); j < std::min(view.down, view.down - dy); ++j)
-                for (int i = std::max(0, -dx); i < std::min(view.across, view.across - dx); ++i)
-                    shifted.Count(view.At(i, j), view.At(i + dx, j + dy), never);
-            if (Rival(shifted, self) && (!best || shifted.Net() > best->Net())) best = shifted;
-        }
-    return Clear(self, best);
-}
 
 class Placer {
 public:
@@ -251,8 +154,9 @@ private:
         return score;
     }
 
-    // A place as one number, in the order of Place: region, then x, then y.
-    static constexpr int kCoordinateBits = 24;
+    // A place as one number, in the order of Place: region, then x, then y;
+    // room for 4 million regions, and a million cells each way.
+    static constexpr int kCoordinateBits = 21;
     static constexpr std::int64_t kCoordinateMiddle = std::int64_t{1} << (kCoordinateBits - 1);
     static std::uint64_t Packed(const Place& place) {
         return static_cast<std::uint64_t>(place.region) << (2 * kCoordinateBits) |
