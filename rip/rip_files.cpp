@@ -95,7 +95,10 @@ public:
         return true;
     }
     std::optional<Display> Take() {
-        if (std::exchange(isPacked_, false)) display_->picture = packed_.Unpack();
+        if (std::exchange(isPacked_, false)) {
+            display_->picture = packed_.Unpack();
+            packed_ = {};
+        }
         return std::move(display_);
     }
     // Its display again, as a worker makes it: the one kept, with its tiles
