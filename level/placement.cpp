@@ -354,6 +354,16 @@ private:
         }
     }
 
+    // Whether any cell of the map under the view at `place` was seen.
+    bool Meets(const View& view, const Place& place) const {
+        for (int j = 0; j < view.down; ++j) {
+            const Grid::Row row = grids_[place.region].RowAt(place.y + j, place.x, view.across);
+            for (int i = row.first; i < row.end; ++i)
+                if (Grid::Seen(row.cells[i - row.first])) return true;
+        }
+        return false;
+    }
+
     // One look at every view, placed or not; whether any moved.
     bool SettleOnce() {
         bool moved = false;
@@ -365,6 +375,11 @@ private:
             }
             const Tried tried = Try(view);
             if (tried.fit != Fit::Fits || Shiftable(views_[view], tried.place, tried.score)) {
+                // Alone where it was (a region of its own), it stays.
+                if (was && !Meets(views_[view], *was)) {
+                    grids_[was->region].Add(views_[view], was->x, was->y);
+                    continue;
+                }
                 moved = moved || was.has_value();
                 placements_[view].reset();
                 continue;

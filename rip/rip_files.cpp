@@ -217,7 +217,9 @@ int MapTheLevel(const RipOptions& options, const LevelViews& level, const Palett
         WriteLevel(files, map, tileSet, palette, options.columns);
         console.Line(Describe(files, map, level.undecided));
     } catch (const io::FileError& error) {
-        console.Problem(FromProgram(error.what()));
+        // The error names the file alone; the map's path says where it went.
+        console.Problem(
+            FromProgram(Message("%s: %s", Quoted(files.map.string()).c_str(), error.what())));
         return 1;
     }
     return 0;

@@ -169,6 +169,21 @@ TEST(PlaceViewsTest, TwoUnrelatedLevelsMakeTwoRegions) {
     EXPECT_NE(*regionOf[0], *regionOf[1]);
 }
 
+// Views with no block in common each start a region of their own and stay
+// placed there, one view or three.
+TEST(PlaceViewsTest, ViewsThatShareNothingEachStartARegion) {
+    std::mt19937 random(11);
+    std::uint32_t nextSprite = 1'000'000;
+    std::vector<View> views;
+    for (std::uint32_t level = 0; level < 3; ++level) {
+        const NumberLevel numbers = MakeNumberLevel(random, 20, 12, 1000 * (level + 1));
+        views.push_back(Cut(numbers, {3, 2}, 0, random, nextSprite));
+        const level::LevelMap map = level::PlaceViews(views);
+        EXPECT_EQ(map.regions.size(), views.size());
+        EXPECT_EQ(map.Placed(), views.size());
+    }
+}
+
 View Filled(const std::vector<Cell>& pattern) {
     View view{kAcross, kDown, {}};
     for (int n = 0; n < kAcross * kDown; ++n) view.cells.push_back(pattern[n % pattern.size()]);

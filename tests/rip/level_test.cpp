@@ -362,7 +362,8 @@ TEST(LevelTest, SaysWhyNoMapIsWritten) {
         const char* name;
         std::string level, file, said;
     } cases[] = {
-        {"a folder that is not there", "missing/out", view, "missing/out"},
+        {"a folder that is not there", "missing/out", view,
+         "missing/out.tmx: Cannot write out-tiles.png: No such file or directory"},
         {"nothing ripped", "out", notPng, "out.tmx: 0 of 0 views placed"},
     };
     for (const auto& c : cases) {
