@@ -68,29 +68,39 @@ PIDS+=($!)
 wait_title Mosaro wayland_title
 
 # A new virtual keyboard's first keys can reach the window before its keymap
-# does, and are lost: wtype waits a little before typing, and a rip is pressed
-# again until it has written mosaro.bin (ripping the same picture twice leaves
-# both files as they were).
+# does, and are lost: wtype waits a little before typing, and Rip is pressed
+# again when no capture follows (ripping the same picture twice leaves both
+# files as they were). Mosaro puts mosaro.bin in place by a rename: that
+# event, seen through inotify, says the rip has written its capture.
 wayland_keys() { as_wayland wtype -s 100 "$@"; }
 wayland_rip() {
-    local before
-    before=$(stat -c %i "$WORK/wayland/mosaro.bin" 2>/dev/null || echo none)
-    for _ in $(seq 10); do
+    local events=$WORK/rip-events line watch
+    rm -f "$events"
+    mkfifo "$events"
+    inotifywait -m -e moved_to --format %f "$WORK/wayland" >"$events" 2>&1 &
+    watch=$!
+    PIDS+=($watch)
+    exec 6<"$events"
+    while read -r -t 20 -u 6 line && [[ $line != "Watches established." ]]; do :; done
+    [[ ${line:-} == "Watches established." ]] || fail "inotifywait did not watch: ${line:-}"
+    for _ in $(seq 5); do
         wayland_keys -k space
-        for _ in $(seq 30); do
-            [[ "$(stat -c %i "$WORK/wayland/mosaro.bin" 2>/dev/null || echo none)" != "$before" ]] && return
-            sleep 0.1
+        while read -r -t 10 -u 6 line; do
+            if [[ $line == mosaro.bin ]]; then
+                exec 6<&-
+                kill "$watch" && wait "$watch" 2>/dev/null || true
+                return
+            fi
         done
     done
     fail "Rip on Wayland wrote no capture file: $(tail -n 3 "$WORK/mosaro-wayland.log")"
 }
+# wl-copy returns once the compositor has taken its selection (it goes to the
+# background only then), so the clipboard is checked once, not waited for.
 wayland_clipboard() {
     as_wayland wl-copy -t image/png <"$1" 2>>"$WORK/wl-copy.log"
-    for _ in $(seq 50); do
-        as_wayland wl-paste -l 2>/dev/null | grep -qx image/png && return
-        sleep 0.1
-    done
-    fail "wl-copy did not take the clipboard"
+    as_wayland wl-paste -l 2>/dev/null | grep -qx image/png ||
+        fail "wl-copy did not take the clipboard: $(tail -n 3 "$WORK/wl-copy.log")"
 }
 
 for i in "${!screens[@]}"; do
