@@ -102,14 +102,14 @@ public:
         return std::move(display_);
     }
     // Its display again, as a worker makes it: the one kept, with its tiles
-    // for --align auto, or the file cut out anew (its palette still to be
-    // chosen). Throws BadScreenshot.
-    Display Prepare(const RipOptions& options) {
+    // when its grid is to be looked for again, or the file cut out anew (its
+    // palette still to be chosen). Throws BadScreenshot.
+    Display Prepare(const RipOptions& options, bool withTiles) {
         kept_ = display_.has_value();
         if (!kept_) return *CutOut(input_, options, false);
         return Guarded([&] {
             Display display = *Take();
-            if (options.alignFound) display.tiles.emplace(display.picture);
+            if (withTiles) display.tiles.emplace(display.picture);
             return display;
         });
     }
@@ -184,11 +184,11 @@ unsigned Threads(const RipOptions& options) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The palette a level is drawn in: the one given, else the first the run met.
-Palette RunPalette(const RipOptions& options, const RunContext& run) {
-    if (options.palette) return *options.palette;
-    if (options.exact || run.palettes.Met().empty()) return kExactGreys;
-    return run.palettes.Met().front();
+// The palette a level is drawn in: the first the run met (the one given, if
+// any); the greys when it met none (--exact chooses none).
+Palette RunPalette(const RunContext& run) {
+    const std::vector<Palette>& met = run.palettes.Met();
+    return met.empty() ? kExactGreys : met.front();
 }
 
 // What --level places: the run's views in the order merged, and how many
@@ -360,11 +360,14 @@ int RipFiles(const RipOptions& options, Console& console) {
         // guessed do not mislead the looks at the others.
         const auto ripAgain = [&](std::vector<Waiting>& waiting, std::vector<Waiting>* waitIn) {
             OrderedWork<Display> again(threads);
+            // The last pictures are ripped without another look at their grid.
+            const bool withTiles = options.alignFound && !run.looksDone;
             std::size_t ready = 0;
             for (Waiting& one : waiting) {
                 while (again.Pending() < ahead && ready < waiting.size())
-                    again.Submit(
-                        [&options, &next = waiting[ready++]] { return next.Prepare(options); });
+                    again.Submit([&options, withTiles, &next = waiting[ready++]] {
+                        return next.Prepare(options, withTiles);
+                    });
                 try {
                     Display display = again.Next();
                     if (!one.Kept()) ChoosePalette(display, options, run);
@@ -393,8 +396,7 @@ int RipFiles(const RipOptions& options, Console& console) {
     console.Line(Summary(tally, session.BlockCount(), run.palettes.Met()));
     const int status = tally.skipped == 0 ? 0 : 1;
     if (!options.level) return status;
-    return std::max(status,
-                    MapTheLevel(options, level, RunPalette(options, run), session, console));
+    return std::max(status, MapTheLevel(options, level, RunPalette(run), session, console));
 }
 
 }  // namespace rip

@@ -20,6 +20,7 @@
 #include "capture/crop.h"
 #include "capture/grey.h"
 #include "rip/command.h"
+#include "rip/palette.h"
 #include "rip/png.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
@@ -346,6 +347,38 @@ TEST(LevelTest, AViewThatCouldGoAnywhereIsLeftOut) {
     EXPECT_EQ(after.placed, before.placed);
     EXPECT_EQ(after.leftOut, before.leftOut + 2);
     EXPECT_EQ(after.regions, before.regions);
+}
+
+// The sheet and the level's picture are drawn in the run's palette: views in
+// green give a green map (and clear where no view saw).
+TEST(LevelTest, DrawsInTheRunsPalette) {
+    const rip::Palette& green = rip::kKnownPalettes[6];
+    const testing_support::Level level = testing_support::MakeLevel(6, 40, 20, 8);
+    TempDir shots, dir;
+    std::vector<std::string> files;
+    for (std::size_t n = 0; n < level.views.size(); ++n) {
+        Picture view = level.views[n].picture;
+        for (int y = 0; y < view.Height(); ++y)
+            for (auto& pixel : view.ScanLine(y))
+                pixel = green[static_cast<std::size_t>(capture::ColourIndex(pixel))];
+        files.push_back((shots / ("green-" + std::to_string(n) + ".png")).string());
+        testing_support::WriteBytes(files.back(), testing_support::EncodePng(view));
+    }
+    const Outcome run = RipLevel(dir, files);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto inGreen = [&](capture::PixelWord pixel) {
+        return std::find(green.begin(), green.end(), pixel) != green.end();
+    };
+    const Picture sheet = rip::ReadPngFile(dir / "out-tiles.png");
+    for (int y = 0; y < sheet.Height(); ++y)
+        for (const auto pixel : sheet.ScanLine(y)) ASSERT_TRUE(inGreen(pixel)) << std::hex << pixel;
+    const Picture drawn = rip::ReadPngFile(dir / "out.png");
+    const Layer& layer = ReadMap(dir / "out.tmx").layers.at(0);
+    for (int y = 0; y < drawn.Height(); ++y)
+        for (int x = 0; x < drawn.Width(); ++x)
+            if (layer.At(x / kSide, y / kSide) != 0) {
+                ASSERT_TRUE(inGreen(drawn.At(x, y))) << std::hex << drawn.At(x, y);
+            }
 }
 
 // No map when nothing can be written or nothing was ripped: the line names
