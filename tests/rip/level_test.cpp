@@ -372,13 +372,19 @@ TEST(LevelTest, DrawsInTheRunsPalette) {
     const Picture sheet = rip::ReadPngFile(dir / "out-tiles.png");
     for (int y = 0; y < sheet.Height(); ++y)
         for (const auto pixel : sheet.ScanLine(y)) ASSERT_TRUE(inGreen(pixel)) << std::hex << pixel;
-    const Picture drawn = rip::ReadPngFile(dir / "out.png");
-    const Layer& layer = ReadMap(dir / "out.tmx").layers.at(0);
-    for (int y = 0; y < drawn.Height(); ++y)
-        for (int x = 0; x < drawn.Width(); ++x)
-            if (layer.At(x / kSide, y / kSide) != 0) {
-                ASSERT_TRUE(inGreen(drawn.At(x, y))) << std::hex << drawn.At(x, y);
-            }
+    // Each region's picture, where its layer has a tile.
+    const Map map = ReadMap(dir / "out.tmx");
+    ASSERT_FALSE(map.layers.empty());
+    for (std::size_t n = 0; n < map.layers.size(); ++n) {
+        const std::string name = n == 0 ? "out.png" : "out-" + std::to_string(n + 1) + ".png";
+        const Picture drawn = rip::ReadPngFile(dir / name);
+        for (int y = 0; y < drawn.Height(); ++y)
+            for (int x = 0; x < drawn.Width(); ++x)
+                if (map.layers[n].At(x / kSide, y / kSide) != 0) {
+                    ASSERT_TRUE(inGreen(drawn.At(x, y)))
+                        << name << ": " << std::hex << drawn.At(x, y);
+                }
+    }
 }
 
 // No map when nothing can be written or nothing was ripped: the line names
