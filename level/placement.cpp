@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <compare>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -29,11 +28,6 @@ constexpr int kShiftReach = 4;
 constexpr int kSettlePasses = 2;
 // The places most windows point at are compared cell by cell.
 constexpr std::size_t kComparedPlaces = 4;
-struct Place {
-    std::size_t region = 0;
-    int x = 0, y = 0;
-    auto operator<=>(const Place&) const = default;
-};
 
 class Placer {
 public:
@@ -81,12 +75,12 @@ private:
     enum class Fit { Fits, Unclear, None };
     struct Tried {
         Fit fit = Fit::None;
-        Place place;
+        Placement place;
         Score score;
-        std::optional<Place> joins;  // where the view fits another region as well
+        std::optional<Placement> joins;  // where the view fits another region as well
     };
     struct Places {
-        std::vector<Place> at;
+        std::vector<Placement> at;
         bool common = false;
     };
     struct Fitting {
@@ -139,31 +133,41 @@ private:
 
     bool Once(std::uint32_t block) const { return viewsShowing_[block] < 2; }
 
+    // Visits each seen cell of the grid under the view at x, y, with the
+    // view's own cell, row by row, while `visit` says to go on.
+    template <class Visit>
+    static void ForEachMet(const View& view, const Grid& grid, int x, int y, const Visit& visit) {
+        for (int j = 0; j < view.down; ++j) {
+            const Grid::Row row = grid.RowAt(y + j, x, view.across);
+            for (int i = row.first; i < row.end; ++i)
+                if (const Cell& there = row.cells[i - row.first]; Grid::Seen(there))
+                    if (!visit(view.At(i, j), there)) return;
+        }
+    }
+
     // The score of the view at x, y; with `mostDisagreeing`, it stops once more
     // cells than that disagree.
     Score Compare(const View& view, const Grid& grid, int x, int y,
                   int mostDisagreeing = INT_MAX) const {
         const auto once = [this](std::uint32_t block) { return Once(block); };
         Score score;
-        for (int j = 0; j < view.down && score.disagree <= mostDisagreeing; ++j) {
-            const Grid::Row row = grid.RowAt(y + j, x, view.across);
-            for (int i = row.first; i < row.end; ++i)
-                if (const Cell& there = row.cells[i - row.first]; Grid::Seen(there))
-                    score.Count(view.At(i, j), there, once);
-        }
+        ForEachMet(view, grid, x, y, [&](const Cell& cell, const Cell& there) {
+            score.Count(cell, there, once);
+            return score.disagree <= mostDisagreeing;
+        });
         return score;
     }
 
-    // A place as one number, in the order of Place: region, then x, then y;
+    // A place as one number, in the order of Placement: region, then x, then y;
     // room for 4 million regions, and a million cells each way.
     static constexpr int kCoordinateBits = 21;
     static constexpr std::int64_t kCoordinateMiddle = std::int64_t{1} << (kCoordinateBits - 1);
-    static std::uint64_t Packed(const Place& place) {
+    static std::uint64_t Packed(const Placement& place) {
         return static_cast<std::uint64_t>(place.region) << (2 * kCoordinateBits) |
                static_cast<std::uint64_t>(place.x + kCoordinateMiddle) << kCoordinateBits |
                static_cast<std::uint64_t>(place.y + kCoordinateMiddle);
     }
-    static Place Unpacked(std::uint64_t packed) {
+    static Placement Unpacked(std::uint64_t packed) {
         constexpr std::uint64_t kMask = (std::uint64_t{1} << kCoordinateBits) - 1;
         return {static_cast<std::size_t>(packed >> (2 * kCoordinateBits)),
                 static_cast<int>(static_cast<std::int64_t>(packed >> kCoordinateBits & kMask) -
@@ -178,13 +182,13 @@ private:
         for (const auto& [key, i, j] : windowsOf_[which]) {
             const Places& places = windows_[key];
             common = common || places.common;
-            for (const Place& place : places.at)
+            for (const Placement& place : places.at)
                 pointed_.push_back(Packed({place.region, place.x - i, place.y - j}));
         }
         if (pointed_.empty()) return {common ? Fit::Unclear : Fit::None, {}, {}, {}};
         // The places most windows point at, compared cell by cell, best first.
         std::sort(pointed_.begin(), pointed_.end());
-        std::vector<std::pair<std::size_t, Place>> counted;
+        std::vector<std::pair<std::size_t, Placement>> counted;
         for (std::size_t at = 0; at < pointed_.size();) {
             std::size_t end = at + 1;
             while (end < pointed_.size() && pointed_[end] == pointed_[at]) ++end;
@@ -196,11 +200,11 @@ private:
                           counted.end(), [](const auto& a, const auto& b) {
                               return a.first != b.first ? a.first > b.first : a.second < b.second;
                           });
-        std::vector<std::pair<Score, Place>> scored;
+        std::vector<std::pair<Score, Placement>> scored;
         for (std::size_t n = 0; n < compared; ++n) {
             // A place few windows point at agrees on few cells: no rival.
             if (n > 0 && kFewerVotes * counted[n].first < counted[0].first) break;
-            const Place& place = counted[n].second;
+            const Placement& place = counted[n].second;
             scored.push_back({Compare(view, grids_[place.region], place.x, place.y), place});
         }
         std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
@@ -222,7 +226,7 @@ private:
     }
 
     // The best rival of the best place in a region, if any.
-    static std::optional<Score> SecondIn(const std::vector<std::pair<Score, Place>>& scored,
+    static std::optional<Score> SecondIn(const std::vector<std::pair<Score, Placement>>& scored,
                                          std::size_t region) {
         const Score* best = nullptr;
         for (const auto& [score, place] : scored) {
@@ -238,7 +242,7 @@ private:
     // Whether the view fits nearly as well a little off the best place: where
     // it meets only a repeated pattern (the ground's), the windows alone may
     // miss the places that the pattern repeats to.
-    bool Shiftable(const View& view, const Place& place, const Score& best) const {
+    bool Shiftable(const View& view, const Placement& place, const Score& best) const {
         const Grid& grid = grids_[place.region];
         for (int dy = -kShiftReach; dy <= kShiftReach; ++dy)
             for (int dx = -kShiftReach; dx <= kShiftReach; ++dx)
@@ -250,13 +254,13 @@ private:
         return false;
     }
 
-    void Put(std::size_t view, const Place& place) {
+    void Put(std::size_t view, const Placement& place) {
         grids_[place.region].Add(views_[view], place.x, place.y);
-        placements_[view] = Placement{place.region, place.x, place.y};
+        placements_[view] = place;
         state_[view] = State::Placed;
         for (const auto& [key, i, j] : windowsOf_[view]) {
             Places& places = windows_[key];
-            const Place at{place.region, place.x + i, place.y + j};
+            const Placement at{place.region, place.x + i, place.y + j};
             if (places.common ||
                 std::find(places.at.begin(), places.at.end(), at) != places.at.end())
                 continue;
@@ -274,7 +278,7 @@ private:
     // Moves the region of `at` into the region of `into`, shifted so that `at`
     // lies on `into`: a view placed at `into` fits the other region at `at`
     // too. Not when the two regions' own cells disagree.
-    bool Join(const Place& into, const Place& at) {
+    bool Join(const Placement& into, const Placement& at) {
         const int dx = into.x - at.x, dy = into.y - at.y;
         Grid& target = grids_[into.region];
         const Grid& source = grids_[at.region];
@@ -297,7 +301,7 @@ private:
         for (std::uint32_t key = 0; key < windows_.size(); ++key) {
             Places& places = windows_[key];
             bool moved = false;
-            for (Place& place : places.at)
+            for (Placement& place : places.at)
                 if (place.region == at.region)
                     place = {into.region, place.x + dx, place.y + dy}, moved = true;
             if (!moved) continue;
@@ -330,9 +334,9 @@ private:
     }
 
     // The first waiting view that agrees with nothing placed and could lie in
-    // one place only starts a region of its own.
-    // A view passed over once stays passed over (the map only grows, and what
-    // agrees with something keeps agreeing), so each looks on from the last.
+    // one place only starts a region of its own. A view passed over once stays
+    // passed over (the map only grows, and what agrees with something keeps
+    // agreeing), so each look goes on from the last.
     bool StartRegion() {
         for (std::size_t view = seedFrom_; view < views_.size(); ++view) {
             if (state_[view] != State::Waiting || Try(view).fit != Fit::None) continue;
@@ -355,24 +359,21 @@ private:
     }
 
     // Whether any cell of the map under the view at `place` was seen.
-    bool Meets(const View& view, const Place& place) const {
-        for (int j = 0; j < view.down; ++j) {
-            const Grid::Row row = grids_[place.region].RowAt(place.y + j, place.x, view.across);
-            for (int i = row.first; i < row.end; ++i)
-                if (Grid::Seen(row.cells[i - row.first])) return true;
-        }
-        return false;
+    bool Meets(const View& view, const Placement& place) const {
+        bool met = false;
+        ForEachMet(view, grids_[place.region], place.x, place.y, [&](const Cell&, const Cell&) {
+            met = true;
+            return false;
+        });
+        return met;
     }
 
     // One look at every view, placed or not; whether any moved.
     bool SettleOnce() {
         bool moved = false;
         for (std::size_t view = 0; view < views_.size(); ++view) {
-            std::optional<Place> was;
-            if (const auto& placement = placements_[view]) {
-                was = Place{placement->region, placement->x, placement->y};
-                grids_[was->region].Remove(views_[view], was->x, was->y);
-            }
+            const std::optional<Placement> was = placements_[view];
+            if (was) grids_[was->region].Remove(views_[view], was->x, was->y);
             const Tried tried = Try(view);
             if (tried.fit != Fit::Fits || Shiftable(views_[view], tried.place, tried.score)) {
                 // Alone where it was (a region of its own), it stays.
@@ -385,7 +386,7 @@ private:
                 continue;
             }
             grids_[tried.place.region].Add(views_[view], tried.place.x, tried.place.y);
-            placements_[view] = Placement{tried.place.region, tried.place.x, tried.place.y};
+            placements_[view] = tried.place;
             moved = moved || was != tried.place;
             if (tried.joins) moved = Join(tried.place, *tried.joins) || moved;
         }

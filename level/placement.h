@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,7 @@ struct Region {
 struct Placement {
     std::size_t region = 0;
     int x = 0, y = 0;
+    auto operator<=>(const Placement&) const = default;
 };
 
 struct LevelMap {
