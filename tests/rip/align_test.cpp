@@ -16,6 +16,7 @@
 #include "rip/command.h"
 #include "rip/screenshot.h"
 #include "support/level.h"
+#include "support/rip_in_process.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 
@@ -49,11 +50,9 @@ Ripped RipViews(const std::vector<std::string>& files, const std::vector<std::st
     std::vector<std::string> arguments = {"-C", dir.Path().string(), "--bare"};
     arguments.insert(arguments.end(), flags.begin(), flags.end());
     arguments.insert(arguments.end(), files.begin(), files.end());
-    std::vector<const char*> pointers;
-    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
-    std::ostringstream out, err;
-    EXPECT_EQ(rip::RunCommand(pointers, out, err, false), 0) << err.str();
-    return {out.str(), BlocksOf(testing_support::ReadBytes(dir / "tiles.bin"))};
+    const testing_support::RipResult run = testing_support::RipInProcess(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return {run.out, BlocksOf(testing_support::ReadBytes(dir / "tiles.bin"))};
 }
 
 double Share(const std::set<Block>& blocks, const std::set<Block>& of) {

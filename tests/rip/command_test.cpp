@@ -21,6 +21,7 @@
 #include "rip/png.h"
 #include "support/child.h"
 #include "support/pgm.h"
+#include "support/rip_in_process.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
@@ -33,20 +34,13 @@ using capture::Picture;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = testing_support::RipResult;
 
 class CommandTest : public testing::Test {
 protected:
     Result Rip(std::vector<std::string> arguments, bool terminal = false) {
         arguments.insert(arguments.begin(), {"-C", dir_.Path().string()});
-        std::vector<const char*> pointers;
-        for (const auto& argument : arguments) pointers.push_back(argument.c_str());
-        std::ostringstream out, err;
-        const int status = rip::RunCommand(pointers, out, err, terminal);
-        return {status, out.str(), err.str()};
+        return testing_support::RipInProcess(arguments, terminal);
     }
 
     // Saves a picture as a PNG file in the shots directory; returns its path.

@@ -22,6 +22,7 @@
 #include "rip/command.h"
 #include "rip/palette.h"
 #include "rip/png.h"
+#include "support/rip_in_process.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 
@@ -183,7 +184,7 @@ std::vector<int> CellIds(const Picture& picture,
 }
 
 struct Outcome {
-    std::string out;
+    std::string out;  // both streams
     int status;
 };
 
@@ -191,11 +192,8 @@ Outcome RipLevel(const TempDir& dir, const std::vector<std::string>& files) {
     std::vector<std::string> arguments = {
         "-C", dir.Path().string(), "--bare", "--align", "auto", "--level", (dir / "out").string()};
     arguments.insert(arguments.end(), files.begin(), files.end());
-    std::vector<const char*> pointers;
-    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
-    std::ostringstream out, err;
-    const int status = rip::RunCommand(pointers, out, err, false);
-    return {out.str() + err.str(), status};
+    const testing_support::RipResult run = testing_support::RipInProcess(arguments);
+    return {run.out + run.err, run.status};
 }
 
 std::vector<std::string> WriteViews(const TempDir& shots, const testing_support::Level& level,
@@ -408,13 +406,10 @@ TEST(LevelTest, SaysWhyNoMapIsWritten) {
     for (const auto& c : cases) {
         TempDir dir;
         const std::string level = (dir / c.level).string();
-        const std::vector<std::string> arguments = {
-            "-C", dir.Path().string(), "--bare", "--level", level, c.file};
-        std::vector<const char*> pointers;
-        for (const auto& argument : arguments) pointers.push_back(argument.c_str());
-        std::ostringstream out, err;
-        EXPECT_EQ(rip::RunCommand(pointers, out, err, false), 1) << c.name;
-        EXPECT_NE(err.str().find(c.said), std::string::npos) << c.name << ": " << err.str();
+        const testing_support::RipResult run = testing_support::RipInProcess(
+            {"-C", dir.Path().string(), "--bare", "--level", level, c.file});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / (c.level + ".tmx"))) << c.name;
     }
 }
