@@ -16,9 +16,9 @@ public:
     static std::optional<PackedGreys> Pack(const Picture& picture);
     Picture Unpack() const;
     std::size_t Bytes() const { return indices_.size(); }
+    static constexpr std::size_t kPixelsPerByte = 4;
 
 private:
-    static constexpr std::size_t kPixelsPerByte = 4;
     std::size_t Stride() const {
         return (static_cast<std::size_t>(width_) + kPixelsPerByte - 1) / kPixelsPerByte;
     }

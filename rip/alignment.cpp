@@ -67,10 +67,11 @@ std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight, std::uint6
 // at a time so that a tile's eight rows lie side by side.
 class TileRows {
 public:
-    explicit TileRows(const std::vector<std::uint16_t>& rows) : rows_(rows) {}
+    explicit TileRows(const std::uint16_t* rows) : rows_(rows) {}
 
-    static void Fill(const capture::Picture& display, std::vector<std::uint16_t>& rows) {
-        rows.resize(static_cast<std::size_t>(kColumns) * kDisplayHeight);
+    static constexpr int kColumns = kDisplayWidth - kTileSide + 1;
+    static constexpr std::size_t kCount = static_cast<std::size_t>(kColumns) * kDisplayHeight;
+    static void Fill(const capture::Picture& display, std::uint16_t* rows) {
         // Each loop below is without branches or a chain from pixel to pixel,
         // so that the compiler may do many pixels at once.
         std::array<std::uint16_t, kDisplayWidth> indices;
@@ -133,11 +134,10 @@ private:
         }
         return planes;
     }
-    static constexpr int kColumns = kDisplayWidth - kTileSide + 1;
-    static std::size_t At(int x, int y) {
+    static constexpr std::size_t At(int x, int y) {
         return static_cast<std::size_t>(x) * kDisplayHeight + static_cast<std::size_t>(y);
     }
-    const std::vector<std::uint16_t>& rows_;
+    const std::uint16_t* rows_;
 };
 
 // The tiles of one start modulo 8: their keys on the grid of that start,
@@ -175,8 +175,8 @@ TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
     c.down = (kDisplayHeight - y8) / kTileSide;
     const auto count = static_cast<std::size_t>(c.across * c.down);
     const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
-    c.keys = std::span(tiles.keys).subspan(first, count);
-    c.oneColour = std::span(tiles.oneColour).subspan(first, count);
+    c.keys = std::span(tiles.keys.get() + first, count);
+    c.oneColour = std::span(tiles.oneColour.get() + first, count);
     return c;
 }
 
@@ -188,10 +188,11 @@ std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& 
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
             TileClass c = ClassAt(x8, y8, tiles);
+            const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
+            const std::uint32_t end = tiles.tileBitsEnd[which];
             if (!knownTiles.Empty())
-                for (int j = 0; j < c.down; j += kSampleStep)
-                    for (int i = 0; i < c.across; ++i)
-                        c.known += !c.oneColour[c.At(i, j)] && knownTiles.Has(c.keys[c.At(i, j)]);
+                for (std::uint32_t t = which == 0 ? 0 : tiles.tileBitsEnd[which - 1]; t < end; ++t)
+                    c.known += knownTiles.HasBit(tiles.tileBits[t]);
             classes.push_back(c);
         }
     return classes;
@@ -320,17 +321,23 @@ constexpr std::size_t kLastLookStarts = 4;
 
 }  // namespace
 
-PictureTiles::PictureTiles(const capture::Picture& display) {
-    TileRows::Fill(display, rows);
-    keys.resize(kMostTiles * kTileSide * kTileSide);
-    oneColour.resize(keys.size());
+PictureTiles::PictureTiles(const capture::Picture& display)
+    : rows(std::make_unique_for_overwrite<std::uint16_t[]>(TileRows::kCount)),
+      keys(std::make_unique_for_overwrite<std::uint64_t[]>(kMostTiles * kTileSide * kTileSide)),
+      oneColour(std::make_unique_for_overwrite<std::uint8_t[]>(kMostTiles * kTileSide * kTileSide)) {
+    TileRows::Fill(display, rows.get());
     complete.assign(kTileSide * kTileSide, false);
+    tileBits.reserve(kMostTiles * kTileSide * kTileSide / kSampleStep);
     for (int y8 = 0; y8 < kTileSide; ++y8)
-        for (int x8 = 0; x8 < kTileSide; ++x8) FillKeys(x8, y8, 0);
+        for (int x8 = 0; x8 < kTileSide; ++x8) {
+            FillKeys(x8, y8, 0);
+            tileBitsEnd[static_cast<std::size_t>(y8 * kTileSide + x8)] =
+                static_cast<std::uint32_t>(tileBits.size());
+        }
 }
 
 void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
-    const TileRows tileRows(rows);
+    const TileRows tileRows(rows.get());
     const int across = (kDisplayWidth - x8) / kTileSide;
     const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
     for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += kSampleStep)
@@ -339,6 +346,7 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
             bool one = false;
             keys[at] = tileRows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, one);
             oneColour[at] = one;
+            if (firstRow == 0 && !one) tileBits.push_back(KnownTiles::TileBit(keys[at]));
         }
 }
 
@@ -352,7 +360,7 @@ void PictureTiles::Complete(int x8, int y8) {
 Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const KnownTiles& knownTiles,
                         Alignment fallback, bool lastLook) {
     fallback.evidence = Alignment::Evidence::Undecided;
-    const TileRows rows(tiles.rows);
+    const TileRows rows(tiles.rows.get());
     auto classes = TileClasses(tiles, knownTiles);
 
     // Known blocks, where the known tiles point: the start modulo 8 with the

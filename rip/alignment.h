@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,7 +30,12 @@ public:
     // Notes every tile, and every block, of whole 64-byte blocks.
     void Add(std::span<const std::byte> blocks);
     bool Empty() const { return empty_; }
-    bool Has(std::uint64_t tileKey) const { return Test(tiles_, kTileBits, tileKey); }
+    bool Has(std::uint64_t tileKey) const { return HasBit(TileBit(tileKey)); }
+    // Has, in two steps: the first depends on the tile alone.
+    static std::uint32_t TileBit(std::uint64_t tileKey) {
+        return static_cast<std::uint32_t>(Bit(tileKey, kTileBits));
+    }
+    bool HasBit(std::uint32_t bit) const { return tiles_[bit / 64] >> (bit % 64) & 1; }
     // Whether a block of these four tiles (top-left, top-right, bottom-left,
     // bottom-right) may be known; a block that is, always is.
     bool MayHold(std::uint64_t blockKey) const { return Test(blocks_, kBlockBits, blockKey); }
@@ -60,10 +67,15 @@ struct PictureTiles {
     // The keys of a start's other tile rows.
     void Complete(int x8, int y8);
 
-    // Read by FindAlignment only.
-    std::vector<std::uint16_t> rows;
-    std::vector<std::uint64_t> keys;
-    std::vector<std::uint8_t> oneColour;
+    // Read by FindAlignment only. Written before they are read, so left
+    // unset until then: a picture's tiles are worked out often.
+    std::unique_ptr<std::uint16_t[]> rows;
+    std::unique_ptr<std::uint64_t[]> keys;
+    std::unique_ptr<std::uint8_t[]> oneColour;
+    // KnownTiles::TileBit of the sampled tiles that are not one colour, start
+    // by start modulo 8: those of start s end at tileBitsEnd[s].
+    std::vector<std::uint32_t> tileBits;
+    std::array<std::uint32_t, capture::kTileSide * capture::kTileSide> tileBitsEnd{};
     std::vector<bool> complete;  // for each start modulo 8, x + 8 y
     bool weighed = false;        // whether WeighRepetition has been
     std::optional<Alignment> byRepetition;
