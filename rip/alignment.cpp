@@ -34,14 +34,23 @@ struct Repetition {
     double Ratio() const { return pieces == 0 ? 1.0 : static_cast<double>(distinct) / pieces; }
 };
 
-std::vector<int> Ranked(std::span<const Repetition> repetition) {
-    std::vector<int> order(repetition.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return repetition[static_cast<std::size_t>(a)].Ratio() <
-               repetition[static_cast<std::size_t>(b)].Ratio();
-    });
-    return order;
+// The kCount starts that repeat most, best first; of two alike, the first.
+template <std::size_t kCount>
+std::array<std::size_t, kCount> Best(std::span<const Repetition> repetition) {
+    std::array<std::size_t, kCount> best{};
+    std::array<double, kCount> ratios{};
+    std::size_t held = 0;
+    for (std::size_t which = 0; which < repetition.size(); ++which) {
+        const double ratio = repetition[which].Ratio();
+        std::size_t at = held;
+        while (at > 0 && ratio < ratios[at - 1]) --at;
+        if (at == kCount) continue;
+        held = std::min(held + 1, kCount);
+        for (std::size_t move = held - 1; move > at; --move)
+            best[move] = best[move - 1], ratios[move] = ratios[move - 1];
+        best[at] = which, ratios[at] = ratio;
+    }
+    return best;
 }
 
 // Whether the best start clearly beats the next, by a tenth and by a few
@@ -49,9 +58,9 @@ std::vector<int> Ranked(std::span<const Repetition> repetition) {
 // all alike.
 constexpr double kClearly = 0.9;
 constexpr std::size_t kFewest = 3;
-bool Clear(std::span<const Repetition> repetition, const std::vector<int>& order) {
-    const Repetition& best = repetition[static_cast<std::size_t>(order[0])];
-    const Repetition& next = repetition[static_cast<std::size_t>(order[1])];
+bool Clear(std::span<const Repetition> repetition, std::span<const std::size_t, 2> order) {
+    const Repetition& best = repetition[order[0]];
+    const Repetition& next = repetition[order[1]];
     return best.distinct != 0 && best.Ratio() <= kClearly * next.Ratio() &&
            best.distinct + kFewest <= next.distinct;
 }
@@ -166,6 +175,9 @@ constexpr int kSampleStep = 2;
 // Every start modulo 8 has at most this many tiles.
 constexpr auto kMostTiles =
     static_cast<std::size_t>(kDisplayWidth / kTileSide * (kDisplayHeight / kTileSide));
+// And every start at most this many blocks.
+constexpr auto kMostBlocks =
+    static_cast<std::size_t>(kDisplayWidth / kBlockSide * (kDisplayHeight / kBlockSide));
 
 // The tiles of one start modulo 8 over the picture's keys.
 TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
@@ -199,27 +211,25 @@ std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& 
 }
 
 // How much each start's tiles repeat, from those of the sampled tile rows:
-// distinct tiles counted through a bitmap of the keys' top
-// bits. With a few hundred tiles a start, a rare collision changes a count by
+// distinct tiles counted by the bits that also look them up in the tile set.
+// With a few hundred tiles a start, a rare collision changes a count by
 // one, never much. It only ranks the starts that blocks then weigh.
-void CountRepetition(std::vector<TileClass>& classes) {
-    std::array<std::uint64_t, 1024> seen{};  // 65,536 bits
-    std::vector<std::uint16_t> set;
+void CountRepetition(const PictureTiles& tiles, std::vector<TileClass>& classes) {
+    std::vector<std::uint64_t> seen(KnownTiles::kTileWords, 0);
+    std::uint32_t from = 0;
     for (TileClass& c : classes) {
-        set.clear();
-        for (int j = 0; j < c.down; j += kSampleStep)
-            for (int i = 0; i < c.across; ++i) {
-                const std::size_t t = c.At(i, j);
-                ++c.repetition.pieces;
-                if (c.oneColour[t]) continue;
-                const auto bit = static_cast<std::uint16_t>(c.keys[t] >> 48);
-                const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-                if (seen[bit / 64] & mask) continue;
-                seen[bit / 64] |= mask;
-                set.push_back(bit);
-                ++c.repetition.distinct;
-            }
-        for (const std::uint16_t bit : set) seen[bit / 64] = 0;
+        const auto which = static_cast<std::size_t>(c.y8 * kTileSide + c.x8);
+        const std::uint32_t end = tiles.tileBitsEnd[which];
+        c.repetition.pieces = static_cast<std::size_t>((c.down + kSampleStep - 1) / kSampleStep) *
+                              static_cast<std::size_t>(c.across);
+        for (std::uint32_t t = from; t < end; ++t) {
+            const std::uint32_t bit = tiles.tileBits[t];
+            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+            c.repetition.distinct += (seen[bit / 64] & mask) == 0;
+            seen[bit / 64] |= mask;
+        }
+        for (std::uint32_t t = from; t < end; ++t) seen[tiles.tileBits[t] / 64] = 0;
+        from = end;
     }
 }
 
@@ -234,7 +244,8 @@ struct Start {
 // How much the blocks of a start repeat, from their tiles' keys.
 Repetition BlockRepetition(const Start& start) {
     const TileClass& c = *start.tiles;
-    std::vector<std::uint64_t> keys;
+    std::array<std::uint64_t, kMostBlocks> keys;
+    std::size_t count = 0;
     Repetition repetition;
     for (int j = start.dy / kTileSide; j + 1 < c.down; j += 2)
         for (int i = start.dx / kTileSide; i + 1 < c.across; i += 2) {
@@ -242,12 +253,12 @@ Repetition BlockRepetition(const Start& start) {
             const std::size_t corners[] = {c.At(i, j), c.At(i + 1, j), c.At(i, j + 1),
                                            c.At(i + 1, j + 1)};
             if (c.OneColourBlock(corners)) continue;
-            keys.push_back(BlockKey(c.keys[corners[0]], c.keys[corners[1]], c.keys[corners[2]],
-                                    c.keys[corners[3]]));
+            keys[count++] = BlockKey(c.keys[corners[0]], c.keys[corners[1]], c.keys[corners[2]],
+                                     c.keys[corners[3]]);
         }
-    std::sort(keys.begin(), keys.end());
-    repetition.distinct =
-        static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(count);
+    std::sort(keys.begin(), end);
+    repetition.distinct = static_cast<std::size_t>(std::unique(keys.begin(), end) - keys.begin());
     return repetition;
 }
 
@@ -266,10 +277,9 @@ std::vector<Start> StartsOf(const TileClass& c) {
     return four;
 }
 
-// Visits the blocks of a start that the tile set may hold and that are not
-// one colour, by their top-left; a known block always passes.
+// Visits the blocks of a start that are not one colour: their top-left and key.
 template <typename Visit>
-void ForEachLikelyKnown(const Sight& sight, const Start& start, const Visit& visit) {
+void ForEachBlock(const Start& start, const Visit& visit) {
     const TileClass& c = *start.tiles;
     for (int top = start.Y(); top + kBlockSide <= kDisplayHeight; top += kBlockSide)
         for (int left = start.X(); left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
@@ -277,10 +287,19 @@ void ForEachLikelyKnown(const Sight& sight, const Start& start, const Visit& vis
             const std::size_t corners[] = {c.At(i, j), c.At(i + 1, j), c.At(i, j + 1),
                                            c.At(i + 1, j + 1)};
             if (c.OneColourBlock(corners)) continue;
-            if (sight.knownTiles.MayHold(BlockKey(c.keys[corners[0]], c.keys[corners[1]],
-                                                  c.keys[corners[2]], c.keys[corners[3]])))
-                visit(left, top);
+            visit(left, top,
+                  BlockKey(c.keys[corners[0]], c.keys[corners[1]], c.keys[corners[2]],
+                           c.keys[corners[3]]));
         }
+}
+
+// Visits the blocks of a start that the tile set may hold and that are not
+// one colour, by their top-left; a known block always passes.
+template <typename Visit>
+void ForEachLikelyKnown(const Sight& sight, const Start& start, const Visit& visit) {
+    ForEachBlock(start, [&](int left, int top, std::uint64_t key) {
+        if (sight.knownTiles.MayHold(key)) visit(left, top);
+    });
 }
 
 // How many of the blocks of a start the tile set holds.
@@ -295,9 +314,12 @@ std::size_t KnownBlocks(const Sight& sight, const Start& start) {
 }
 
 // How many of the blocks of a start the tile set may hold, from their keys alone.
-std::size_t LikelyKnownBlocks(const Sight& sight, const Start& start) {
+std::size_t LikelyKnownBlocks(const Sight& sight, const PictureTiles& tiles, const Start& start) {
+    const auto which = static_cast<std::size_t>(start.Y() * kBlockSide + start.X());
+    const std::uint32_t end = tiles.blockBitsEnd[which];
     std::size_t count = 0;
-    ForEachLikelyKnown(sight, start, [&](int, int) { ++count; });
+    for (std::uint32_t b = which == 0 ? 0 : tiles.blockBitsEnd[which - 1]; b < end; ++b)
+        count += sight.knownTiles.MayHoldBit(tiles.blockBits[b]);
     return count;
 }
 
@@ -350,6 +372,22 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
         }
 }
 
+void PictureTiles::WorkOutBlockBits() {
+    if (std::exchange(blocksWorkedOut, true)) return;
+    for (int y8 = 0; y8 < kTileSide; ++y8)
+        for (int x8 = 0; x8 < kTileSide; ++x8) Complete(x8, y8);
+    for (int y = 0; y < kBlockSide; ++y)
+        for (int x = 0; x < kBlockSide; ++x) {
+            const TileClass c = ClassAt(x % kTileSide, y % kTileSide, *this);
+            const Start start{&c, x - c.x8, y - c.y8};
+            ForEachBlock(start, [&](int, int, std::uint64_t key) {
+                blockBits.push_back(KnownTiles::BlockBit(key));
+            });
+            blockBitsEnd[static_cast<std::size_t>(y * kBlockSide + x)] =
+                static_cast<std::uint32_t>(blockBits.size());
+        }
+}
+
 void PictureTiles::Complete(int x8, int y8) {
     const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
     if (!complete[which])
@@ -379,13 +417,12 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
     // block's four tiles are known, so starts modulo 8 without known tiles are
     // passed over. Repetition has not decided before, and would not now.
     if (lastLook) {
+        tiles.WorkOutBlockBits();
         std::vector<std::pair<std::size_t, Start>> likely;
         for (TileClass& c : classes)
-            if (c.known >= kFewestKnownTiles) {
-                tiles.Complete(c.x8, c.y8);
+            if (c.known >= kFewestKnownTiles)
                 for (const Start& start : StartsOf(c))
-                    likely.emplace_back(LikelyKnownBlocks(sight, start), start);
-            }
+                    likely.emplace_back(LikelyKnownBlocks(sight, tiles, start), start);
         const std::size_t few = std::min(likely.size(), kLastLookStarts);
         std::partial_sort(likely.begin(), likely.begin() + static_cast<std::ptrdiff_t>(few),
                           likely.end(),
@@ -407,24 +444,23 @@ void WeighRepetition(PictureTiles& tiles) {
     std::vector<TileClass> classes;
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) classes.push_back(ClassAt(x8, y8, tiles));
-    CountRepetition(classes);
+    CountRepetition(tiles, classes);
     std::vector<Repetition> byTiles;
     for (const TileClass& c : classes) byTiles.push_back(c.repetition);
-    const auto ranked = Ranked(byTiles);
     std::vector<Start> candidates;
     std::vector<Repetition> blocks;
-    for (std::size_t rank = 0; rank < 4; ++rank) {
-        const TileClass& c = classes[static_cast<std::size_t>(ranked[rank])];
+    for (const std::size_t which : Best<4>(byTiles)) {
+        const TileClass& c = classes[which];
         tiles.Complete(c.x8, c.y8);
         for (const Start& start : StartsOf(c)) {
             candidates.push_back(start);
             blocks.push_back(BlockRepetition(start));
         }
     }
-    const auto order = Ranked(blocks);
+    const auto order = Best<2>(blocks);
     tiles.weighed = true;
     if (!Clear(blocks, order)) return;
-    const Start& best = candidates[static_cast<std::size_t>(order[0])];
+    const Start& best = candidates[order[0]];
     tiles.byRepetition = Alignment{best.X(), best.Y(), Alignment::Evidence::Repetition};
 }
 

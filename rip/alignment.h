@@ -25,6 +25,11 @@ struct Alignment {
 // The 8 x 8 tiles of the tile set's blocks, as bits of their keys: which
 // starts of a new picture might show known blocks, cheaply.
 class KnownTiles {
+    // The tiles' bits are looked up for every tile of a picture, so they fit
+    // a processor's first cache; they only point at a start, and the blocks'
+    // bits, more of them and fewer lookups, say which blocks to look up.
+    static constexpr int kTileBits = 17, kBlockBits = 20;
+
 public:
     KnownTiles() : tiles_(Words(kTileBits), 0), blocks_(Words(kBlockBits), 0) {}
     // Notes every tile, and every block, of whole 64-byte blocks.
@@ -36,20 +41,20 @@ public:
         return static_cast<std::uint32_t>(Bit(tileKey, kTileBits));
     }
     bool HasBit(std::uint32_t bit) const { return tiles_[bit / 64] >> (bit % 64) & 1; }
+    // Words of the tiles' bits.
+    static constexpr std::size_t kTileWords = (std::size_t{1} << kTileBits) / 64;
     // Whether a block of these four tiles (top-left, top-right, bottom-left,
     // bottom-right) may be known; a block that is, always is.
-    bool MayHold(std::uint64_t blockKey) const { return Test(blocks_, kBlockBits, blockKey); }
+    bool MayHold(std::uint64_t blockKey) const { return MayHoldBit(BlockBit(blockKey)); }
+    // MayHold in two steps, as Has.
+    static std::uint32_t BlockBit(std::uint64_t blockKey) {
+        return static_cast<std::uint32_t>(Bit(blockKey, kBlockBits));
+    }
+    bool MayHoldBit(std::uint32_t bit) const { return blocks_[bit / 64] >> (bit % 64) & 1; }
 
 private:
-    // The tiles' bits are looked up for every tile of a picture, so they fit
-    // a processor's first cache; they only point at a start, and the blocks'
-    // bits, more of them and fewer lookups, say which blocks to look up.
-    static constexpr int kTileBits = 17, kBlockBits = 20;
     static constexpr std::size_t Words(int bits) { return (std::size_t{1} << bits) / 64; }
     static std::size_t Bit(std::uint64_t key, int bits) { return key >> (64 - bits); }
-    static bool Test(const std::vector<std::uint64_t>& words, int bits, std::uint64_t key) {
-        return words[Bit(key, bits) / 64] >> (Bit(key, bits) % 64) & 1;
-    }
     static void Set(std::vector<std::uint64_t>& words, int bits, std::uint64_t key) {
         words[Bit(key, bits) / 64] |= std::uint64_t{1} << (Bit(key, bits) % 64);
     }
@@ -66,6 +71,8 @@ struct PictureTiles {
     explicit PictureTiles(const capture::Picture& display);
     // The keys of a start's other tile rows.
     void Complete(int x8, int y8);
+    // Every tile row's keys, and the blocks' bits for the run's last look.
+    void WorkOutBlockBits();
 
     // Read by FindAlignment only. Written before they are read, so left
     // unset until then: a picture's tiles are worked out often.
@@ -76,8 +83,13 @@ struct PictureTiles {
     // by start modulo 8: those of start s end at tileBitsEnd[s].
     std::vector<std::uint32_t> tileBits;
     std::array<std::uint32_t, capture::kTileSide * capture::kTileSide> tileBitsEnd{};
+    // KnownTiles::BlockBit of the blocks that are not one colour, start by
+    // start (x + 16 y), once worked out: those of start s end at blockBitsEnd[s].
+    std::vector<std::uint32_t> blockBits;
+    std::array<std::uint32_t, capture::kBlockSide * capture::kBlockSide> blockBitsEnd{};
     std::vector<bool> complete;  // for each start modulo 8, x + 8 y
     bool weighed = false;        // whether WeighRepetition has been
+    bool blocksWorkedOut = false;  // whether WorkOutBlockBits has been
     std::optional<Alignment> byRepetition;
 
 private:

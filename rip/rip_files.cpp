@@ -109,7 +109,7 @@ public:
         if (!kept_) return *CutOut(input_, options, false);
         return Guarded([&] {
             Display display = *Take();
-            if (withTiles) display.tiles.emplace(display.picture);
+            if (withTiles) display.tiles.emplace(display.picture).WorkOutBlockBits();
             return display;
         });
     }
