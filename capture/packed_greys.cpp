@@ -1,69 +1,89 @@
 #include "capture/packed_greys.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "capture/grey.h"
 
 namespace capture {
 namespace {
 
-constexpr std::size_t kPixelsPerByte = PackedGreys::kPixelsPerByte;
+using Word = PackedGreys::Word;
+constexpr int kPixelsPerWord = PackedGreys::kPixelsPerWord;
+constexpr int kPixelsPerByte = 4;
 
-// A byte's four pixels, first pixel in the lowest bits.
+// What the packing relies on: a grey's 24 bits are one 2-bit pattern over and
+// over, the inverse of its index.
+static_assert([] {
+    for (std::size_t index = 0; index < kGreyOfIndex.size(); ++index) {
+        const PixelWord grey = kGreyOfIndex[index];
+        if ((~grey & 3) != index || ((grey ^ grey >> 2) & 0x3FFFFF) != 0 || grey >> 24 != 0)
+            return false;
+    }
+    return true;
+}());
+
+int WordColumns(int width) {
+    return (width + kPixelsPerWord - 1) / kPixelsPerWord;
+}
+
+// A byte's four pixels, first pixel in the highest bits.
 std::array<std::array<PixelWord, kPixelsPerByte>, 256> FourPixels() {
     std::array<std::array<PixelWord, kPixelsPerByte>, 256> four{};
     for (std::size_t byte = 0; byte < four.size(); ++byte)
         for (std::size_t pixel = 0; pixel < kPixelsPerByte; ++pixel)
-            four[byte][pixel] = kGreyOfIndex[byte >> (2 * pixel) & 3];
+            four[byte][pixel] = kGreyOfIndex[byte >> (2 * (kPixelsPerByte - 1 - pixel)) & 3];
     return four;
 }
 
 }  // namespace
 
-std::optional<PackedGreys> PackedGreys::Pack(const Picture& picture) {
-    PackedGreys packed;
-    packed.width_ = picture.Width(), packed.height_ = picture.Height();
-    const std::size_t stride = packed.Stride();
-    packed.indices_.resize(stride * static_cast<std::size_t>(picture.Height()));
-    // A line's indices a byte a pixel first, then four to a byte: both loops
-    // without branches, so that the compiler may do many pixels at once.
-    std::vector<std::uint8_t> line(stride * kPixelsPerByte, 0);
-    std::uint8_t others = 0;
-    for (int y = 0; y < picture.Height(); ++y) {
-        const auto words = picture.ScanLine(y);
-        for (std::size_t x = 0; x < words.size(); ++x) {
-            const PixelWord word = words[x];
-            const auto index = static_cast<std::uint8_t>((word == kLightGrey) |
-                                                         (word == kDarkGrey) * 2 |
-                                                         (word == kBlack) * 3);
-            others |= (word != kWhite) & (index == 0);
-            line[x] = index;
+PackedGreys::PackedGreys(const Picture& picture)
+    : width_(picture.Width()),
+      height_(picture.Height()),
+      words_(static_cast<std::size_t>(WordColumns(width_)) * Rows()) {
+    const auto columns = static_cast<std::size_t>(WordColumns(width_));
+    // A line's indices a 32-bit word a pixel first, padded with white, then
+    // eight to a word: both loops without branches, so that the compiler may
+    // do many pixels at once. The greys are those whose 24 bits are one 2-bit
+    // index over and over, the inverse of the index: light grey is 10101010...
+    std::vector<std::uint32_t> line(columns * kPixelsPerWord, 0);
+    std::uint32_t others = 0;
+    for (int y = 0; y < height_; ++y) {
+        const auto pixels = picture.ScanLine(y);
+        for (std::size_t x = 0; x < pixels.size(); ++x) {
+            const PixelWord pixel = pixels[x];
+            const std::uint32_t other = ((pixel ^ pixel >> 2) & 0x3FFFFF) | (pixel & 0xFF000000);
+            others |= other;
+            line[x] = other == 0 ? ~pixel & 3 : 0;
         }
-        std::uint8_t* out = packed.indices_.data() + stride * static_cast<std::size_t>(y);
-        for (std::size_t byte = 0; byte < stride; ++byte) {
-            const std::uint8_t* four = &line[byte * kPixelsPerByte];
-            out[byte] = static_cast<std::uint8_t>(four[0] | four[1] << 2 | four[2] << 4 |
-                                                  four[3] << 6);
+        for (std::size_t column = 0; column < columns; ++column) {
+            const std::uint32_t* eight = &line[column * kPixelsPerWord];
+            words_[column * Rows() + static_cast<std::size_t>(y)] =
+                static_cast<Word>(eight[0] << 14 | eight[1] << 12 | eight[2] << 10 | eight[3] << 8 |
+                                  eight[4] << 6 | eight[5] << 4 | eight[6] << 2 | eight[7]);
         }
     }
-    if (others != 0) return std::nullopt;
-    return packed;
+    allGrey_ = others == 0;
 }
 
 Picture PackedGreys::Unpack() const {
     static const auto fourPixels = FourPixels();
     Picture picture(width_, height_);
-    const std::size_t stride = Stride();
+    const int columns = WordColumns(width_);
+    std::array<PixelWord, kPixelsPerWord> eight;
     for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* in = indices_.data() + stride * static_cast<std::size_t>(y);
-        const auto words = picture.ScanLine(y);
-        const std::size_t whole = words.size() / kPixelsPerByte;
-        for (std::size_t byte = 0; byte < whole; ++byte)
-            std::memcpy(&words[byte * kPixelsPerByte], fourPixels[in[byte]].data(),
-                        sizeof(PixelWord) * kPixelsPerByte);
-        for (std::size_t x = whole * kPixelsPerByte; x < words.size(); ++x)
-            words[x] = fourPixels[in[whole]][x % kPixelsPerByte];
+        const auto pixels = picture.ScanLine(y);
+        for (int column = 0; column < columns; ++column) {
+            const Word word = Column(column)[static_cast<std::size_t>(y)];
+            std::memcpy(eight.data(), fourPixels[word >> 8].data(), sizeof(PixelWord) * 4);
+            std::memcpy(eight.data() + 4, fourPixels[word & 0xFF].data(), sizeof(PixelWord) * 4);
+            const auto first = static_cast<std::size_t>(column * kPixelsPerWord);
+            const std::size_t count = std::min<std::size_t>(kPixelsPerWord, pixels.size() - first);
+            std::memcpy(&pixels[first], eight.data(), sizeof(PixelWord) * count);
+        }
     }
     return picture;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <vector>
 
 #include "capture/picture.h"
@@ -9,21 +9,34 @@
 namespace capture {
 
 // A picture in the four exact greys at 2 bits a pixel: a sixteenth of its
-// size, for pictures that wait in memory.
+// size, for pictures that wait in memory, and the form that finding a grid
+// reads. Eight pixels make a word, the first in the highest bits; the words of
+// each column of 8 pixels lie one above the other.
 class PackedGreys {
 public:
-    // Nothing when a pixel is not one of the greys.
-    static std::optional<PackedGreys> Pack(const Picture& picture);
+    using Word = std::uint16_t;
+    static constexpr int kPixelsPerWord = 8;
+
+    // A pixel that is not one of the greys is read as white, and the picture
+    // is then not AllGrey.
+    explicit PackedGreys(const Picture& picture);
+    bool AllGrey() const { return allGrey_; }
+    // The picture again, when AllGrey.
     Picture Unpack() const;
-    std::size_t Bytes() const { return indices_.size(); }
-    static constexpr std::size_t kPixelsPerByte = 4;
+    std::size_t Bytes() const { return words_.size() * sizeof(Word); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The words of the pixels from column kPixelsPerWord * column on, top to
+    // bottom; those beyond the right edge are white.
+    std::span<const Word> Column(int column) const {
+        return std::span(words_).subspan(static_cast<std::size_t>(column) * Rows(), Rows());
+    }
 
 private:
-    std::size_t Stride() const {
-        return (static_cast<std::size_t>(width_) + kPixelsPerByte - 1) / kPixelsPerByte;
-    }
+    std::size_t Rows() const { return static_cast<std::size_t>(height_); }
     int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> indices_;  // each row in whole bytes, first pixel lowest
+    bool allGrey_ = true;
+    std::vector<Word> words_;
 };
 
 }  // namespace capture

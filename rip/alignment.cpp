@@ -23,7 +23,7 @@ using capture::kTileBytes;
 using capture::kTileSide;
 using Block = std::array<std::byte, kBlockBytes>;
 
-std::uint64_t TileKey(std::uint64_t upper, std::uint64_t lower) {
+constexpr std::uint64_t TileKey(std::uint64_t upper, std::uint64_t lower) {
     return (upper * 0x9E3779B97F4A7C15) ^ std::rotl(lower * 0xC2B2AE3D27D4EB4F, 31);
 }
 
@@ -65,11 +65,33 @@ bool Clear(std::span<const Repetition> repetition, std::span<const std::size_t, 
            best.distinct + kFewest <= next.distinct;
 }
 
-std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight, std::uint64_t bottomLeft,
-                       std::uint64_t bottomRight) {
+constexpr std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight,
+                                 std::uint64_t bottomLeft, std::uint64_t bottomRight) {
     return topLeft ^ std::rotl(topRight * 0x9E3779B97F4A7C15, 17) ^
            std::rotl(bottomLeft * 0xC2B2AE3D27D4EB4F, 34) ^
            std::rotl(bottomRight * 0x165667B19E3779F9, 51);
+}
+
+// The rows of four pixels of one colour, as a tile's keys see them: white,
+// light grey, dark grey, black.
+constexpr std::array<std::uint64_t, 4> kOneColourRows{0, 0x5555555555555555, 0xAAAAAAAAAAAAAAAA,
+                                                      ~std::uint64_t{0}};
+
+// The keys of the four blocks of one colour.
+constexpr auto kOneColourBlocks = [] {
+    std::array<std::uint64_t, kOneColourRows.size()> keys{};
+    for (std::size_t colour = 0; colour < keys.size(); ++colour) {
+        const std::uint64_t tile = TileKey(kOneColourRows[colour], kOneColourRows[colour]);
+        keys[colour] = BlockKey(tile, tile, tile, tile);
+    }
+    return keys;
+}();
+
+// Whether a block is of one colour, from its key. Bitwise, not short-circuit:
+// no branch to mispredict.
+bool OneColourBlock(std::uint64_t blockKey) {
+    return (blockKey == kOneColourBlocks[0]) | (blockKey == kOneColourBlocks[1]) |
+           (blockKey == kOneColourBlocks[2]) | (blockKey == kOneColourBlocks[3]);
 }
 
 // Each pixel's 8-pixel row from it rightwards, 2 bits a pixel, stored a column
@@ -80,24 +102,22 @@ public:
 
     static constexpr int kColumns = kDisplayWidth - kTileSide + 1;
     static constexpr std::size_t kCount = static_cast<std::size_t>(kColumns) * kDisplayHeight;
-    static void Fill(const capture::Picture& display, std::uint16_t* rows) {
-        // Each loop below is without branches or a chain from pixel to pixel,
-        // so that the compiler may do many pixels at once.
-        std::array<std::uint16_t, kDisplayWidth> indices;
-        std::array<std::uint16_t, kColumns> line;
-        for (int y = 0; y < kDisplayHeight; ++y) {
-            const auto pixels = display.ScanLine(y).first(kDisplayWidth);
-            for (std::size_t x = 0; x < indices.size(); ++x)
-                indices[x] = static_cast<std::uint16_t>((pixels[x] == capture::kLightGrey) |
-                                                        (pixels[x] == capture::kDarkGrey) * 2 |
-                                                        (pixels[x] == capture::kBlack) * 3);
-            for (std::size_t x = 0; x < line.size(); ++x)
-                line[x] = static_cast<std::uint16_t>(indices[x] << 14 | indices[x + 1] << 12 |
-                                                     indices[x + 2] << 10 | indices[x + 3] << 8 |
-                                                     indices[x + 4] << 6 | indices[x + 5] << 4 |
-                                                     indices[x + 6] << 2 | indices[x + 7]);
-            for (std::size_t x = 0; x < line.size(); ++x)
-                rows[At(static_cast<int>(x), y)] = line[x];
+    // From the display's words of 8 pixels: a row starting inside a word is
+    // the end of that word and the start of the next.
+    static void Fill(const capture::PackedGreys& greys, std::uint16_t* rows) {
+        constexpr int kWordPixels = capture::PackedGreys::kPixelsPerWord;
+        static_assert(kWordPixels == kTileSide);
+        for (int x = 0; x < kColumns; ++x) {
+            const auto here = greys.Column(x / kWordPixels);
+            std::uint16_t* column = rows + At(x, 0);
+            const int shift = 2 * (x % kWordPixels);
+            if (shift == 0) {
+                std::copy_n(here.begin(), kDisplayHeight, column);
+                continue;
+            }
+            const auto next = greys.Column(x / kWordPixels + 1);
+            for (std::size_t y = 0; y < static_cast<std::size_t>(kDisplayHeight); ++y)
+                column[y] = static_cast<std::uint16_t>(here[y] << shift | next[y] >> (16 - shift));
         }
     }
     // A key of the 8 x 8 tile whose top-left is x, y, and whether it is one colour.
@@ -105,8 +125,9 @@ public:
         std::uint64_t a, b;
         std::memcpy(&a, &rows_[At(x, y)], sizeof a);
         std::memcpy(&b, &rows_[At(x, y + 4)], sizeof b);
-        oneColour = a == b && (a == 0 || a == ~std::uint64_t{0} || a == 0x5555555555555555 ||
-                               a == 0xAAAAAAAAAAAAAAAA);
+        // Bitwise, not short-circuit: no branch to mispredict.
+        oneColour = (a == b) & ((a == kOneColourRows[0]) | (a == kOneColourRows[1]) |
+                                (a == kOneColourRows[2]) | (a == kOneColourRows[3]));
         return TileKey(a, b);
     }
 
@@ -154,16 +175,14 @@ private:
 struct TileClass {
     int x8 = 0, y8 = 0, across = 0, down = 0;
     std::span<const std::uint64_t> keys;  // row by row
-    std::span<const std::uint8_t> oneColour;
     Repetition repetition;
     std::size_t known = 0;  // of the sampled tiles
 
     std::size_t At(int i, int j) const { return static_cast<std::size_t>(j * across + i); }
-    // Whether the block of these four tiles is all one colour.
-    bool OneColourBlock(std::span<const std::size_t, 4> corners) const {
-        return std::all_of(corners.begin(), corners.end(), [&](std::size_t t) {
-            return oneColour[t] && keys[t] == keys[corners[0]];
-        });
+    // The key of the block whose top-left tile is i, j.
+    std::uint64_t BlockAt(int i, int j) const {
+        return BlockKey(keys[At(i, j)], keys[At(i + 1, j)], keys[At(i, j + 1)],
+                        keys[At(i + 1, j + 1)]);
     }
 };
 
@@ -188,7 +207,6 @@ TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
     const auto count = static_cast<std::size_t>(c.across * c.down);
     const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
     c.keys = std::span(tiles.keys.get() + first, count);
-    c.oneColour = std::span(tiles.oneColour.get() + first, count);
     return c;
 }
 
@@ -222,12 +240,15 @@ void CountRepetition(const PictureTiles& tiles, std::vector<TileClass>& classes)
         const std::uint32_t end = tiles.tileBitsEnd[which];
         c.repetition.pieces = static_cast<std::size_t>((c.down + kSampleStep - 1) / kSampleStep) *
                               static_cast<std::size_t>(c.across);
+        // Counted in a local: through the member, each tile would wait for the last.
+        std::size_t distinct = 0;
         for (std::uint32_t t = from; t < end; ++t) {
             const std::uint32_t bit = tiles.tileBits[t];
             const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-            c.repetition.distinct += (seen[bit / 64] & mask) == 0;
+            distinct += (seen[bit / 64] & mask) == 0;
             seen[bit / 64] |= mask;
         }
+        c.repetition.distinct = distinct;
         for (std::uint32_t t = from; t < end; ++t) seen[tiles.tileBits[t] / 64] = 0;
         from = end;
     }
@@ -250,11 +271,8 @@ Repetition BlockRepetition(const Start& start) {
     for (int j = start.dy / kTileSide; j + 1 < c.down; j += 2)
         for (int i = start.dx / kTileSide; i + 1 < c.across; i += 2) {
             ++repetition.pieces;
-            const std::size_t corners[] = {c.At(i, j), c.At(i + 1, j), c.At(i, j + 1),
-                                           c.At(i + 1, j + 1)};
-            if (c.OneColourBlock(corners)) continue;
-            keys[count++] = BlockKey(c.keys[corners[0]], c.keys[corners[1]], c.keys[corners[2]],
-                                     c.keys[corners[3]]);
+            keys[count] = c.BlockAt(i, j);
+            count += !OneColourBlock(keys[count]);
         }
     const auto end = keys.begin() + static_cast<std::ptrdiff_t>(count);
     std::sort(keys.begin(), end);
@@ -283,13 +301,9 @@ void ForEachBlock(const Start& start, const Visit& visit) {
     const TileClass& c = *start.tiles;
     for (int top = start.Y(); top + kBlockSide <= kDisplayHeight; top += kBlockSide)
         for (int left = start.X(); left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
-            const int i = (left - c.x8) / kTileSide, j = (top - c.y8) / kTileSide;
-            const std::size_t corners[] = {c.At(i, j), c.At(i + 1, j), c.At(i, j + 1),
-                                           c.At(i + 1, j + 1)};
-            if (c.OneColourBlock(corners)) continue;
-            visit(left, top,
-                  BlockKey(c.keys[corners[0]], c.keys[corners[1]], c.keys[corners[2]],
-                           c.keys[corners[3]]));
+            const std::uint64_t key =
+                c.BlockAt((left - c.x8) / kTileSide, (top - c.y8) / kTileSide);
+            if (!OneColourBlock(key)) visit(left, top, key);
         }
 }
 
@@ -343,18 +357,18 @@ constexpr std::size_t kLastLookStarts = 4;
 
 }  // namespace
 
-PictureTiles::PictureTiles(const capture::Picture& display)
-    : rows(std::make_unique_for_overwrite<std::uint16_t[]>(TileRows::kCount)),
+PictureTiles::PictureTiles(capture::PackedGreys display)
+    : greys(std::move(display)),
+      rows(std::make_unique_for_overwrite<std::uint16_t[]>(TileRows::kCount)),
       keys(std::make_unique_for_overwrite<std::uint64_t[]>(kMostTiles * kTileSide * kTileSide)),
-      oneColour(std::make_unique_for_overwrite<std::uint8_t[]>(kMostTiles * kTileSide * kTileSide)) {
-    TileRows::Fill(display, rows.get());
+      tileBits(std::make_unique_for_overwrite<std::uint32_t[]>(kMostTiles * kTileSide * kTileSide /
+                                                               kSampleStep)) {
+    TileRows::Fill(greys, rows.get());
     complete.assign(kTileSide * kTileSide, false);
-    tileBits.reserve(kMostTiles * kTileSide * kTileSide / kSampleStep);
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
             FillKeys(x8, y8, 0);
-            tileBitsEnd[static_cast<std::size_t>(y8 * kTileSide + x8)] =
-                static_cast<std::uint32_t>(tileBits.size());
+            tileBitsEnd[static_cast<std::size_t>(y8 * kTileSide + x8)] = tileBitsCount;
         }
 }
 
@@ -362,29 +376,44 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
     const TileRows tileRows(rows.get());
     const int across = (kDisplayWidth - x8) / kTileSide;
     const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
+    // Through locals: a byte stored through a member would make the compiler
+    // read every member again.
+    std::uint64_t* const classKeys = keys.get() + first;
+    std::uint32_t* bits = tileBits.get() + tileBitsCount;
     for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += kSampleStep)
         for (int i = 0; i < across; ++i) {
-            const std::size_t at = first + static_cast<std::size_t>(j * across + i);
+            const auto at = static_cast<std::size_t>(j * across + i);
             bool one = false;
-            keys[at] = tileRows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, one);
-            oneColour[at] = one;
-            if (firstRow == 0 && !one) tileBits.push_back(KnownTiles::TileBit(keys[at]));
+            const std::uint64_t key = tileRows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, one);
+            classKeys[at] = key;
+            if (firstRow == 0) {
+                *bits = KnownTiles::TileBit(key);
+                bits += !one;
+            }
         }
+    tileBitsCount = static_cast<std::uint32_t>(bits - tileBits.get());
 }
 
 void PictureTiles::WorkOutBlockBits() {
     if (std::exchange(blocksWorkedOut, true)) return;
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) Complete(x8, y8);
+    blockBits =
+        std::make_unique_for_overwrite<std::uint32_t[]>(kMostBlocks * kBlockSide * kBlockSide);
+    std::uint32_t* bits = blockBits.get();
     for (int y = 0; y < kBlockSide; ++y)
         for (int x = 0; x < kBlockSide; ++x) {
             const TileClass c = ClassAt(x % kTileSide, y % kTileSide, *this);
-            const Start start{&c, x - c.x8, y - c.y8};
-            ForEachBlock(start, [&](int, int, std::uint64_t key) {
-                blockBits.push_back(KnownTiles::BlockBit(key));
-            });
+            // Without a branch a block: every block's bit is written, and
+            // kept unless the block is one colour.
+            for (int j = y / kTileSide; j + 1 < c.down; j += 2)
+                for (int i = x / kTileSide; i + 1 < c.across; i += 2) {
+                    const std::uint64_t key = c.BlockAt(i, j);
+                    *bits = KnownTiles::BlockBit(key);
+                    bits += !OneColourBlock(key);
+                }
             blockBitsEnd[static_cast<std::size_t>(y * kBlockSide + x)] =
-                static_cast<std::uint32_t>(blockBits.size());
+                static_cast<std::uint32_t>(bits - blockBits.get());
         }
 }
 

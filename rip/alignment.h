@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/mode.h"
+#include "capture/packed_greys.h"
 #include "capture/picture.h"
 
 namespace rip {
@@ -68,27 +69,31 @@ private:
 // once weighed. It can be worked out where the pictures are decoded, away from
 // the run's order.
 struct PictureTiles {
-    explicit PictureTiles(const capture::Picture& display);
+    explicit PictureTiles(const capture::Picture& display)
+        : PictureTiles(capture::PackedGreys(display)) {}
+    explicit PictureTiles(capture::PackedGreys display);
     // The keys of a start's other tile rows.
     void Complete(int x8, int y8);
     // Every tile row's keys, and the blocks' bits for the run's last look.
     void WorkOutBlockBits();
 
+    // The display, which a picture that waits keeps instead.
+    capture::PackedGreys greys;
     // Read by FindAlignment only. Written before they are read, so left
     // unset until then: a picture's tiles are worked out often.
     std::unique_ptr<std::uint16_t[]> rows;
     std::unique_ptr<std::uint64_t[]> keys;
-    std::unique_ptr<std::uint8_t[]> oneColour;
     // KnownTiles::TileBit of the sampled tiles that are not one colour, start
     // by start modulo 8: those of start s end at tileBitsEnd[s].
-    std::vector<std::uint32_t> tileBits;
+    std::unique_ptr<std::uint32_t[]> tileBits;
     std::array<std::uint32_t, capture::kTileSide * capture::kTileSide> tileBitsEnd{};
+    std::uint32_t tileBitsCount = 0;
     // KnownTiles::BlockBit of the blocks that are not one colour, start by
     // start (x + 16 y), once worked out: those of start s end at blockBitsEnd[s].
-    std::vector<std::uint32_t> blockBits;
+    std::unique_ptr<std::uint32_t[]> blockBits;
     std::array<std::uint32_t, capture::kBlockSide * capture::kBlockSide> blockBitsEnd{};
-    std::vector<bool> complete;  // for each start modulo 8, x + 8 y
-    bool weighed = false;        // whether WeighRepetition has been
+    std::vector<bool> complete;    // for each start modulo 8, x + 8 y
+    bool weighed = false;          // whether WeighRepetition has been
     bool blocksWorkedOut = false;  // whether WorkOutBlockBits has been
     std::optional<Alignment> byRepetition;
 

@@ -73,16 +73,18 @@ class Waiting {
 public:
     Waiting(Input input, Display display) : input_(std::move(input)) {
         input_.bytes = {};
-        display.tiles.reset();  // worked out again from the picture, if needed
-        if (auto packed = capture::PackedGreys::Pack(display.picture)) {
-            packed_ = std::move(*packed), isPacked_ = true;
+        // A display in the greys waits as the words its tiles were worked out
+        // from, a sixteenth of its pixels.
+        if (display.tiles && display.tiles->greys.AllGrey()) {
+            packed_.emplace(std::move(display.tiles->greys));
             display.picture = {};
         }
+        display.tiles.reset();  // worked out again, if needed
         display_ = std::move(display);
     }
     const Input& Of() const { return input_; }
     std::size_t Bytes() const {
-        if (isPacked_) return packed_.Bytes();
+        if (packed_) return packed_->Bytes();
         if (!display_) return 0;
         const capture::Picture& picture = display_->picture;
         return static_cast<std::size_t>(picture.Width()) * picture.Height() *
@@ -91,13 +93,17 @@ public:
     // Lets the display go when the picture can be read again.
     bool Forget() {
         if (!input_.path) return false;
-        display_.reset(), packed_ = {}, isPacked_ = false;
+        display_.reset(), packed_.reset();
         return true;
     }
-    std::optional<Display> Take() {
-        if (std::exchange(isPacked_, false)) {
-            display_->picture = packed_.Unpack();
-            packed_ = {};
+    // The display kept, with its tiles worked out again if asked.
+    std::optional<Display> Take(bool withTiles = false) {
+        if (packed_) {
+            display_->picture = packed_->Unpack();
+            if (withTiles) display_->tiles.emplace(std::move(*packed_));
+            packed_.reset();
+        } else if (withTiles && display_) {
+            display_->tiles.emplace(display_->picture);
         }
         return std::move(display_);
     }
@@ -108,8 +114,8 @@ public:
         kept_ = display_.has_value();
         if (!kept_) return *CutOut(input_, options, false);
         return Guarded([&] {
-            Display display = *Take();
-            if (withTiles) display.tiles.emplace(display.picture).WorkOutBlockBits();
+            Display display = *Take(withTiles);
+            if (withTiles) display.tiles->WorkOutBlockBits();
             return display;
         });
     }
@@ -118,8 +124,7 @@ public:
 private:
     Input input_;
     std::optional<Display> display_;
-    capture::PackedGreys packed_;
-    bool isPacked_ = false;
+    std::optional<capture::PackedGreys> packed_;
     bool kept_ = false;
 };
 
