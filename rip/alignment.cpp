@@ -262,21 +262,44 @@ struct Start {
     int Y() const { return tiles->y8 + dy; }
 };
 
+// Counts the distinct keys of the blocks of one start: an open-addressed
+// table, a few times as large as a start has blocks, found by the keys' top bits.
+class DistinctKeys {
+public:
+    void Add(std::uint64_t key) {
+        std::size_t slot = key >> (64 - kSlotBits);
+        while (Taken(slot)) {
+            if (slots_[slot] == key) return;
+            slot = (slot + 1) % kSlots;
+        }
+        slots_[slot] = key;
+        taken_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+        ++count_;
+    }
+    std::size_t Count() const { return count_; }
+
+private:
+    static constexpr int kSlotBits = 9;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    static_assert(kSlots >= 4 * kMostBlocks);
+    bool Taken(std::size_t slot) const { return taken_[slot / 64] >> (slot % 64) & 1; }
+    std::array<std::uint64_t, kSlots> slots_;  // read only where taken
+    std::array<std::uint64_t, kSlots / 64> taken_{};
+    std::size_t count_ = 0;
+};
+
 // How much the blocks of a start repeat, from their tiles' keys.
 Repetition BlockRepetition(const Start& start) {
     const TileClass& c = *start.tiles;
-    std::array<std::uint64_t, kMostBlocks> keys;
-    std::size_t count = 0;
+    DistinctKeys distinct;
     Repetition repetition;
     for (int j = start.dy / kTileSide; j + 1 < c.down; j += 2)
         for (int i = start.dx / kTileSide; i + 1 < c.across; i += 2) {
             ++repetition.pieces;
-            keys[count] = c.BlockAt(i, j);
-            count += !OneColourBlock(keys[count]);
+            const std::uint64_t key = c.BlockAt(i, j);
+            if (!OneColourBlock(key)) distinct.Add(key);
         }
-    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(count);
-    std::sort(keys.begin(), end);
-    repetition.distinct = static_cast<std::size_t>(std::unique(keys.begin(), end) - keys.begin());
+    repetition.distinct = distinct.Count();
     return repetition;
 }
 
