@@ -172,15 +172,16 @@ void KeepLastCapture(std::span<const std::byte> capture, const std::filesystem::
 }
 
 // Whether the pictures' repetition is weighed where they are decoded: when
-// many recent pictures needed it, most likely the next will too, and the
-// run's thread is spared it. Either way every byte is the same.
+// most recent pictures needed it, most likely the next will too, and the
+// run's thread is spared it; when fewer did, weighing every picture would cost
+// more than it spares. Either way every byte is the same.
 class WeighAhead {
 public:
     void Note(bool needed) { share_ = share_ * (1 - kWeight) + (needed ? kWeight : 0); }
     bool operator()() const { return share_ > kShare; }
 
 private:
-    static constexpr double kWeight = 0.1, kShare = 0.25;
+    static constexpr double kWeight = 0.1, kShare = 0.5;
     double share_ = 1;  // a run starts with a tile set that knows nothing of it
 };
 
