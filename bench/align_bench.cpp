@@ -56,8 +56,9 @@ BENCHMARK(TileKeysAndRepetition)->Unit(benchmark::kMicrosecond);
 void TileKeysAndBlockBits(benchmark::State& state) {
     OverDisplays(state, [](const capture::Picture& display) {
         rip::PictureTiles tiles(display);
-        tiles.WorkOutBlockBits();
-        benchmark::DoNotOptimize(tiles.blockBitsEnd);
+        for (int y8 = 0; y8 < capture::kTileSide; ++y8)
+            for (int x8 = 0; x8 < capture::kTileSide; ++x8) tiles.WorkOutBlockBits(x8, y8);
+        benchmark::DoNotOptimize(tiles.blockBitsCount);
     });
 }
 BENCHMARK(TileKeysAndBlockBits)->Unit(benchmark::kMicrosecond);

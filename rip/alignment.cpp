@@ -197,6 +197,7 @@ constexpr auto kMostTiles =
 // And every start at most this many blocks.
 constexpr auto kMostBlocks =
     static_cast<std::size_t>(kDisplayWidth / kBlockSide * (kDisplayHeight / kBlockSide));
+static_assert(kMostBlocks <= UINT8_MAX);  // PictureTiles::blockBitsCount
 
 // The tiles of one start modulo 8 over the picture's keys.
 TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
@@ -352,11 +353,9 @@ std::size_t KnownBlocks(const Sight& sight, const Start& start) {
 
 // How many of the blocks of a start the tile set may hold, from their keys alone.
 std::size_t LikelyKnownBlocks(const Sight& sight, const PictureTiles& tiles, const Start& start) {
-    const auto which = static_cast<std::size_t>(start.Y() * kBlockSide + start.X());
-    const std::uint32_t end = tiles.blockBitsEnd[which];
     std::size_t count = 0;
-    for (std::uint32_t b = which == 0 ? 0 : tiles.blockBitsEnd[which - 1]; b < end; ++b)
-        count += sight.knownTiles.MayHoldBit(tiles.blockBits[b]);
+    for (const std::uint32_t bit : tiles.BlockBits(start.X(), start.Y()))
+        count += sight.knownTiles.MayHoldBit(bit);
     return count;
 }
 
@@ -417,27 +416,35 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
     tileBitsCount = static_cast<std::uint32_t>(bits - tileBits.get());
 }
 
-void PictureTiles::WorkOutBlockBits() {
-    if (std::exchange(blocksWorkedOut, true)) return;
-    for (int y8 = 0; y8 < kTileSide; ++y8)
-        for (int x8 = 0; x8 < kTileSide; ++x8) Complete(x8, y8);
-    blockBits =
-        std::make_unique_for_overwrite<std::uint32_t[]>(kMostBlocks * kBlockSide * kBlockSide);
-    std::uint32_t* bits = blockBits.get();
-    for (int y = 0; y < kBlockSide; ++y)
-        for (int x = 0; x < kBlockSide; ++x) {
-            const TileClass c = ClassAt(x % kTileSide, y % kTileSide, *this);
+void PictureTiles::WorkOutBlockBits(int x8, int y8) {
+    const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
+    if (blocksWorkedOut[which]) return;
+    blocksWorkedOut[which] = true;
+    if (!blockBits)
+        blockBits =
+            std::make_unique_for_overwrite<std::uint32_t[]>(kMostBlocks * kBlockSide * kBlockSide);
+    Complete(x8, y8);
+    const TileClass c = ClassAt(x8, y8, *this);
+    for (const int dy : {0, kTileSide})
+        for (const int dx : {0, kTileSide}) {
+            const auto start = static_cast<std::size_t>((y8 + dy) * kBlockSide + x8 + dx);
+            std::uint32_t* const first = blockBits.get() + start * kMostBlocks;
+            std::uint32_t* bits = first;
             // Without a branch a block: every block's bit is written, and
             // kept unless the block is one colour.
-            for (int j = y / kTileSide; j + 1 < c.down; j += 2)
-                for (int i = x / kTileSide; i + 1 < c.across; i += 2) {
+            for (int j = dy / kTileSide; j + 1 < c.down; j += 2)
+                for (int i = dx / kTileSide; i + 1 < c.across; i += 2) {
                     const std::uint64_t key = c.BlockAt(i, j);
                     *bits = KnownTiles::BlockBit(key);
                     bits += !OneColourBlock(key);
                 }
-            blockBitsEnd[static_cast<std::size_t>(y * kBlockSide + x)] =
-                static_cast<std::uint32_t>(bits - blockBits.get());
+            blockBitsCount[start] = static_cast<std::uint8_t>(bits - first);
         }
+}
+
+std::span<const std::uint32_t> PictureTiles::BlockBits(int x, int y) const {
+    const auto start = static_cast<std::size_t>(y * kBlockSide + x);
+    return {blockBits.get() + start * kMostBlocks, blockBitsCount[start]};
 }
 
 void PictureTiles::Complete(int x8, int y8) {
@@ -469,12 +476,13 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
     // block's four tiles are known, so starts modulo 8 without known tiles are
     // passed over. Repetition has not decided before, and would not now.
     if (lastLook) {
-        tiles.WorkOutBlockBits();
         std::vector<std::pair<std::size_t, Start>> likely;
         for (TileClass& c : classes)
-            if (c.known >= kFewestKnownTiles)
+            if (c.known >= kFewestKnownTiles) {
+                tiles.WorkOutBlockBits(c.x8, c.y8);
                 for (const Start& start : StartsOf(c))
                     likely.emplace_back(LikelyKnownBlocks(sight, tiles, start), start);
+            }
         const std::size_t few = std::min(likely.size(), kLastLookStarts);
         std::partial_sort(likely.begin(), likely.begin() + static_cast<std::ptrdiff_t>(few),
                           likely.end(),
@@ -488,6 +496,11 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
 
     if (!tiles.weighed) WeighRepetition(tiles);
     return tiles.byRepetition.value_or(fallback);
+}
+
+void PrepareLastLook(PictureTiles& tiles, const KnownTiles& knownTiles) {
+    for (const TileClass& c : TileClasses(tiles, knownTiles))
+        if (c.known >= kFewestKnownTiles) tiles.WorkOutBlockBits(c.x8, c.y8);
 }
 
 void WeighRepetition(PictureTiles& tiles) {

@@ -74,8 +74,12 @@ struct PictureTiles {
     explicit PictureTiles(capture::PackedGreys display);
     // The keys of a start's other tile rows.
     void Complete(int x8, int y8);
-    // Every tile row's keys, and the blocks' bits for the run's last look.
-    void WorkOutBlockBits();
+    // The bits of the blocks of a start modulo 8's four starts, for the run's
+    // last look, and every one of its tile rows' keys.
+    void WorkOutBlockBits(int x8, int y8);
+    // KnownTiles::BlockBit of the blocks of the start x, y that are not one
+    // colour, once worked out.
+    std::span<const std::uint32_t> BlockBits(int x, int y) const;
 
     // The display, which a picture that waits keeps instead.
     capture::PackedGreys greys;
@@ -88,18 +92,24 @@ struct PictureTiles {
     std::unique_ptr<std::uint32_t[]> tileBits;
     std::array<std::uint32_t, capture::kTileSide * capture::kTileSide> tileBitsEnd{};
     std::uint32_t tileBitsCount = 0;
-    // KnownTiles::BlockBit of the blocks that are not one colour, start by
-    // start (x + 16 y), once worked out: those of start s end at blockBitsEnd[s].
+    // BlockBits of every start (x + 16 y), each in room for the most blocks,
+    // and how many there are.
     std::unique_ptr<std::uint32_t[]> blockBits;
-    std::array<std::uint32_t, capture::kBlockSide * capture::kBlockSide> blockBitsEnd{};
-    std::vector<bool> complete;    // for each start modulo 8, x + 8 y
-    bool weighed = false;          // whether WeighRepetition has been
-    bool blocksWorkedOut = false;  // whether WorkOutBlockBits has been
+    std::array<std::uint8_t, capture::kBlockSide * capture::kBlockSide> blockBitsCount{};
+    std::vector<bool> complete;  // for each start modulo 8, x + 8 y
+    bool weighed = false;        // whether WeighRepetition has been
+    std::array<bool, capture::kTileSide * capture::kTileSide> blocksWorkedOut{};  // x + 8 y
     std::optional<Alignment> byRepetition;
 
 private:
     void FillKeys(int x8, int y8, int firstRow);
 };
+
+// What the run's last look at a picture will likely need, worked out ahead,
+// where it is made ready again: the blocks' bits of the starts modulo 8 whose
+// tiles `knownTiles` knows. The look works out the rest, if the tile set has
+// grown since.
+void PrepareLastLook(PictureTiles& tiles, const KnownTiles& knownTiles);
 
 // Repetition inside the picture: distinct tile for the start modulo 8, then
 // distinct blocks for it modulo 16. Blocks and tiles of one colour count for

@@ -108,14 +108,15 @@ public:
         return std::move(display_);
     }
     // Its display again, as a worker makes it: the one kept, with its tiles
-    // when its grid is to be looked for again, or the file cut out anew (its
-    // palette still to be chosen). Throws BadScreenshot.
-    Display Prepare(const RipOptions& options, bool withTiles) {
+    // and what the last look at its grid will likely need of them, given
+    // `known` (the tile set so far), or the file cut out anew (its palette
+    // still to be chosen). Throws BadScreenshot.
+    Display Prepare(const RipOptions& options, const KnownTiles* known) {
         kept_ = display_.has_value();
         if (!kept_) return *CutOut(input_, options, false);
         return Guarded([&] {
-            Display display = *Take(withTiles);
-            if (withTiles) display.tiles->WorkOutBlockBits();
+            Display display = *Take(known != nullptr);
+            if (known) PrepareLastLook(*display.tiles, *known);
             return display;
         });
     }
@@ -367,12 +368,16 @@ int RipFiles(const RipOptions& options, Console& console) {
         const auto ripAgain = [&](std::vector<Waiting>& waiting, std::vector<Waiting>* waitIn) {
             OrderedWork<Display> again(threads);
             // The last pictures are ripped without another look at their grid.
-            const bool withTiles = options.alignFound && !run.looksDone;
+            // The threads read the tile set as it stands now, a copy: the run
+            // adds to it as it goes.
+            std::optional<KnownTiles> known;
+            if (options.alignFound && !run.looksDone) known = run.knownTiles;
+            const KnownTiles* const knownNow = known ? &*known : nullptr;
             std::size_t ready = 0;
             for (Waiting& one : waiting) {
                 while (again.Pending() < ahead && ready < waiting.size())
-                    again.Submit([&options, withTiles, &next = waiting[ready++]] {
-                        return next.Prepare(options, withTiles);
+                    again.Submit([&options, knownNow, &next = waiting[ready++]] {
+                        return next.Prepare(options, knownNow);
                     });
                 try {
                     Display display = again.Next();
