@@ -267,7 +267,8 @@ int RipFiles(const RipOptions& options, Console& console) {
             console.Problem(
                 Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
         const std::size_t fresh = session.Merge(ripped.capture);
-        if (options.alignFound) run.knownTiles.Add(ripped.capture);
+        // What later looks at a grid go by; after the last, nothing.
+        if (options.alignFound && !run.looksDone) run.knownTiles.Add(ripped.capture);
         // A view whose grid was not found may not lie on the level's grid.
         if (options.level && ripped.undecided) ++level.undecided;
         if (options.level && !ripped.undecided)
