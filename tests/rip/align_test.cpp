@@ -13,6 +13,7 @@
 #include "capture/crop.h"
 #include "capture/encoder.h"
 #include "capture/mode.h"
+#include "rip/alignment.h"
 #include "rip/command.h"
 #include "rip/screenshot.h"
 #include "support/level.h"
@@ -38,6 +39,14 @@ std::set<Block> BlocksOf(std::span<const std::byte> blocks) {
 // Where the level's own grid starts in a view at x, y.
 std::pair<int, int> Truth(const testing_support::View& view) {
     return {(16 - view.x % 16) % 16, (16 - view.y % 16) % 16};
+}
+
+// A view's blocks on the level's own grid: the ideal rip of it.
+std::vector<std::byte> TrueCapture(const testing_support::View& view) {
+    const auto [x, y] = Truth(view);
+    const capture::CaptureMode mode = capture::AlignedAt(x, y);
+    return capture::EncodeCapture(capture::CutOut(view.picture, x, y, mode.width, mode.height),
+                                  mode);
 }
 
 struct Ripped {
@@ -75,11 +84,7 @@ TEST_P(GeneratedLevelTest, AutoFindsTheLevelsOwnGrid) {
         const auto& view = level.views[index];
         files.push_back((shots / ("view-" + std::to_string(index) + ".png")).string());
         testing_support::WriteBytes(files.back(), testing_support::EncodePng(view.picture));
-        const auto [x, y] = Truth(view);
-        const capture::CaptureMode mode = capture::AlignedAt(x, y);
-        const auto truth = capture::EncodeCapture(
-            capture::CutOut(view.picture, x, y, mode.width, mode.height), mode);
-        const auto blocks = BlocksOf(truth);
+        const auto blocks = BlocksOf(TrueCapture(view));
         ideal.insert(blocks.begin(), blocks.end());
     }
     // The level's own blocks: whatever of the ideal set they are, is free of sprites.
@@ -141,6 +146,45 @@ TEST(AlignTest, NoEvidenceIsUndecided) {
     const auto ripped = rip::RipScreenshot(noise, options, run);
     EXPECT_EQ(ripped.found, "alignment undecided: ripped at 3,5");
     EXPECT_EQ(ripped.capture.size(), capture::AlignedAt(3, 5).byteSize);
+}
+
+// The last look at a picture finds the same grid whether the blocks' bits it
+// needs were worked out ahead against an older, smaller tile set, against the
+// whole of it, or not at all.
+TEST(AlignTest, TheLastLookIsTheSameHoweverMuchWasWorkedOutAhead) {
+    const testing_support::Level level = testing_support::MakeLevel(4);
+    // The tile set: every other view's own blocks; the older one, every fourth's.
+    std::set<Block> blocks;
+    rip::KnownTiles knownTiles, older;
+    for (std::size_t view = 0; view < level.views.size(); view += 2) {
+        const auto capture = TrueCapture(level.views[view]);
+        const auto own = BlocksOf(capture);
+        blocks.insert(own.begin(), own.end());
+        knownTiles.Add(capture);
+        if (view % 4 == 0) older.Add(capture);
+    }
+    const rip::KnownBlock known = [&](std::span<const std::byte, 64> block) {
+        Block copy;
+        std::copy(block.begin(), block.end(), copy.begin());
+        return blocks.contains(copy);
+    };
+    const auto look = [&](rip::PictureTiles& tiles, bool lastLook) {
+        return rip::FindAlignment(tiles, known, knownTiles, {}, lastLook);
+    };
+    std::size_t byTheLastLook = 0;
+    for (const auto& view : level.views) {
+        rip::PictureTiles first(view.picture), none(view.picture), some(view.picture),
+            all(view.picture);
+        const rip::Alignment before = look(first, false);
+        rip::PrepareLastLook(some, older);
+        rip::PrepareLastLook(all, knownTiles);
+        const rip::Alignment found = look(none, true);
+        EXPECT_EQ(look(some, true), found);
+        EXPECT_EQ(look(all, true), found);
+        byTheLastLook += before.evidence != rip::Alignment::Evidence::KnownBlocks &&
+                         found.evidence == rip::Alignment::Evidence::KnownBlocks;
+    }
+    EXPECT_GT(byTheLastLook, 0u) << "no view was decided by the last look alone";
 }
 
 // Without --align every byte is as before: the grid at 0,0.
