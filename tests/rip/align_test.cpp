@@ -187,6 +187,51 @@ TEST(AlignTest, TheLastLookIsTheSameHoweverMuchWasWorkedOutAhead) {
     EXPECT_GT(byTheLastLook, 0u) << "no view was decided by the last look alone";
 }
 
+// The threads change nothing: every line and byte is as on one thread, with a
+// tile set that knows part of the level before the run, so that known blocks,
+// repetition and the last look all decide some views.
+TEST(AlignTest, EveryThreadGivesWhatOneThreadGives) {
+    const testing_support::Level level = testing_support::MakeLevel(2);
+    TempDir shots;
+    std::vector<std::string> files;
+    std::set<Block> before;
+    for (std::size_t view = 0; view < level.views.size(); ++view) {
+        files.push_back((shots / ("view-" + std::to_string(view) + ".png")).string());
+        testing_support::WriteBytes(files.back(),
+                                    testing_support::EncodePng(level.views[view].picture));
+        if (view % 6 == 0) {
+            const auto own = BlocksOf(TrueCapture(level.views[view]));
+            before.insert(own.begin(), own.end());
+        }
+    }
+    std::vector<std::byte> tileSet;
+    for (const Block& block : before) tileSet.insert(tileSet.end(), block.begin(), block.end());
+    struct Run {
+        std::string out;
+        std::vector<std::byte> tiles, capture;
+    };
+    const auto rip = [&](const char* jobs) {
+        TempDir dir;
+        testing_support::WriteBytes(dir / "tiles.bin", tileSet);
+        std::vector<std::string> arguments = {
+            "-C", dir.Path().string(), "--bare", "--align", "auto", "--jobs", jobs};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const testing_support::RipResult run = testing_support::RipInProcess(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return Run{run.out, testing_support::ReadBytes(dir / "tiles.bin"),
+                   testing_support::ReadBytes(dir / "mosaro.bin")};
+    };
+    const Run one = rip("1");
+    for (const char* evidence : {"by known blocks", "by repetition"})
+        EXPECT_NE(one.out.find(evidence), std::string::npos) << evidence << "\n" << one.out;
+    for (int again = 0; again < 3; ++again) {
+        const Run every = rip("4");
+        EXPECT_EQ(every.out, one.out);
+        EXPECT_EQ(every.tiles, one.tiles);
+        EXPECT_EQ(every.capture, one.capture);
+    }
+}
+
 // Without --align every byte is as before: the grid at 0,0.
 TEST(AlignTest, WithoutAlignTheGridStartsAtTheCorner) {
     const auto level = testing_support::MakeLevel(5, 40, 20, 3);
