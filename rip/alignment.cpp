@@ -219,11 +219,9 @@ std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& 
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
             TileClass c = ClassAt(x8, y8, tiles);
-            const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
-            const std::uint32_t end = tiles.tileBitsEnd[which];
             if (!knownTiles.Empty())
-                for (std::uint32_t t = which == 0 ? 0 : tiles.tileBitsEnd[which - 1]; t < end; ++t)
-                    c.known += knownTiles.HasBit(tiles.tileBits[t]);
+                for (const std::uint32_t bit : tiles.TileBits(x8, y8))
+                    c.known += knownTiles.HasBit(bit);
             classes.push_back(c);
         }
     return classes;
@@ -235,23 +233,19 @@ std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& 
 // one, never much. It only ranks the starts that blocks then weigh.
 void CountRepetition(const PictureTiles& tiles, std::vector<TileClass>& classes) {
     std::vector<std::uint64_t> seen(KnownTiles::kTileWords, 0);
-    std::uint32_t from = 0;
     for (TileClass& c : classes) {
-        const auto which = static_cast<std::size_t>(c.y8 * kTileSide + c.x8);
-        const std::uint32_t end = tiles.tileBitsEnd[which];
+        const auto bits = tiles.TileBits(c.x8, c.y8);
         c.repetition.pieces = static_cast<std::size_t>((c.down + kSampleStep - 1) / kSampleStep) *
                               static_cast<std::size_t>(c.across);
         // Counted in a local: through the member, each tile would wait for the last.
         std::size_t distinct = 0;
-        for (std::uint32_t t = from; t < end; ++t) {
-            const std::uint32_t bit = tiles.tileBits[t];
+        for (const std::uint32_t bit : bits) {
             const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
             distinct += (seen[bit / 64] & mask) == 0;
             seen[bit / 64] |= mask;
         }
         c.repetition.distinct = distinct;
-        for (std::uint32_t t = from; t < end; ++t) seen[tiles.tileBits[t] / 64] = 0;
-        from = end;
+        for (const std::uint32_t bit : bits) seen[bit / 64] = 0;
     }
 }
 
@@ -386,7 +380,6 @@ PictureTiles::PictureTiles(capture::PackedGreys display)
       tileBits(std::make_unique_for_overwrite<std::uint32_t[]>(kMostTiles * kTileSide * kTileSide /
                                                                kSampleStep)) {
     TileRows::Fill(greys, rows.get());
-    complete.assign(kTileSide * kTileSide, false);
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) {
             FillKeys(x8, y8, 0);
@@ -440,6 +433,12 @@ void PictureTiles::WorkOutBlockBits(int x8, int y8) {
                 }
             blockBitsCount[start] = static_cast<std::uint8_t>(bits - first);
         }
+}
+
+std::span<const std::uint32_t> PictureTiles::TileBits(int x8, int y8) const {
+    const auto start = static_cast<std::size_t>(y8 * kTileSide + x8);
+    const std::uint32_t first = start == 0 ? 0 : tileBitsEnd[start - 1];
+    return {tileBits.get() + first, tileBitsEnd[start] - first};
 }
 
 std::span<const std::uint32_t> PictureTiles::BlockBits(int x, int y) const {

@@ -77,6 +77,9 @@ struct PictureTiles {
     // The bits of the blocks of a start modulo 8's four starts, for the run's
     // last look, and every one of its tile rows' keys.
     void WorkOutBlockBits(int x8, int y8);
+    // KnownTiles::TileBit of the sampled tiles of a start modulo 8 that are
+    // not one colour.
+    std::span<const std::uint32_t> TileBits(int x8, int y8) const;
     // KnownTiles::BlockBit of the blocks of the start x, y that are not one
     // colour, once worked out.
     std::span<const std::uint32_t> BlockBits(int x, int y) const;
@@ -96,9 +99,9 @@ struct PictureTiles {
     // and how many there are.
     std::unique_ptr<std::uint32_t[]> blockBits;
     std::array<std::uint8_t, capture::kBlockSide * capture::kBlockSide> blockBitsCount{};
-    std::vector<bool> complete;  // for each start modulo 8, x + 8 y
-    bool weighed = false;        // whether WeighRepetition has been
-    std::array<bool, capture::kTileSide * capture::kTileSide> blocksWorkedOut{};  // x + 8 y
+    // For each start modulo 8 (x + 8 y): whether Complete and WorkOutBlockBits have been.
+    std::array<bool, capture::kTileSide * capture::kTileSide> complete{}, blocksWorkedOut{};
+    bool weighed = false;  // whether WeighRepetition has been
     std::optional<Alignment> byRepetition;
 
 private:
