@@ -391,8 +391,6 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
     const TileRows tileRows(rows.get());
     const int across = (kDisplayWidth - x8) / kTileSide;
     const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
-    // Through locals: a byte stored through a member would make the compiler
-    // read every member again.
     std::uint64_t* const classKeys = keys.get() + first;
     std::uint32_t* bits = tileBits.get() + tileBitsCount;
     for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += kSampleStep)
