@@ -1,6 +1,5 @@
 #include "capture/packed_greys.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -72,18 +71,19 @@ PackedGreys::PackedGreys(const Picture& picture)
 Picture PackedGreys::Unpack() const {
     static const auto fourPixels = FourPixels();
     Picture picture(width_, height_);
-    const int columns = WordColumns(width_);
-    std::array<PixelWord, kPixelsPerWord> eight;
+    const int whole = width_ / kPixelsPerWord;
+    const int left = width_ % kPixelsPerWord;  // pixels of a last column cut short
     for (int y = 0; y < height_; ++y) {
-        const auto pixels = picture.ScanLine(y);
-        for (int column = 0; column < columns; ++column) {
+        PixelWord* pixels = picture.ScanLine(y).data();
+        for (int column = 0; column < whole; ++column, pixels += kPixelsPerWord) {
             const Word word = Column(column)[static_cast<std::size_t>(y)];
-            std::memcpy(eight.data(), fourPixels[word >> 8].data(), sizeof(PixelWord) * 4);
-            std::memcpy(eight.data() + 4, fourPixels[word & 0xFF].data(), sizeof(PixelWord) * 4);
-            const auto first = static_cast<std::size_t>(column * kPixelsPerWord);
-            const std::size_t count = std::min<std::size_t>(kPixelsPerWord, pixels.size() - first);
-            std::memcpy(&pixels[first], eight.data(), sizeof(PixelWord) * count);
+            std::memcpy(pixels, fourPixels[word >> 8].data(), sizeof(PixelWord) * 4);
+            std::memcpy(pixels + 4, fourPixels[word & 0xFF].data(), sizeof(PixelWord) * 4);
         }
+        if (left == 0) continue;
+        const Word word = Column(whole)[static_cast<std::size_t>(y)];
+        for (int pixel = 0; pixel < left; ++pixel)
+            pixels[pixel] = kGreyOfIndex[word >> (2 * (kPixelsPerWord - 1 - pixel)) & 3];
     }
     return picture;
 }

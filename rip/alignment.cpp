@@ -76,6 +76,8 @@ constexpr std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight,
 // light grey, dark grey, black.
 constexpr std::array<std::uint64_t, 4> kOneColourRows{0, 0x5555555555555555, 0xAAAAAAAAAAAAAAAA,
                                                       ~std::uint64_t{0}};
+static_assert(std::all_of(kOneColourRows.begin(), kOneColourRows.end(),
+                          [](std::uint64_t rows) { return rows == std::rotl(rows, 2); }));
 
 // The keys of the four blocks of one colour.
 constexpr auto kOneColourBlocks = [] {
@@ -125,9 +127,9 @@ public:
         std::uint64_t a, b;
         std::memcpy(&a, &rows_[At(x, y)], sizeof a);
         std::memcpy(&b, &rows_[At(x, y + 4)], sizeof b);
-        // Bitwise, not short-circuit: no branch to mispredict.
-        oneColour = (a == b) & ((a == kOneColourRows[0]) | (a == kOneColourRows[1]) |
-                                (a == kOneColourRows[2]) | (a == kOneColourRows[3]));
+        // The rows of one colour are those that rotate into themselves by a
+        // pixel. Bitwise, not short-circuit: no branch to mispredict.
+        oneColour = (a == b) & (a == std::rotl(a, 2));
         return TileKey(a, b);
     }
 
