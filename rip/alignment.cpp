@@ -259,6 +259,17 @@ struct Start {
     int Y() const { return tiles->y8 + dy; }
 };
 
+// Visits every block of a start, of one colour or not: its top-left and key.
+template <typename Visit>
+void ForEachBlock(const Start& start, const Visit& visit) {
+    // A copy: a visit that stores ints could otherwise change the bounds, for
+    // all the compiler knows, and each block would read them again.
+    const TileClass c = *start.tiles;
+    for (int j = start.dy / kTileSide; j + 1 < c.down; j += 2)
+        for (int i = start.dx / kTileSide; i + 1 < c.across; i += 2)
+            visit(c.x8 + i * kTileSide, c.y8 + j * kTileSide, c.BlockAt(i, j));
+}
+
 // Counts the distinct keys of the blocks of one start: an open-addressed
 // table, a few times as large as a start has blocks, found by the keys' top bits.
 class DistinctKeys {
@@ -287,15 +298,12 @@ private:
 
 // How much the blocks of a start repeat, from their tiles' keys.
 Repetition BlockRepetition(const Start& start) {
-    const TileClass& c = *start.tiles;
     DistinctKeys distinct;
     Repetition repetition;
-    for (int j = start.dy / kTileSide; j + 1 < c.down; j += 2)
-        for (int i = start.dx / kTileSide; i + 1 < c.across; i += 2) {
-            ++repetition.pieces;
-            const std::uint64_t key = c.BlockAt(i, j);
-            if (!OneColourBlock(key)) distinct.Add(key);
-        }
+    ForEachBlock(start, [&](int, int, std::uint64_t key) {
+        ++repetition.pieces;
+        if (!OneColourBlock(key)) distinct.Add(key);
+    });
     repetition.distinct = distinct.Count();
     return repetition;
 }
@@ -308,23 +316,9 @@ struct Sight {
 };
 
 // The four starts of a start modulo 8: at 0 or 8 each way.
-std::vector<Start> StartsOf(const TileClass& c) {
-    std::vector<Start> four;
-    for (const int dx : {0, kTileSide})
-        for (const int dy : {0, kTileSide}) four.push_back({&c, dx, dy});
-    return four;
-}
-
-// Visits the blocks of a start that are not one colour: their top-left and key.
-template <typename Visit>
-void ForEachBlock(const Start& start, const Visit& visit) {
-    const TileClass& c = *start.tiles;
-    for (int top = start.Y(); top + kBlockSide <= kDisplayHeight; top += kBlockSide)
-        for (int left = start.X(); left + kBlockSide <= kDisplayWidth; left += kBlockSide) {
-            const std::uint64_t key =
-                c.BlockAt((left - c.x8) / kTileSide, (top - c.y8) / kTileSide);
-            if (!OneColourBlock(key)) visit(left, top, key);
-        }
+std::array<Start, 4> StartsOf(const TileClass& c) {
+    return {Start{&c, 0, 0}, Start{&c, 0, kTileSide}, Start{&c, kTileSide, 0},
+            Start{&c, kTileSide, kTileSide}};
 }
 
 // Visits the blocks of a start that the tile set may hold and that are not
@@ -332,7 +326,7 @@ void ForEachBlock(const Start& start, const Visit& visit) {
 template <typename Visit>
 void ForEachLikelyKnown(const Sight& sight, const Start& start, const Visit& visit) {
     ForEachBlock(start, [&](int left, int top, std::uint64_t key) {
-        if (sight.knownTiles.MayHold(key)) visit(left, top);
+        if (!OneColourBlock(key) && sight.knownTiles.MayHold(key)) visit(left, top);
     });
 }
 
@@ -357,7 +351,7 @@ std::size_t LikelyKnownBlocks(const Sight& sight, const PictureTiles& tiles, con
 
 // Of these starts, the one with the most known blocks, by a clear majority
 // over the next.
-std::optional<Start> ByKnownBlocks(const Sight& sight, const std::vector<Start>& starts) {
+std::optional<Start> ByKnownBlocks(const Sight& sight, std::span<const Start> starts) {
     std::vector<std::pair<std::size_t, std::size_t>> counts;  // known, which
     for (std::size_t which = 0; which < starts.size(); ++which)
         counts.emplace_back(KnownBlocks(sight, starts[which]), which);
@@ -383,18 +377,15 @@ PictureTiles::PictureTiles(capture::PackedGreys display)
                                                                kSampleStep)) {
     TileRows::Fill(greys, rows.get());
     for (int y8 = 0; y8 < kTileSide; ++y8)
-        for (int x8 = 0; x8 < kTileSide; ++x8) {
-            FillKeys(x8, y8, 0);
-            tileBitsEnd[static_cast<std::size_t>(y8 * kTileSide + x8)] = tileBitsCount;
-        }
+        for (int x8 = 0; x8 < kTileSide; ++x8) FillKeys(x8, y8, 0);
 }
 
 void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
     const TileRows tileRows(rows.get());
     const int across = (kDisplayWidth - x8) / kTileSide;
-    const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
-    std::uint64_t* const classKeys = keys.get() + first;
-    std::uint32_t* bits = tileBits.get() + tileBitsCount;
+    const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
+    std::uint64_t* const classKeys = keys.get() + which * kMostTiles;
+    std::uint32_t* bits = tileBits.get() + TileBitsFrom(which);
     for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += kSampleStep)
         for (int i = 0; i < across; ++i) {
             const auto at = static_cast<std::size_t>(j * across + i);
@@ -406,7 +397,7 @@ void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
                 bits += !one;
             }
         }
-    tileBitsCount = static_cast<std::uint32_t>(bits - tileBits.get());
+    if (firstRow == 0) tileBitsEnd[which] = static_cast<std::uint32_t>(bits - tileBits.get());
 }
 
 void PictureTiles::WorkOutBlockBits(int x8, int y8) {
@@ -418,26 +409,23 @@ void PictureTiles::WorkOutBlockBits(int x8, int y8) {
             std::make_unique_for_overwrite<std::uint32_t[]>(kMostBlocks * kBlockSide * kBlockSide);
     Complete(x8, y8);
     const TileClass c = ClassAt(x8, y8, *this);
-    for (const int dy : {0, kTileSide})
-        for (const int dx : {0, kTileSide}) {
-            const auto start = static_cast<std::size_t>((y8 + dy) * kBlockSide + x8 + dx);
-            std::uint32_t* const first = blockBits.get() + start * kMostBlocks;
-            std::uint32_t* bits = first;
-            // Without a branch a block: every block's bit is written, and
-            // kept unless the block is one colour.
-            for (int j = dy / kTileSide; j + 1 < c.down; j += 2)
-                for (int i = dx / kTileSide; i + 1 < c.across; i += 2) {
-                    const std::uint64_t key = c.BlockAt(i, j);
-                    *bits = KnownTiles::BlockBit(key);
-                    bits += !OneColourBlock(key);
-                }
-            blockBitsCount[start] = static_cast<std::uint8_t>(bits - first);
-        }
+    for (const Start start : StartsOf(c)) {
+        const auto at = static_cast<std::size_t>(start.Y() * kBlockSide + start.X());
+        std::uint32_t* const first = blockBits.get() + at * kMostBlocks;
+        std::uint32_t* bits = first;
+        // Without a branch a block: every block's bit is written, and kept
+        // unless the block is one colour.
+        ForEachBlock(start, [&](int, int, std::uint64_t key) {
+            *bits = KnownTiles::BlockBit(key);
+            bits += !OneColourBlock(key);
+        });
+        blockBitsCount[at] = static_cast<std::uint8_t>(bits - first);
+    }
 }
 
 std::span<const std::uint32_t> PictureTiles::TileBits(int x8, int y8) const {
     const auto start = static_cast<std::size_t>(y8 * kTileSide + x8);
-    const std::uint32_t first = start == 0 ? 0 : tileBitsEnd[start - 1];
+    const std::uint32_t first = TileBitsFrom(start);
     return {tileBits.get() + first, tileBitsEnd[start] - first};
 }
 

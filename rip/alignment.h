@@ -36,8 +36,8 @@ public:
     // Notes every tile, and every block, of whole 64-byte blocks.
     void Add(std::span<const std::byte> blocks);
     bool Empty() const { return empty_; }
-    bool Has(std::uint64_t tileKey) const { return HasBit(TileBit(tileKey)); }
-    // Has, in two steps: the first depends on the tile alone.
+    // Whether a tile may be known, in two steps: the first depends on the
+    // tile alone; a tile that is known always is.
     static std::uint32_t TileBit(std::uint64_t tileKey) {
         return static_cast<std::uint32_t>(Bit(tileKey, kTileBits));
     }
@@ -94,7 +94,6 @@ struct PictureTiles {
     // by start modulo 8: those of start s end at tileBitsEnd[s].
     std::unique_ptr<std::uint32_t[]> tileBits;
     std::array<std::uint32_t, capture::kTileSide * capture::kTileSide> tileBitsEnd{};
-    std::uint32_t tileBitsCount = 0;
     // BlockBits of every start (x + 16 y), each in room for the most blocks,
     // and how many there are.
     std::unique_ptr<std::uint32_t[]> blockBits;
@@ -106,6 +105,10 @@ struct PictureTiles {
 
 private:
     void FillKeys(int x8, int y8, int firstRow);
+    // Where the bits of a start modulo 8 begin: after those of the start before.
+    std::uint32_t TileBitsFrom(std::size_t start) const {
+        return start == 0 ? 0 : tileBitsEnd[start - 1];
+    }
 };
 
 // What the run's last look at a picture will likely need, worked out ahead,
