@@ -8,8 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "capture/crop.h"
-#include "capture/encoder.h"
+#include "capture/mode.h"
 #include "level/placement.h"
 #include "rip/level_file.h"
 #include "support/level.h"
@@ -38,11 +37,7 @@ void Make(Views& views) {
         const testing_support::View& view = level.views[n];
         views.files.push_back((views.dir / ("view-" + std::to_string(n) + ".png")).string());
         testing_support::WriteBytes(views.files.back(), testing_support::EncodePng(view.picture));
-        const int x = (capture::kBlockSide - view.x % capture::kBlockSide) % capture::kBlockSide;
-        const int y = (capture::kBlockSide - view.y % capture::kBlockSide) % capture::kBlockSide;
-        const capture::CaptureMode mode = capture::AlignedAt(x, y);
-        const std::vector<std::byte> blocks = capture::EncodeCapture(
-            capture::CutOut(view.picture, x, y, mode.width, mode.height), mode);
+        const std::vector<std::byte> blocks = testing_support::TrueCapture(view);
         std::vector<std::uint32_t> numbered;
         for (std::size_t at = 0; at < blocks.size(); at += capture::kBlockBytes) {
             std::array<std::byte, capture::kBlockBytes> block;
@@ -51,7 +46,8 @@ void Make(Views& views) {
                 numbers.try_emplace(block, static_cast<std::uint32_t>(numbers.size()))
                     .first->second);
         }
-        views.views.push_back(rip::ViewOf(blocks, mode, numbered));
+        const auto [x, y] = testing_support::TrueGrid(view);
+        views.views.push_back(rip::ViewOf(blocks, capture::AlignedAt(x, y), numbered));
     }
 }
 

@@ -10,7 +10,6 @@
 #include <set>
 #include <sstream>
 
-#include "capture/crop.h"
 #include "capture/encoder.h"
 #include "capture/mode.h"
 #include "rip/alignment.h"
@@ -34,19 +33,6 @@ std::set<Block> BlocksOf(std::span<const std::byte> blocks) {
         set.insert(block);
     }
     return set;
-}
-
-// Where the level's own grid starts in a view at x, y.
-std::pair<int, int> Truth(const testing_support::View& view) {
-    return {(16 - view.x % 16) % 16, (16 - view.y % 16) % 16};
-}
-
-// A view's blocks on the level's own grid: the ideal rip of it.
-std::vector<std::byte> TrueCapture(const testing_support::View& view) {
-    const auto [x, y] = Truth(view);
-    const capture::CaptureMode mode = capture::AlignedAt(x, y);
-    return capture::EncodeCapture(capture::CutOut(view.picture, x, y, mode.width, mode.height),
-                                  mode);
 }
 
 struct Ripped {
@@ -75,16 +61,11 @@ class GeneratedLevelTest : public testing::TestWithParam<std::uint32_t> {};
 TEST_P(GeneratedLevelTest, AutoFindsTheLevelsOwnGrid) {
     const testing_support::Level level = testing_support::MakeLevel(GetParam());
     TempDir shots;
-    std::vector<std::size_t> order(level.views.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::shuffle(order.begin(), order.end(), std::mt19937(GetParam()));
-    std::vector<std::string> files;
+    const std::vector<std::string> files =
+        testing_support::WriteViews(shots.Path(), level, GetParam());
     std::set<Block> ideal;
-    for (const std::size_t index : order) {
-        const auto& view = level.views[index];
-        files.push_back((shots / ("view-" + std::to_string(index) + ".png")).string());
-        testing_support::WriteBytes(files.back(), testing_support::EncodePng(view.picture));
-        const auto blocks = BlocksOf(TrueCapture(view));
+    for (const auto& view : level.views) {
+        const auto blocks = BlocksOf(testing_support::TrueCapture(view));
         ideal.insert(blocks.begin(), blocks.end());
     }
     // The level's own blocks: whatever of the ideal set they are, is free of sprites.
@@ -110,15 +91,15 @@ TEST_P(GeneratedLevelTest, AutoFindsTheLevelsOwnGrid) {
         ++views;
         undecided += match[2] != "aligned";
         right += std::pair{std::stoi(match[3]), std::stoi(match[4])} ==
-                 Truth(level.views[std::stoul(match[1])]);
+                 testing_support::TrueGrid(level.views[std::stoul(match[1])]);
     }
-    EXPECT_EQ(views, order.size());
+    EXPECT_EQ(views, files.size());
     std::size_t missed = 0;
     for (const Block& block : ideal)
         missed += levelBlocks.contains(block) && !automatic.tileSet.contains(block);
 
-    const double rightShare = static_cast<double>(right) / static_cast<double>(order.size());
-    std::cout << "seed " << GetParam() << ": " << right << " of " << order.size()
+    const double rightShare = static_cast<double>(right) / static_cast<double>(files.size());
+    std::cout << "seed " << GetParam() << ": " << right << " of " << files.size()
               << " views at the true grid (" << undecided << " undecided); "
               << automatic.tileSet.size() << " blocks, " << 100 * Share(automatic.tileSet, ideal)
               << " % of them ideal; plain rip " << plain.tileSet.size() << " blocks, "
@@ -157,7 +138,7 @@ TEST(AlignTest, TheLastLookIsTheSameHoweverMuchWasWorkedOutAhead) {
     std::set<Block> blocks;
     rip::KnownTiles knownTiles, older;
     for (std::size_t view = 0; view < level.views.size(); view += 2) {
-        const auto capture = TrueCapture(level.views[view]);
+        const auto capture = testing_support::TrueCapture(level.views[view]);
         const auto own = BlocksOf(capture);
         blocks.insert(own.begin(), own.end());
         knownTiles.Add(capture);
@@ -193,16 +174,11 @@ TEST(AlignTest, TheLastLookIsTheSameHoweverMuchWasWorkedOutAhead) {
 TEST(AlignTest, EveryThreadGivesWhatOneThreadGives) {
     const testing_support::Level level = testing_support::MakeLevel(2);
     TempDir shots;
-    std::vector<std::string> files;
+    const std::vector<std::string> files = testing_support::WriteViews(shots.Path(), level, 2);
     std::set<Block> before;
-    for (std::size_t view = 0; view < level.views.size(); ++view) {
-        files.push_back((shots / ("view-" + std::to_string(view) + ".png")).string());
-        testing_support::WriteBytes(files.back(),
-                                    testing_support::EncodePng(level.views[view].picture));
-        if (view % 6 == 0) {
-            const auto own = BlocksOf(TrueCapture(level.views[view]));
-            before.insert(own.begin(), own.end());
-        }
+    for (std::size_t view = 0; view < level.views.size(); view += 6) {
+        const auto own = BlocksOf(testing_support::TrueCapture(level.views[view]));
+        before.insert(own.begin(), own.end());
     }
     std::vector<std::byte> tileSet;
     for (const Block& block : before) tileSet.insert(tileSet.end(), block.begin(), block.end());

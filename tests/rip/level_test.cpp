@@ -196,20 +196,6 @@ Outcome RipLevel(const TempDir& dir, const std::vector<std::string>& files) {
     return {run.out + run.err, run.status};
 }
 
-std::vector<std::string> WriteViews(const TempDir& shots, const testing_support::Level& level,
-                                    std::uint32_t seed, const std::string& prefix = "view") {
-    std::vector<std::size_t> order(level.views.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
-    std::vector<std::string> files;
-    for (const std::size_t index : order) {
-        files.push_back((shots / (prefix + "-" + std::to_string(index) + ".png")).string());
-        testing_support::WriteBytes(files.back(),
-                                    testing_support::EncodePng(level.views[index].picture));
-    }
-    return files;
-}
-
 // "out.tmx: 58 of 60 views placed, in 1 region; 2 left out"
 struct Said {
     int placed = -1, views = -1, regions = -1, leftOut = -1;
@@ -231,7 +217,7 @@ class LevelMapTest : public testing::TestWithParam<std::uint32_t> {};
 TEST_P(LevelMapTest, ViewsInRandomOrderMakeTheLevelsMap) {
     const testing_support::Level level = testing_support::MakeLevel(GetParam());
     TempDir shots, dir;
-    const Outcome run = RipLevel(dir, WriteViews(shots, level, GetParam()));
+    const Outcome run = RipLevel(dir, testing_support::WriteViews(shots.Path(), level, GetParam()));
     ASSERT_EQ(run.status, 0) << run.out;
     const Said said = LevelLine(run.out);
     EXPECT_EQ(said.views, 60);
@@ -292,8 +278,9 @@ TEST(LevelTest, TwoLevelsGiveTwoRegions) {
     TempDir shots, dir;
     const testing_support::Level first = testing_support::MakeLevel(21);
     const testing_support::Level second = testing_support::MakeLevel(22);
-    std::vector<std::string> files = WriteViews(shots, first, 1, "a");
-    const std::vector<std::string> other = WriteViews(shots, second, 2, "b");
+    std::vector<std::string> files = testing_support::WriteViews(shots.Path(), first, 1, "a");
+    const std::vector<std::string> other =
+        testing_support::WriteViews(shots.Path(), second, 2, "b");
     files.insert(files.end(), other.begin(), other.end());
     const Outcome run = RipLevel(dir, files);
     ASSERT_EQ(run.status, 0) << run.out;
@@ -321,7 +308,7 @@ TEST(LevelTest, TwoLevelsGiveTwoRegions) {
 TEST(LevelTest, AViewThatCouldGoAnywhereIsLeftOut) {
     const testing_support::Level level = testing_support::MakeLevel(3, 40, 20, 30);
     TempDir shots;
-    std::vector<std::string> files = WriteViews(shots, level, 3);
+    std::vector<std::string> files = testing_support::WriteViews(shots.Path(), level, 3);
     TempDir without;
     const Said before = LevelLine(RipLevel(without, files).out);
 

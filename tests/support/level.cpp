@@ -5,6 +5,7 @@
 #include <set>
 
 #include "capture/crop.h"
+#include "capture/encoder.h"
 #include "capture/grey.h"
 #include "capture/mode.h"
 #include "support/pgm.h"
@@ -56,9 +57,8 @@ Level MakeLevel(std::uint32_t seed, int blocksAcross, int blocksDown, int views)
     std::vector<Picture> pool = ScreenBlocks();
     std::shuffle(pool.begin(), pool.end(), random);
     // Unique blocks: one to 40 cells, as many as the real screens give.
-    const std::ptrdiff_t uniqueCount =
-        std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(pool.size()) - 8,
-                                 std::max(20, blocksAcross * blocksDown / 40));
+    const std::ptrdiff_t uniqueCount = std::min<std::ptrdiff_t>(
+        static_cast<std::ptrdiff_t>(pool.size()) - 8, std::max(20, blocksAcross * blocksDown / 40));
     const std::vector<Picture> common(pool.begin(), pool.begin() + 8);
     const std::vector<Picture> unique(pool.begin() + 8, pool.begin() + 8 + uniqueCount);
 
@@ -107,6 +107,18 @@ Level MakeLevel(std::uint32_t seed, int blocksAcross, int blocksDown, int views)
         level.views.push_back(std::move(view));
     }
     return level;
+}
+
+std::pair<int, int> TrueGrid(const View& view) {
+    return {(kBlockSide - view.x % kBlockSide) % kBlockSide,
+            (kBlockSide - view.y % kBlockSide) % kBlockSide};
+}
+
+std::vector<std::byte> TrueCapture(const View& view) {
+    const auto [x, y] = TrueGrid(view);
+    const capture::CaptureMode mode = capture::AlignedAt(x, y);
+    return capture::EncodeCapture(capture::CutOut(view.picture, x, y, mode.width, mode.height),
+                                  mode);
 }
 
 }  // namespace testing_support

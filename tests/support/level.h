@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "capture/picture.h"
@@ -24,5 +26,11 @@ struct Level {
     std::vector<View> views;
 };
 Level MakeLevel(std::uint32_t seed, int blocksAcross = 40, int blocksDown = 20, int views = 60);
+
+// Where the level's own block grid starts in a view: the column and row.
+std::pair<int, int> TrueGrid(const View& view);
+
+// A view's whole blocks on the level's own grid: the ideal rip of it.
+std::vector<std::byte> TrueCapture(const View& view);
 
 }  // namespace testing_support

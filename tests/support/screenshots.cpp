@@ -2,12 +2,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
 #include "capture/grey.h"
 #include "io/posix_file.h"
 #include "support/pgm.h"
+#include "support/temp_dir.h"
 
 namespace testing_support {
 
@@ -51,6 +53,19 @@ std::vector<std::string> WriteEditedScreenshots(const std::filesystem::path& dir
         std::snprintf(name, sizeof name, "shot-%04zu.png", number);
         files.push_back((directory / name).string());
         io::ReplaceFile(files.back(), EncodePng(Recoloured(shot, colours)));
+    }
+    return files;
+}
+
+std::vector<std::string> WriteViews(const std::filesystem::path& directory, const Level& level,
+                                    std::uint32_t seed, const std::string& prefix) {
+    std::vector<std::size_t> order(level.views.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    std::vector<std::string> files;
+    for (const std::size_t index : order) {
+        files.push_back((directory / (prefix + "-" + std::to_string(index) + ".png")).string());
+        WriteBytes(files.back(), EncodePng(level.views[index].picture));
     }
     return files;
 }

@@ -8,6 +8,7 @@
 
 #include "capture/grey.h"
 #include "capture/picture.h"
+#include "support/level.h"
 #include "support/pictures.h"
 
 namespace testing_support {
@@ -22,5 +23,10 @@ std::vector<std::byte> EncodePng(const capture::Picture& picture);
 std::vector<std::string> WriteEditedScreenshots(
     const std::filesystem::path& directory, std::size_t count, std::uint32_t seed = 1,
     const std::array<capture::PixelWord, 4>& colours = capture::kGreyOfIndex);
+
+// The level's views as PNG files in `directory`, PREFIX-N.png for view N, in
+// an order shuffled by `seed`; returns their paths in that order.
+std::vector<std::string> WriteViews(const std::filesystem::path& directory, const Level& level,
+                                    std::uint32_t seed, const std::string& prefix = "view");
 
 }  // namespace testing_support
