@@ -46,8 +46,8 @@ PackedGreys::PackedGreys(const Picture& picture)
     const auto columns = static_cast<std::size_t>(WordColumns(width_));
     // A line's indices a 32-bit word a pixel first, padded with white, then
     // eight to a word: both loops without branches, so that the compiler may
-    // do many pixels at once. The greys are those whose 24 bits are one 2-bit
-    // index over and over, the inverse of the index: light grey is 10101010...
+    // do many pixels at once. A pixel is a grey when its bits repeat as the
+    // greys' do (above).
     std::vector<std::uint32_t> line(columns * kPixelsPerWord, 0);
     std::uint32_t others = 0;
     for (int y = 0; y < height_; ++y) {
