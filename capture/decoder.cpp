@@ -1,15 +1,9 @@
 #include "capture/decoder.h"
 
 #include "capture/grey.h"
+#include "capture/tile_row.h"
 
 namespace capture {
-
-PixelWord GetPixelBits(std::byte low, std::byte high, int column) {
-    const int bit = kTileSide - 1 - column;
-    const int index =
-        (std::to_integer<int>(low) >> bit & 1) | (std::to_integer<int>(high) >> bit & 1) << 1;
-    return kGreyOfIndex[static_cast<std::size_t>(index)];
-}
 
 void DecodeBlock(std::span<const std::byte, kBlockBytes> block, Picture& picture, int left,
                  int top) {
@@ -20,9 +14,10 @@ void DecodeBlock(std::span<const std::byte, kBlockBytes> block, Picture& picture
             for (int row = 0; row < kTileSide; ++row, at += 2) {
                 const auto pixels =
                     picture.ScanLine(ty + row).subspan(static_cast<std::size_t>(tx));
+                const PlanarRow planar{block[at], block[at + 1]};
                 for (int column = 0; column < kTileSide; ++column)
                     pixels[static_cast<std::size_t>(column)] =
-                        GetPixelBits(block[at], block[at + 1], column);
+                        kGreyOfIndex[static_cast<std::size_t>(PlanarIndex(planar, column))];
             }
 }
 

@@ -8,10 +8,6 @@
 
 namespace capture {
 
-// The grey of the column's pixel (column 0 is bit 7) in a tile row's two
-// bit-plane bytes: the inverse of PutPixelBits.
-PixelWord GetPixelBits(std::byte low, std::byte high, int column);
-
 // Draws one 64-byte block as 16 x 16 grey pixels with its top-left at (left, top).
 void DecodeBlock(std::span<const std::byte, kBlockBytes> block, Picture& picture, int left,
                  int top);

@@ -10,10 +10,6 @@
 
 namespace capture {
 
-// ORs the column's bit (column 0 is bit 7) into the low and high bit-plane
-// bytes as the pixel's colour index says; never clears a bit.
-void PutPixelBits(PixelWord word, std::byte& low, std::byte& high, int column);
-
 // Encodes the 16 x 16 pixels whose top-left is (left, top) as one block of
 // four 8 x 8 tiles: top-left, top-right, bottom-left, bottom-right.
 void EncodeBlock(const Picture& picture, int left, int top,

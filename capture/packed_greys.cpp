@@ -11,7 +11,7 @@ namespace {
 
 using Word = PackedGreys::Word;
 constexpr int kPixelsPerWord = PackedGreys::kPixelsPerWord;
-constexpr int kPixelsPerByte = 4;
+constexpr std::size_t kPixelsPerByte = 4;
 
 // What the packing relies on: a grey's 24 bits are one 2-bit pattern over and
 // over, the inverse of its index.
@@ -33,7 +33,9 @@ std::array<std::array<PixelWord, kPixelsPerByte>, 256> FourPixels() {
     std::array<std::array<PixelWord, kPixelsPerByte>, 256> four{};
     for (std::size_t byte = 0; byte < four.size(); ++byte)
         for (std::size_t pixel = 0; pixel < kPixelsPerByte; ++pixel)
-            four[byte][pixel] = kGreyOfIndex[byte >> (2 * (kPixelsPerByte - 1 - pixel)) & 3];
+            // The byte as the last four pixels of a packed row.
+            four[byte][pixel] = kGreyOfIndex[static_cast<std::size_t>(PackedIndex(
+                static_cast<PackedRow>(byte), static_cast<int>(kPixelsPerByte + pixel)))];
     return four;
 }
 
@@ -60,9 +62,10 @@ PackedGreys::PackedGreys(const Picture& picture)
         }
         for (std::size_t column = 0; column < columns; ++column) {
             const std::uint32_t* eight = &line[column * kPixelsPerWord];
-            words_[column * Rows() + static_cast<std::size_t>(y)] =
-                static_cast<Word>(eight[0] << 14 | eight[1] << 12 | eight[2] << 10 | eight[3] << 8 |
-                                  eight[4] << 6 | eight[5] << 4 | eight[6] << 2 | eight[7]);
+            std::uint32_t word = 0;
+            for (int pixel = 0; pixel < kPixelsPerWord; ++pixel)
+                word |= eight[pixel] << PackedShift(pixel);
+            words_[column * Rows() + static_cast<std::size_t>(y)] = static_cast<Word>(word);
         }
     }
     allGrey_ = others == 0;
@@ -83,7 +86,7 @@ Picture PackedGreys::Unpack() const {
         if (left == 0) continue;
         const Word word = Column(whole)[static_cast<std::size_t>(y)];
         for (int pixel = 0; pixel < left; ++pixel)
-            pixels[pixel] = kGreyOfIndex[word >> (2 * (kPixelsPerWord - 1 - pixel)) & 3];
+            pixels[pixel] = kGreyOfIndex[static_cast<std::size_t>(PackedIndex(word, pixel))];
     }
     return picture;
 }

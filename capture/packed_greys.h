@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "capture/picture.h"
+#include "capture/tile_row.h"
 
 namespace capture {
 
 // A picture in the four exact greys at 2 bits a pixel: a sixteenth of its
 // size, for pictures that wait in memory, and the form that finding a grid
-// reads. Eight pixels make a word, the first in the highest bits; the words of
+// reads. Eight pixels make a word, a packed tile row; the words of
 // each column of 8 pixels lie one above the other.
 class PackedGreys {
 public:
-    using Word = std::uint16_t;
-    static constexpr int kPixelsPerWord = 8;
+    using Word = PackedRow;
+    static constexpr int kPixelsPerWord = kTileSide;
 
     // A pixel that is not one of the greys is read as white, and the picture
     // is then not AllGrey.

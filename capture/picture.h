@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,6 +10,13 @@ namespace capture {
 
 // One pixel: blue in bits 0-7, green 8-15, red 16-23, bits 24-31 zero.
 using PixelWord = std::uint32_t;
+
+// Mosaro's one assumption of byte order: pixel words are written a byte at a
+// time (the PNG reader's shuffle: blue, green, red, zero) and read as words,
+// and tile rows are read from memory four at a time as one word
+// (capture::FourRows).
+static_assert(std::endian::native == std::endian::little,
+              "pixel words and packed tile rows are laid out for little-endian machines");
 
 // A picture of pixel words, rows top to bottom, pixels left to right.
 class Picture {

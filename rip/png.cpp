@@ -28,9 +28,6 @@
 namespace rip {
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "rows are read straight into pixel words as B, G, R, 0 bytes");
-
 constexpr const char* kTruncated = "truncated";
 constexpr const char* kUnreadable = "unreadable";
 constexpr std::size_t kSignature = 8;
@@ -321,10 +318,7 @@ void ToWordsOneByOne(const png_byte* from, std::span<capture::PixelWord> to) {
     for (capture::PixelWord& pixel : to) {
         std::uint32_t bytes;  // red, green, blue, and the next pixel's red
         std::memcpy(&bytes, from, sizeof bytes);
-        if constexpr (std::endian::native == std::endian::little)
-            pixel = (bytes & 0xFF) << 16 | (bytes & 0xFF00) | (bytes >> 16 & 0xFF);
-        else
-            pixel = bytes >> 8;
+        pixel = (bytes & 0xFF) << 16 | (bytes & 0xFF00) | (bytes >> 16 & 0xFF);
         from += kRgbBytes;
     }
 }

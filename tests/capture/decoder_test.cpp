@@ -15,20 +15,6 @@ using capture::kGreyOfIndex;
 using capture::Picture;
 using capture::PixelWord;
 
-// Each grey in each column comes back from the two bytes PutPixelBits made,
-// and neighbouring columns in those bytes do not disturb it.
-TEST(DecoderTest, GetPixelBitsUndoesPutPixelBits) {
-    for (int column = 0; column < capture::kTileSide; ++column)
-        for (const PixelWord grey : kGreyOfIndex)
-            for (const PixelWord neighbours : {capture::kWhite, capture::kBlack}) {
-                std::byte low{}, high{};
-                for (int other = 0; other < capture::kTileSide; ++other)
-                    capture::PutPixelBits(other == column ? grey : neighbours, low, high, other);
-                EXPECT_EQ(capture::GetPixelBits(low, high, column), grey)
-                    << "column " << column << " grey " << std::hex << grey;
-            }
-}
-
 TEST(DecoderTest, BlocksOfAnyBytesRoundTrip) {
     const auto blocks = testing_support::MakeBlocks(0, 50);
     Picture picture(capture::kBlockSide, capture::kBlockSide);

@@ -137,25 +137,4 @@ TEST(EncodeCaptureTest, AGridFromTheDisplayIsTheGridCutOut) {
     }
 }
 
-TEST(PutPixelBitsTest, OrsTheColumnMaskAndNeverClears) {
-    struct Case {
-        PixelWord word;
-        int low, high;
-    };
-    for (const Case c : {Case{capture::kBlack, 1, 1}, Case{capture::kDarkGrey, 0, 1},
-                         Case{capture::kLightGrey, 1, 0}, Case{capture::kWhite, 0, 0}})
-        for (int column = 0; column < 8; ++column) {
-            std::byte low{0x00}, high{0x00};
-            capture::PutPixelBits(c.word, low, high, column);
-            const int mask = 0x80 >> column;
-            EXPECT_EQ(std::to_integer<int>(low), c.low * mask) << std::hex << c.word;
-            EXPECT_EQ(std::to_integer<int>(high), c.high * mask) << std::hex << c.word;
-
-            std::byte fullLow{0xFF}, fullHigh{0xFF};
-            capture::PutPixelBits(c.word, fullLow, fullHigh, column);
-            EXPECT_EQ(fullLow, std::byte{0xFF});
-            EXPECT_EQ(fullHigh, std::byte{0xFF});
-        }
-}
-
 }  // namespace

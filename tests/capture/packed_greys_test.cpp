@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "capture/grey.h"
+#include "capture/tile_row.h"
 #include "support/pgm.h"
 
 namespace {
@@ -51,6 +54,45 @@ TEST(PackedGreysTest, AnyOtherColourReadsAsWhiteAndIsNotAllGrey) {
         const PackedGreys packed(picture);
         EXPECT_FALSE(packed.AllGrey()) << std::hex << other;
         EXPECT_EQ(packed.Column(0)[2], 0b01'01'01'00'00'00'00'00) << std::hex << other;
+    }
+}
+
+// The packing's trick (a grey's bits repeat) against the plain rule, a pixel
+// at a time: every real screen, and random pictures of greys, greys with
+// other top bits and other colours, which read as white.
+void ExpectPackedAsPlain(const capture::Picture& picture, const std::string& name) {
+    const PackedGreys packed(picture);
+    bool allGrey = true;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const capture::PixelWord pixel = picture.At(x, y);
+            allGrey = allGrey && capture::IsGrey(pixel);
+            const auto word =
+                packed.Column(x / PackedGreys::kPixelsPerWord)[static_cast<std::size_t>(y)];
+            ASSERT_EQ(capture::PackedIndex(word, x % PackedGreys::kPixelsPerWord),
+                      capture::ColourIndex(pixel))
+                << name << " at " << x << "," << y;
+        }
+    EXPECT_EQ(packed.AllGrey(), allGrey) << name;
+    if (allGrey) {
+        EXPECT_EQ(packed.Unpack(), picture) << name;
+    }
+}
+
+TEST(PackedGreysTest, AgreesWithThePlainRuleOnRealScreensAndNoise) {
+    for (const std::string& name : testing_support::ScreenNames())
+        ExpectPackedAsPlain(testing_support::LoadScreen(name), name);
+    std::mt19937 random(3);
+    for (const int others : {0, 1, 50}) {
+        capture::Picture noise(37, 21);
+        for (int y = 0; y < noise.Height(); ++y)
+            for (capture::PixelWord& pixel : noise.ScanLine(y)) {
+                pixel = capture::kGreyOfIndex[random() % 4];
+                if (static_cast<int>(random() % 100) < others)
+                    pixel = random() % 2 ? static_cast<capture::PixelWord>(random())
+                                         : pixel | 0x01000000;
+            }
+        ExpectPackedAsPlain(noise, "noise with others " + std::to_string(others));
     }
 }
 
