@@ -39,7 +39,7 @@ void OverDisplays(benchmark::State& state, const Step& step) {
 void TileKeys(benchmark::State& state) {
     OverDisplays(state, [](const capture::Picture& display) {
         rip::PictureTiles tiles(display);
-        benchmark::DoNotOptimize(tiles.tileBitsEnd);
+        benchmark::DoNotOptimize(tiles.TileBits(7, 7).size());
     });
 }
 BENCHMARK(TileKeys)->Unit(benchmark::kMicrosecond);
@@ -47,8 +47,8 @@ BENCHMARK(TileKeys)->Unit(benchmark::kMicrosecond);
 void TileKeysAndRepetition(benchmark::State& state) {
     OverDisplays(state, [](const capture::Picture& display) {
         rip::PictureTiles tiles(display);
-        rip::WeighRepetition(tiles);
-        benchmark::DoNotOptimize(tiles.byRepetition);
+        tiles.WeighRepetition();
+        benchmark::DoNotOptimize(tiles.ByRepetition());
     });
 }
 BENCHMARK(TileKeysAndRepetition)->Unit(benchmark::kMicrosecond);
@@ -58,7 +58,7 @@ void TileKeysAndBlockBits(benchmark::State& state) {
         rip::PictureTiles tiles(display);
         for (int y8 = 0; y8 < capture::kTileSide; ++y8)
             for (int x8 = 0; x8 < capture::kTileSide; ++x8) tiles.WorkOutBlockBits(x8, y8);
-        benchmark::DoNotOptimize(tiles.blockBitsCount);
+        benchmark::DoNotOptimize(tiles.BlockBits(15, 15).size());
     });
 }
 BENCHMARK(TileKeysAndBlockBits)->Unit(benchmark::kMicrosecond);

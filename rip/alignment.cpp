@@ -19,13 +19,8 @@ using capture::kBlockBytes;
 using capture::kBlockSide;
 using capture::kDisplayHeight;
 using capture::kDisplayWidth;
-using capture::kTileBytes;
 using capture::kTileSide;
 using Block = std::array<std::byte, kBlockBytes>;
-
-constexpr std::uint64_t TileKey(std::uint64_t upper, std::uint64_t lower) {
-    return (upper * 0x9E3779B97F4A7C15) ^ std::rotl(lower * 0xC2B2AE3D27D4EB4F, 31);
-}
 
 // How much a start repeats itself: distinct pieces (tiles or blocks) that are
 // not one colour, for all the pieces at that start. Lower is better.
@@ -65,113 +60,6 @@ bool Clear(std::span<const Repetition> repetition, std::span<const std::size_t, 
            best.distinct + kFewest <= next.distinct;
 }
 
-constexpr std::uint64_t BlockKey(std::uint64_t topLeft, std::uint64_t topRight,
-                                 std::uint64_t bottomLeft, std::uint64_t bottomRight) {
-    return topLeft ^ std::rotl(topRight * 0x9E3779B97F4A7C15, 17) ^
-           std::rotl(bottomLeft * 0xC2B2AE3D27D4EB4F, 34) ^
-           std::rotl(bottomRight * 0x165667B19E3779F9, 51);
-}
-
-// The rows of four pixels of one colour, as a tile's keys see them: white,
-// light grey, dark grey, black.
-constexpr std::array<std::uint64_t, 4> kOneColourRows{0, 0x5555555555555555, 0xAAAAAAAAAAAAAAAA,
-                                                      ~std::uint64_t{0}};
-static_assert(std::all_of(kOneColourRows.begin(), kOneColourRows.end(),
-                          [](std::uint64_t rows) { return rows == std::rotl(rows, 2); }));
-
-// The keys of the four blocks of one colour.
-constexpr auto kOneColourBlocks = [] {
-    std::array<std::uint64_t, kOneColourRows.size()> keys{};
-    for (std::size_t colour = 0; colour < keys.size(); ++colour) {
-        const std::uint64_t tile = TileKey(kOneColourRows[colour], kOneColourRows[colour]);
-        keys[colour] = BlockKey(tile, tile, tile, tile);
-    }
-    return keys;
-}();
-
-// Whether a block is of one colour, from its key. Bitwise, not short-circuit:
-// no branch to mispredict.
-bool OneColourBlock(std::uint64_t blockKey) {
-    return (blockKey == kOneColourBlocks[0]) | (blockKey == kOneColourBlocks[1]) |
-           (blockKey == kOneColourBlocks[2]) | (blockKey == kOneColourBlocks[3]);
-}
-
-// Each pixel's 8-pixel row from it rightwards, 2 bits a pixel, stored a column
-// at a time so that a tile's eight rows lie side by side.
-class TileRows {
-public:
-    explicit TileRows(const std::uint16_t* rows) : rows_(rows) {}
-
-    static constexpr int kColumns = kDisplayWidth - kTileSide + 1;
-    static constexpr std::size_t kCount = static_cast<std::size_t>(kColumns) * kDisplayHeight;
-    // From the display's words of 8 pixels: a row starting inside a word is
-    // the end of that word and the start of the next.
-    static void Fill(const capture::PackedGreys& greys, std::uint16_t* rows) {
-        constexpr int kWordPixels = capture::PackedGreys::kPixelsPerWord;
-        static_assert(kWordPixels == kTileSide);
-        for (int x = 0; x < kColumns; ++x) {
-            const auto here = greys.Column(x / kWordPixels);
-            std::uint16_t* column = rows + At(x, 0);
-            const int shift = 2 * (x % kWordPixels);
-            if (shift == 0) {
-                std::copy_n(here.begin(), kDisplayHeight, column);
-                continue;
-            }
-            const auto next = greys.Column(x / kWordPixels + 1);
-            for (std::size_t y = 0; y < static_cast<std::size_t>(kDisplayHeight); ++y)
-                column[y] = static_cast<std::uint16_t>(here[y] << shift | next[y] >> (16 - shift));
-        }
-    }
-    // A key of the 8 x 8 tile whose top-left is x, y, and whether it is one colour.
-    std::uint64_t Tile(int x, int y, bool& oneColour) const {
-        std::uint64_t a, b;
-        std::memcpy(&a, &rows_[At(x, y)], sizeof a);
-        std::memcpy(&b, &rows_[At(x, y + 4)], sizeof b);
-        // The rows of one colour are those that rotate into themselves by a
-        // pixel. Bitwise, not short-circuit: no branch to mispredict.
-        oneColour = (a == b) & (a == std::rotl(a, 2));
-        return TileKey(a, b);
-    }
-
-    // The 64 bytes of the 16 x 16 block whose top-left is x, y, as the encoder
-    // writes them, from the rows rather than from the pixels again.
-    void EncodeBlock(int left, int top, Block& block) const {
-        static const auto planes = Planes();
-        std::size_t at = 0;
-        for (const int ty : {top, top + kTileSide})
-            for (const int tx : {left, left + kTileSide})
-                for (int y = ty; y < ty + kTileSide; ++y, at += 2) {
-                    const std::uint16_t row = rows_[At(tx, y)];
-                    const std::uint8_t left4 = planes[row >> 8], right4 = planes[row & 0xFF];
-                    block[at] =
-                        std::byte(static_cast<std::uint8_t>((left4 & 0xF) << 4 | (right4 & 0xF)));
-                    block[at + 1] =
-                        std::byte(static_cast<std::uint8_t>((left4 & 0xF0) | right4 >> 4));
-                }
-    }
-
-private:
-    // Four pixels of 2 bits, first pixel highest, as their low bits (low
-    // nibble) and high bits (high nibble), first pixel highest in each.
-    static std::array<std::uint8_t, 256> Planes() {
-        std::array<std::uint8_t, 256> planes{};
-        for (unsigned four = 0; four < planes.size(); ++four) {
-            unsigned low = 0, high = 0;
-            for (int pixel = 0; pixel < 4; ++pixel) {
-                const unsigned index = four >> (2 * (3 - pixel)) & 3;
-                low = low << 1 | (index & 1);
-                high = high << 1 | index >> 1;
-            }
-            planes[four] = static_cast<std::uint8_t>(high << 4 | low);
-        }
-        return planes;
-    }
-    static constexpr std::size_t At(int x, int y) {
-        return static_cast<std::size_t>(x) * kDisplayHeight + static_cast<std::size_t>(y);
-    }
-    const std::uint16_t* rows_;
-};
-
 // The tiles of one start modulo 8: their keys on the grid of that start,
 // how much they repeat, and how many the run has met before.
 struct TileClass {
@@ -199,18 +87,18 @@ constexpr auto kMostTiles =
 // And every start at most this many blocks.
 constexpr auto kMostBlocks =
     static_cast<std::size_t>(kDisplayWidth / kBlockSide * (kDisplayHeight / kBlockSide));
-static_assert(kMostBlocks <= UINT8_MAX);  // PictureTiles::blockBitsCount
+static_assert(kMostBlocks <= UINT8_MAX);  // a start's count of block bits
+
+int TilesAcross(int x8) {
+    return (kDisplayWidth - x8) / kTileSide;
+}
+int TilesDown(int y8) {
+    return (kDisplayHeight - y8) / kTileSide;
+}
 
 // The tiles of one start modulo 8 over the picture's keys.
 TileClass ClassAt(int x8, int y8, const PictureTiles& tiles) {
-    TileClass c;
-    c.x8 = x8, c.y8 = y8;
-    c.across = (kDisplayWidth - x8) / kTileSide;
-    c.down = (kDisplayHeight - y8) / kTileSide;
-    const auto count = static_cast<std::size_t>(c.across * c.down);
-    const std::size_t first = static_cast<std::size_t>(y8 * kTileSide + x8) * kMostTiles;
-    c.keys = std::span(tiles.keys.get() + first, count);
-    return c;
+    return {x8, y8, TilesAcross(x8), TilesDown(y8), tiles.Keys(x8, y8), {}, 0};
 }
 
 // Each start's tiles, and how many the tile set knows of those of the sampled
@@ -223,7 +111,7 @@ std::vector<TileClass> TileClasses(const PictureTiles& tiles, const KnownTiles& 
             TileClass c = ClassAt(x8, y8, tiles);
             if (!knownTiles.Empty())
                 for (const std::uint32_t bit : tiles.TileBits(x8, y8))
-                    c.known += knownTiles.HasBit(bit);
+                    c.known += knownTiles.HasTileBit(bit);
             classes.push_back(c);
         }
     return classes;
@@ -345,7 +233,7 @@ std::size_t KnownBlocks(const Sight& sight, const Start& start) {
 std::size_t LikelyKnownBlocks(const Sight& sight, const PictureTiles& tiles, const Start& start) {
     std::size_t count = 0;
     for (const std::uint32_t bit : tiles.BlockBits(start.X(), start.Y()))
-        count += sight.knownTiles.MayHoldBit(bit);
+        count += sight.knownTiles.HasBlockBit(bit);
     return count;
 }
 
@@ -370,48 +258,64 @@ constexpr std::size_t kLastLookStarts = 4;
 }  // namespace
 
 PictureTiles::PictureTiles(capture::PackedGreys display)
-    : greys(std::move(display)),
-      rows(std::make_unique_for_overwrite<std::uint16_t[]>(TileRows::kCount)),
-      keys(std::make_unique_for_overwrite<std::uint64_t[]>(kMostTiles * kTileSide * kTileSide)),
-      tileBits(std::make_unique_for_overwrite<std::uint32_t[]>(kMostTiles * kTileSide * kTileSide /
-                                                               kSampleStep)) {
-    TileRows::Fill(greys, rows.get());
+    : greys_(std::move(display)),
+      rows_(std::make_unique_for_overwrite<capture::PackedRow[]>(TileRows::kCount)),
+      keys_(std::make_unique_for_overwrite<std::uint64_t[]>(kMostTiles * kStartsModulo8)),
+      tileBits_(std::make_unique_for_overwrite<std::uint32_t[]>(kMostTiles * kStartsModulo8 /
+                                                                kSampleStep)) {
+    TileRows::Fill(greys_, rows_.get());
     for (int y8 = 0; y8 < kTileSide; ++y8)
         for (int x8 = 0; x8 < kTileSide; ++x8) FillKeys(x8, y8, 0);
 }
 
+std::span<const std::uint64_t> PictureTiles::Keys(int x8, int y8) const {
+    return {keys_.get() + Modulo8Index(x8, y8) * kMostTiles,
+            static_cast<std::size_t>(TilesAcross(x8) * TilesDown(y8))};
+}
+
 void PictureTiles::FillKeys(int x8, int y8, int firstRow) {
-    const TileRows tileRows(rows.get());
-    const int across = (kDisplayWidth - x8) / kTileSide;
-    const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
-    std::uint64_t* const classKeys = keys.get() + which * kMostTiles;
-    std::uint32_t* bits = tileBits.get() + TileBitsFrom(which);
-    for (int j = firstRow; y8 + (j + 1) * kTileSide <= kDisplayHeight; j += kSampleStep)
+    const TileRows tileRows = Rows();
+    const int across = TilesAcross(x8);
+    const std::size_t which = Modulo8Index(x8, y8);
+    std::uint64_t* const classKeys = keys_.get() + which * kMostTiles;
+    std::uint32_t* bits = tileBits_.get() + TileBitsFrom(which);
+    for (int j = firstRow; j < TilesDown(y8); j += kSampleStep)
         for (int i = 0; i < across; ++i) {
-            const auto at = static_cast<std::size_t>(j * across + i);
             bool one = false;
             const std::uint64_t key = tileRows.Tile(x8 + i * kTileSide, y8 + j * kTileSide, one);
-            classKeys[at] = key;
+            classKeys[static_cast<std::size_t>(j * across + i)] = key;
             if (firstRow == 0) {
                 *bits = KnownTiles::TileBit(key);
                 bits += !one;
             }
         }
-    if (firstRow == 0) tileBitsEnd[which] = static_cast<std::uint32_t>(bits - tileBits.get());
+    if (firstRow == 0) tileBitsEnd_[which] = static_cast<std::uint32_t>(bits - tileBits_.get());
+}
+
+void PictureTiles::Complete(int x8, int y8) {
+    const std::size_t which = Modulo8Index(x8, y8);
+    if (!complete_[which])
+        for (int first = 1; first < kSampleStep; ++first) FillKeys(x8, y8, first);
+    complete_[which] = true;
+}
+
+std::span<const std::uint32_t> PictureTiles::TileBits(int x8, int y8) const {
+    const std::size_t which = Modulo8Index(x8, y8);
+    const std::uint32_t first = TileBitsFrom(which);
+    return {tileBits_.get() + first, tileBitsEnd_[which] - first};
 }
 
 void PictureTiles::WorkOutBlockBits(int x8, int y8) {
-    const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
-    if (blocksWorkedOut[which]) return;
-    blocksWorkedOut[which] = true;
-    if (!blockBits)
-        blockBits =
-            std::make_unique_for_overwrite<std::uint32_t[]>(kMostBlocks * kBlockSide * kBlockSide);
+    const std::size_t which = Modulo8Index(x8, y8);
+    if (blocksWorkedOut_[which]) return;
+    blocksWorkedOut_[which] = true;
+    if (!blockBits_)
+        blockBits_ = std::make_unique_for_overwrite<std::uint32_t[]>(kMostBlocks * kStarts);
     Complete(x8, y8);
     const TileClass c = ClassAt(x8, y8, *this);
     for (const Start start : StartsOf(c)) {
-        const auto at = static_cast<std::size_t>(start.Y() * kBlockSide + start.X());
-        std::uint32_t* const first = blockBits.get() + at * kMostBlocks;
+        const std::size_t at = StartIndex(start.X(), start.Y());
+        std::uint32_t* const first = blockBits_.get() + at * kMostBlocks;
         std::uint32_t* bits = first;
         // Without a branch a block: every block's bit is written, and kept
         // unless the block is one colour.
@@ -419,32 +323,19 @@ void PictureTiles::WorkOutBlockBits(int x8, int y8) {
             *bits = KnownTiles::BlockBit(key);
             bits += !OneColourBlock(key);
         });
-        blockBitsCount[at] = static_cast<std::uint8_t>(bits - first);
+        blockBitsCount_[at] = static_cast<std::uint8_t>(bits - first);
     }
 }
 
-std::span<const std::uint32_t> PictureTiles::TileBits(int x8, int y8) const {
-    const auto start = static_cast<std::size_t>(y8 * kTileSide + x8);
-    const std::uint32_t first = TileBitsFrom(start);
-    return {tileBits.get() + first, tileBitsEnd[start] - first};
-}
-
 std::span<const std::uint32_t> PictureTiles::BlockBits(int x, int y) const {
-    const auto start = static_cast<std::size_t>(y * kBlockSide + x);
-    return {blockBits.get() + start * kMostBlocks, blockBitsCount[start]};
-}
-
-void PictureTiles::Complete(int x8, int y8) {
-    const auto which = static_cast<std::size_t>(y8 * kTileSide + x8);
-    if (!complete[which])
-        for (int first = 1; first < kSampleStep; ++first) FillKeys(x8, y8, first);
-    complete[which] = true;
+    const std::size_t at = StartIndex(x, y);
+    return {blockBits_.get() + at * kMostBlocks, blockBitsCount_[at]};
 }
 
 Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const KnownTiles& knownTiles,
                         Alignment fallback, bool lastLook) {
     fallback.evidence = Alignment::Evidence::Undecided;
-    const TileRows rows(tiles.rows.get());
+    const TileRows rows = tiles.Rows();
     auto classes = TileClasses(tiles, knownTiles);
 
     // Known blocks, where the known tiles point: the start modulo 8 with the
@@ -481,8 +372,8 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
         return fallback;
     }
 
-    if (!tiles.weighed) WeighRepetition(tiles);
-    return tiles.byRepetition.value_or(fallback);
+    if (!tiles.Weighed()) tiles.WeighRepetition();
+    return tiles.ByRepetition().value_or(fallback);
 }
 
 void PrepareLastLook(PictureTiles& tiles, const KnownTiles& knownTiles) {
@@ -490,65 +381,42 @@ void PrepareLastLook(PictureTiles& tiles, const KnownTiles& knownTiles) {
         if (c.known >= kFewestKnownTiles) tiles.WorkOutBlockBits(c.x8, c.y8);
 }
 
-void WeighRepetition(PictureTiles& tiles) {
+void PictureTiles::WeighRepetition() {
     // Of the four starts modulo 8 whose tiles repeat most, each at 0 or 8 each
     // way, the one whose blocks repeat most, clearly.
     std::vector<TileClass> classes;
     for (int y8 = 0; y8 < kTileSide; ++y8)
-        for (int x8 = 0; x8 < kTileSide; ++x8) classes.push_back(ClassAt(x8, y8, tiles));
-    CountRepetition(tiles, classes);
+        for (int x8 = 0; x8 < kTileSide; ++x8) classes.push_back(ClassAt(x8, y8, *this));
+    CountRepetition(*this, classes);
     std::vector<Repetition> byTiles;
     for (const TileClass& c : classes) byTiles.push_back(c.repetition);
     std::vector<Start> candidates;
     std::vector<Repetition> blocks;
     for (const std::size_t which : Best<4>(byTiles)) {
         const TileClass& c = classes[which];
-        tiles.Complete(c.x8, c.y8);
+        Complete(c.x8, c.y8);
         for (const Start& start : StartsOf(c)) {
             candidates.push_back(start);
             blocks.push_back(BlockRepetition(start));
         }
     }
     const auto order = Best<2>(blocks);
-    tiles.weighed = true;
+    weighed_ = true;
     if (!Clear(blocks, order)) return;
     const Start& best = candidates[order[0]];
-    tiles.byRepetition = Alignment{best.X(), best.Y(), Alignment::Evidence::Repetition};
-}
-
-// A plane's byte of 8 pixels spread to the even bits of a tile row's 2-bit
-// pixels, first pixel highest.
-std::array<std::uint16_t, 256> SpreadPlane() {
-    std::array<std::uint16_t, 256> spread{};
-    for (unsigned plane = 0; plane < spread.size(); ++plane)
-        for (unsigned bit = 0; bit < 8; ++bit)
-            spread[plane] =
-                static_cast<std::uint16_t>(spread[plane] | (plane >> bit & 1) << (2 * bit));
-    return spread;
+    byRepetition_ = Alignment{best.X(), best.Y(), Alignment::Evidence::Repetition};
 }
 
 void KnownTiles::Add(std::span<const std::byte> blocks) {
-    static const auto spread = SpreadPlane();
-    for (std::size_t block = 0; block + kBlockBytes <= blocks.size(); block += kBlockBytes) {
-        std::uint64_t keys[4];
-        for (std::size_t tile = 0; tile < 4; ++tile) {
-            const std::size_t at = block + tile * kTileBytes;
-            std::uint64_t half[2] = {0, 0};
-            for (std::size_t row = 0; row < static_cast<std::size_t>(kTileSide); ++row) {
-                const auto low = std::to_integer<std::size_t>(blocks[at + 2 * row]);
-                const auto high = std::to_integer<std::size_t>(blocks[at + 2 * row + 1]);
-                const std::uint64_t code = spread[low] | spread[high] << 1;
-                half[row / 4] |= code << (16 * (row % 4));
-            }
-            keys[tile] = TileKey(half[0], half[1]);
-            Set(tiles_, kTileBits, keys[tile]);
-        }
+    for (std::size_t at = 0; at + kBlockBytes <= blocks.size(); at += kBlockBytes) {
+        const auto keys = TileKeysOf(blocks.subspan(at).first<kBlockBytes>());
+        for (const std::uint64_t key : keys) Set(tiles_, kTileBits, key);
         Set(blocks_, kBlockBits, BlockKey(keys[0], keys[1], keys[2], keys[3]));
         empty_ = false;
     }
 }
 
-std::string Describe(const Alignment& alignment) {
+std::string DescribeAlignment(const Alignment& alignment) {
     switch (alignment.evidence) {
         case Alignment::Evidence::KnownBlocks:
             return io::Message("aligned %d,%d by known blocks", alignment.x, alignment.y);

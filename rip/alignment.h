@@ -1,5 +1,30 @@
 #pragma once
 
+// Finding the game's own 16 x 16 block grid in a 160 x 144 display in the
+// exact greys (--align auto).
+//
+// Terms:
+// - A start is where the grid's first whole block begins: x and y from 0 to
+//   15, 256 in all. A start modulo 8 (x8, y8 from 0 to 7) is where the 8 x 8
+//   tile grid begins; each has four starts, at 0 or 8 each way.
+// - A tile key or block key stands for the pixels of a tile or block
+//   (rip/tile_keys.h); a tile bit or block bit is the top bits of a key, which
+//   KnownTiles keeps for the tile set's tiles and blocks.
+// - PictureTiles is what a picture alone tells: its packed rows, its tile keys
+//   at every start modulo 8, their bits, and what repetition says. It can be
+//   worked out on any thread, away from the run's order.
+//
+// The evidence, strongest first; the majority decides, so that sprites and a
+// status bar sway nothing, and tiles and blocks of one colour count for nothing:
+// 1. Known blocks: whole blocks that the tile set already holds, at the four
+//    starts of the start modulo 8 whose tiles the tile set knows most.
+// 2. Repetition: backgrounds are built of few tiles and blocks, and a wrong
+//    grid cuts them into more pieces. Distinct tiles rank the starts modulo 8;
+//    distinct blocks decide among the four starts of the best four.
+// 3. The last look, for pictures that nothing decided while the run went on:
+//    known blocks again, now at the few of all 256 starts whose block bits say
+//    they hold the most, against the tile set of the whole run.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +38,7 @@
 #include "capture/mode.h"
 #include "capture/packed_greys.h"
 #include "capture/picture.h"
+#include "rip/tile_keys.h"
 
 namespace rip {
 
@@ -23,8 +49,9 @@ struct Alignment {
     bool operator==(const Alignment&) const = default;
 };
 
-// The 8 x 8 tiles of the tile set's blocks, as bits of their keys: which
-// starts of a new picture might show known blocks, cheaply.
+// The tile set's tiles and blocks as bits of their keys: which starts of a
+// new picture might show known blocks, cheaply. A bit may be set by another
+// tile or block (the keys' top bits only); a known one's is always set.
 class KnownTiles {
     // The tiles' bits are looked up for every tile of a picture, so they fit
     // a processor's first cache; they only point at a start, and the blocks'
@@ -36,26 +63,26 @@ public:
     // Notes every tile, and every block, of whole 64-byte blocks.
     void Add(std::span<const std::byte> blocks);
     bool Empty() const { return empty_; }
-    // Whether a tile may be known, in two steps: the first depends on the
-    // tile alone; a tile that is known always is.
+    // Words of the tiles' bits.
+    static constexpr std::size_t kTileWords = (std::size_t{1} << kTileBits) / 64;
+
     static std::uint32_t TileBit(std::uint64_t tileKey) {
         return static_cast<std::uint32_t>(Bit(tileKey, kTileBits));
     }
-    bool HasBit(std::uint32_t bit) const { return tiles_[bit / 64] >> (bit % 64) & 1; }
-    // Words of the tiles' bits.
-    static constexpr std::size_t kTileWords = (std::size_t{1} << kTileBits) / 64;
-    // Whether a block of these four tiles (top-left, top-right, bottom-left,
-    // bottom-right) may be known; a block that is, always is.
-    bool MayHold(std::uint64_t blockKey) const { return MayHoldBit(BlockBit(blockKey)); }
-    // MayHold in two steps, as Has.
+    bool HasTileBit(std::uint32_t bit) const { return Has(tiles_, bit); }
     static std::uint32_t BlockBit(std::uint64_t blockKey) {
         return static_cast<std::uint32_t>(Bit(blockKey, kBlockBits));
     }
-    bool MayHoldBit(std::uint32_t bit) const { return blocks_[bit / 64] >> (bit % 64) & 1; }
+    bool HasBlockBit(std::uint32_t bit) const { return Has(blocks_, bit); }
+    // Whether a block of these four tiles may be known.
+    bool MayHold(std::uint64_t blockKey) const { return HasBlockBit(BlockBit(blockKey)); }
 
 private:
     static constexpr std::size_t Words(int bits) { return (std::size_t{1} << bits) / 64; }
     static std::size_t Bit(std::uint64_t key, int bits) { return key >> (64 - bits); }
+    static bool Has(const std::vector<std::uint64_t>& words, std::uint32_t bit) {
+        return words[bit / 64] >> (bit % 64) & 1;
+    }
     static void Set(std::vector<std::uint64_t>& words, int bits, std::uint64_t key) {
         words[Bit(key, bits) / 64] |= std::uint64_t{1} << (Bit(key, bits) % 64);
     }
@@ -63,83 +90,82 @@ private:
     bool empty_ = true;
 };
 
-// What finding the grid needs of a picture alone, in the exact greys: every
-// pixel's 8-pixel row, the keys of the tiles at every start modulo 8 (of the
-// sampled tile rows until a start is looked at closer), and what repetition says
-// once weighed. It can be worked out where the pictures are decoded, away from
-// the run's order.
-struct PictureTiles {
+// What finding the grid needs of one picture alone. The tile keys of every
+// other tile row are worked out at once (the sampled rows); those of the
+// other rows, and the block bits, when a start is looked at closer.
+class PictureTiles {
+public:
     explicit PictureTiles(const capture::Picture& display)
         : PictureTiles(capture::PackedGreys(display)) {}
     explicit PictureTiles(capture::PackedGreys display);
-    // The keys of a start's other tile rows.
+
+    // The display, which a picture that waits keeps instead of its pixels.
+    const capture::PackedGreys& Greys() const { return greys_; }
+    capture::PackedGreys TakeGreys() && { return std::move(greys_); }
+    TileRows Rows() const { return TileRows(rows_.get()); }
+
+    // The tile keys of a start modulo 8, row by row, `across` a row; the rows
+    // not sampled hold keys only once the start is Complete.
+    std::span<const std::uint64_t> Keys(int x8, int y8) const;
     void Complete(int x8, int y8);
-    // The bits of the blocks of a start modulo 8's four starts, for the run's
-    // last look, and every one of its tile rows' keys.
-    void WorkOutBlockBits(int x8, int y8);
-    // KnownTiles::TileBit of the sampled tiles of a start modulo 8 that are
-    // not one colour.
+    // The tile bits of the sampled tiles of a start modulo 8 that are not one colour.
     std::span<const std::uint32_t> TileBits(int x8, int y8) const;
-    // KnownTiles::BlockBit of the blocks of the start x, y that are not one
-    // colour, once worked out.
+    // The block bits of the blocks of the start x, y that are not one colour,
+    // once worked out for its start modulo 8 (which completes it).
+    void WorkOutBlockBits(int x8, int y8);
     std::span<const std::uint32_t> BlockBits(int x, int y) const;
 
-    // The display, which a picture that waits keeps instead.
-    capture::PackedGreys greys;
-    // Read by FindAlignment only. Written before they are read, so left
-    // unset until then: a picture's tiles are worked out often.
-    std::unique_ptr<std::uint16_t[]> rows;
-    std::unique_ptr<std::uint64_t[]> keys;
-    // KnownTiles::TileBit of the sampled tiles that are not one colour, start
-    // by start modulo 8: those of start s end at tileBitsEnd[s].
-    std::unique_ptr<std::uint32_t[]> tileBits;
-    std::array<std::uint32_t, capture::kTileSide * capture::kTileSide> tileBitsEnd{};
-    // BlockBits of every start (x + 16 y), each in room for the most blocks,
-    // and how many there are.
-    std::unique_ptr<std::uint32_t[]> blockBits;
-    std::array<std::uint8_t, capture::kBlockSide * capture::kBlockSide> blockBitsCount{};
-    // For each start modulo 8 (x + 8 y): whether Complete and WorkOutBlockBits have been.
-    std::array<bool, capture::kTileSide * capture::kTileSide> complete{}, blocksWorkedOut{};
-    bool weighed = false;  // whether WeighRepetition has been
-    std::optional<Alignment> byRepetition;
+    // Repetition inside the picture, weighed once: the start it decides, if any.
+    void WeighRepetition();
+    bool Weighed() const { return weighed_; }
+    std::optional<Alignment> ByRepetition() const { return byRepetition_; }
 
 private:
-    void FillKeys(int x8, int y8, int firstRow);
-    // Where the bits of a start modulo 8 begin: after those of the start before.
-    std::uint32_t TileBitsFrom(std::size_t start) const {
-        return start == 0 ? 0 : tileBitsEnd[start - 1];
+    static constexpr std::size_t kStartsModulo8 = capture::kTileSide * capture::kTileSide;
+    static constexpr std::size_t kStarts = capture::kBlockSide * capture::kBlockSide;
+    static std::size_t Modulo8Index(int x8, int y8) {
+        return static_cast<std::size_t>(y8 * capture::kTileSide + x8);
     }
+    static std::size_t StartIndex(int x, int y) {
+        return static_cast<std::size_t>(y * capture::kBlockSide + x);
+    }
+    void FillKeys(int x8, int y8, int firstRow);
+    // Where the tile bits of a start modulo 8 begin: after those of the one before.
+    std::uint32_t TileBitsFrom(std::size_t modulo8) const {
+        return modulo8 == 0 ? 0 : tileBitsEnd_[modulo8 - 1];
+    }
+
+    capture::PackedGreys greys_;
+    // Written before they are read, so left unset until then: a picture's
+    // tiles are worked out often.
+    std::unique_ptr<capture::PackedRow[]> rows_;
+    std::unique_ptr<std::uint64_t[]> keys_;      // room for the most tiles, by start modulo 8
+    std::unique_ptr<std::uint32_t[]> tileBits_;  // one after another, by start modulo 8
+    std::array<std::uint32_t, kStartsModulo8> tileBitsEnd_{};
+    std::unique_ptr<std::uint32_t[]> blockBits_;  // room for the most blocks, by start
+    std::array<std::uint8_t, kStarts> blockBitsCount_{};
+    std::array<bool, kStartsModulo8> complete_{}, blocksWorkedOut_{};
+    bool weighed_ = false;
+    std::optional<Alignment> byRepetition_;
 };
 
 // What the run's last look at a picture will likely need, worked out ahead,
-// where it is made ready again: the blocks' bits of the starts modulo 8 whose
+// where it is made ready again: the block bits of the starts modulo 8 whose
 // tiles `knownTiles` knows. The look works out the rest, if the tile set has
 // grown since.
 void PrepareLastLook(PictureTiles& tiles, const KnownTiles& knownTiles);
 
-// Repetition inside the picture: distinct tile for the start modulo 8, then
-// distinct blocks for it modulo 16. Blocks and tiles of one colour count for
-// nothing, and it decides only when one start clearly beats the next.
-void WeighRepetition(PictureTiles& tiles);
-
 // Whether a block is already in the tile set.
 using KnownBlock = std::function<bool(std::span<const std::byte, capture::kBlockBytes>)>;
 
-// Finds the start of the game's own block grid in a 160 x 144 display in the
-// exact greys. The evidence, strongest first: whole blocks the tile set
-// already holds; then repetition, since backgrounds are built of few tiles and
-// blocks and a wrong grid cuts them into more pieces: distinct tiles for the
-// start modulo 8, distinct blocks for it modulo 16. Tiles and blocks of one
-// colour count for nothing, and the majority decides, so that
-// sprites and status bars sway nothing. When nothing decides, `fallback`
-// (with Evidence::Undecided). Known blocks are looked for at the starts whose
-// tiles are known most (`knownTiles`). With `lastLook`, for a picture nothing
-// decided before, they are also looked for at the few of all 256 starts whose
-// blocks' keys say they hold the most, and repetition is not counted again.
+// The grid of a picture by the evidence above: known blocks, then repetition;
+// with `lastLook`, known blocks at the likeliest of all starts, and
+// repetition, which decided nothing before, not again. When nothing decides,
+// `fallback` with Evidence::Undecided.
 Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const KnownTiles& knownTiles,
                         Alignment fallback, bool lastLook = false);
 
-// "aligned 5,3 by known blocks", "alignment undecided: 0,0 as the last".
-std::string Describe(const Alignment& alignment);
+// "aligned 5,3 by known blocks", "alignment undecided: ripped at 0,0".
+std::string DescribeAlignment(const Alignment& alignment);
 
 }  // namespace rip

@@ -71,7 +71,8 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
     io::ReplaceFile(files.map, std::as_bytes(std::span(text)));
 }
 
-std::string Describe(const LevelFiles& files, const level::LevelMap& map, std::size_t undecided) {
+std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,
+                          std::size_t undecided) {
     const std::size_t views = map.placements.size() + undecided, placed = map.Placed();
     std::string said = Message("%s: %zu of %zu view%s placed, in %zu region%s; %zu left out",
                                Quoted(files.map.string()).c_str(), placed, views, Plural(views),

@@ -37,6 +37,7 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
 
 // "OUT.tmx: 58 of 60 views placed, in 1 region; 2 left out", counting
 // `undecided` more views left out for their grid.
-std::string Describe(const LevelFiles& files, const level::LevelMap& map, std::size_t undecided);
+std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,
+                          std::size_t undecided);
 
 }  // namespace rip

@@ -249,7 +249,7 @@ std::string Hex(PixelWord colour) {
     return Message("%06X", static_cast<unsigned>(colour & 0xFFFFFF));
 }
 
-std::string Describe(const Palette& palette) {
+std::string DescribePalette(const Palette& palette) {
     std::string text;
     for (const PixelWord colour : palette) {
         if (!text.empty()) text += ',';
@@ -347,7 +347,7 @@ void ToGreys(Picture& display, const Palette& palette, bool nearest) {
                             "its colour %s (first at %d,%d) is not in the palette %s; --nearest "
                             "takes the nearest",
                             Hex(pixel).c_str(), static_cast<int>(&pixel - row.data()), y,
-                            Describe(palette).c_str()));
+                            DescribePalette(palette).c_str()));
                     index = NearestInBrightness(palette, pixel);
                 }
                 pixel = kExactGreys[index];

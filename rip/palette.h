@@ -44,7 +44,7 @@ constexpr int Brightness(capture::PixelWord colour) {
 
 // "C6DE8C", and a palette as "C6DE8C,84A563,396139,081810".
 std::string Hex(capture::PixelWord colour);
-std::string Describe(const Palette& palette);
+std::string DescribePalette(const Palette& palette);
 
 // The palettes of one run: a display of fewer than four colours may take the
 // palette that an earlier display of the run showed whole.

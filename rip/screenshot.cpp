@@ -77,21 +77,30 @@ capture::Picture CutDisplay(capture::Picture&& picture, capture::Frame frame, in
 }
 
 // The window's rule on the encoded columns: the exact greys, any other colour
-// white (counted in a warning) or, with --nearest, the nearest grey.
-void ApplyExactRule(capture::Picture& display, capture::CaptureMode mode, bool nearest,
-                    std::vector<std::string>& warnings) {
+// white (counted in a warning) or, with --nearest, the nearest grey. Returns
+// the pixels to encode: the display's own, or a copy with the nearest greys.
+const capture::Picture& ApplyExactRule(const capture::Picture& display, capture::CaptureMode mode,
+                                       bool nearest, capture::Picture& nearestGreys,
+                                       std::vector<std::string>& warnings) {
     std::size_t offGrey = 0;
     for (int y = mode.top; y < mode.top + mode.height; ++y)
-        for (capture::PixelWord& pixel : display.ScanLine(y).subspan(
-                 static_cast<std::size_t>(mode.margin), static_cast<std::size_t>(mode.width))) {
+        for (const capture::PixelWord pixel : display.ScanLine(y).subspan(
+                 static_cast<std::size_t>(mode.margin), static_cast<std::size_t>(mode.width)))
             offGrey += !capture::IsGrey(pixel);
-            if (nearest) pixel = capture::NearestGrey(pixel);
-        }
-    if (offGrey != 0 && !nearest)
+    if (offGrey == 0) return display;
+    if (!nearest) {
         warnings.push_back(
             Message("%zu pixel%s not one of the four greys and count as white (--nearest takes the "
                     "nearest grey)",
                     offGrey, offGrey == 1 ? " is" : "s are"));
+        return display;
+    }
+    nearestGreys = display;
+    for (int y = mode.top; y < mode.top + mode.height; ++y)
+        for (capture::PixelWord& pixel : nearestGreys.ScanLine(y).subspan(
+                 static_cast<std::size_t>(mode.margin), static_cast<std::size_t>(mode.width)))
+            pixel = capture::NearestGrey(pixel);
+    return nearestGreys;
 }
 
 // "border 3x", or nothing for a bare 1x display.
@@ -108,56 +117,37 @@ Display CutOutDisplay(capture::Picture picture, const RipOptions& options) {
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    Display display{CutDisplay(std::move(picture), layout.frame, scale),
-                    FoundLayout(layout, scale),
-                    scale == 1 && (inside.width > capture::kDisplayWidth ||
-                                   inside.height > capture::kDisplayHeight),
-                    inside.width,
-                    inside.height,
-                    std::nullopt};
-    // What depends on the picture alone, here rather than in the run's order.
-    if (options.alignFound) display.tiles.emplace(display.picture);
-    return display;
+    return {CutDisplay(std::move(picture), layout.frame, scale), FoundLayout(layout, scale),
+            scale == 1 &&
+                (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight),
+            inside.width, inside.height};
 }
 
-void ChoosePalette(Display& display, const RipOptions& options, RunContext& run) {
-    if (options.exact) return;
+bool ChoosePalette(Display& display, const RipOptions& options, RunPalettes& palettes) {
+    if (options.exact) return true;
     Palette palette;
     try {
-        palette = run.palettes.Choose(display.picture, options.palette, options.nearest);
+        palette = palettes.Choose(display.picture, options.palette, options.nearest);
     } catch (const PaletteError& error) {
         throw BadScreenshot(error.what());
     }
-    if (!run.palettes.KeptPixels()) display.tiles.reset();
-    if (palette == kExactGreys) return;
-    display.found += display.found.empty() ? "palette " : ", palette ";
-    display.found += Describe(palette);
-}
-
-Display PrepareDisplay(capture::Picture picture, const RipOptions& options, RunContext& run) {
-    Display display = CutOutDisplay(std::move(picture), options);
-    ChoosePalette(display, options, run);
-    return display;
-}
-
-Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, bool mayWait) {
-    capture::CaptureMode mode = ModeOf(options);
-    Ripped ripped;
-    std::string alignment;
-    if (options.alignFound) {
-        if (run.looksDone) {
-            run.alignment.evidence = Alignment::Evidence::Undecided;
-        } else {
-            if (!display.tiles) display.tiles.emplace(display.picture);
-            run.alignment = FindAlignment(*display.tiles, run.known, run.knownTiles, run.alignment,
-                                          run.lastTry);
-        }
-        ripped.undecided = run.alignment.evidence == Alignment::Evidence::Undecided;
-        if (ripped.undecided && mayWait) return ripped;
-        mode = capture::AlignedAt(run.alignment.x, run.alignment.y);
-        alignment = Describe(run.alignment);
+    if (palette != kExactGreys) {
+        display.found += display.found.empty() ? "palette " : ", palette ";
+        display.found += DescribePalette(palette);
     }
-    if (options.exact) ApplyExactRule(display.picture, mode, options.nearest, ripped.warnings);
+    return palettes.KeptPixels();
+}
+
+Ripped RipDisplay(const Display& display, const RipOptions& options,
+                  const std::optional<Alignment>& grid) {
+    Ripped ripped;
+    ripped.mode = grid ? capture::AlignedAt(grid->x, grid->y) : ModeOf(options);
+    ripped.undecided = grid && grid->evidence == Alignment::Evidence::Undecided;
+    capture::Picture nearestGreys;
+    const capture::Picture& pixels =
+        options.exact ? ApplyExactRule(display.picture, ripped.mode, options.nearest, nearestGreys,
+                                       ripped.warnings)
+                      : display.picture;
     if (display.beyond)
         ripped.warnings.push_back(Message(
             "%d x %d pixels inside the frame, more than the display: the top-left %d x %d are "
@@ -165,15 +155,19 @@ Ripped RipDisplay(Display& display, const RipOptions& options, RunContext& run, 
             display.insideWidth, display.insideHeight, capture::kDisplayWidth,
             capture::kDisplayHeight));
     ripped.found = display.found;
-    if (!alignment.empty()) ripped.found += (ripped.found.empty() ? "" : ", ") + alignment;
-    ripped.capture = capture::EncodeGrid(display.picture, mode);
-    ripped.mode = mode;
+    if (grid) ripped.found += (ripped.found.empty() ? "" : ", ") + DescribeAlignment(*grid);
+    ripped.capture = capture::EncodeGrid(pixels, ripped.mode);
     return ripped;
 }
 
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run) {
-    Display display = PrepareDisplay(std::move(picture), options, run);
-    return RipDisplay(display, options, run);
+    Display display = CutOutDisplay(std::move(picture), options);
+    // The tiles, if any, are worked out after, from the greys.
+    static_cast<void>(ChoosePalette(display, options, run.palettes));
+    std::optional<PictureTiles> tiles;
+    std::optional<Alignment> grid;
+    if (options.alignFound) grid = run.grid.Find(display.picture, tiles);
+    return RipDisplay(display, options, grid);
 }
 
 Ripped RipScreenshot(capture::Picture picture, const RipOptions& options) {

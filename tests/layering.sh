@@ -7,7 +7,7 @@ declare -A forbidden=(
   [io]="capture tileset level rip app"
   [capture]="tileset level rip app"
   [tileset]="capture level rip app"
-  [level]="io capture tileset rip app"
+  [level]="capture tileset rip app"
   [rip]="app"
   [app]="rip level"
 )
@@ -21,5 +21,5 @@ for library in "${!forbidden[@]}"; do
     fi
   done
 done
-[ $status -eq 0 ] && echo "layering: io < capture, tileset < rip, app; level < rip; no include crosses it"
+[ $status -eq 0 ] && echo "layering: io < capture, tileset < rip, app; io < level < rip; no include crosses it"
 exit $status

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "io/formats.h"
+#include "io/hash.h"
 
 namespace tileset {
 
 // The scan of a large tile set spends most of its time here, so the key is a
-// few adds and rotations and one multiply that carries every bit to the top.
+// few adds and rotations, then one Mix that carries every bit to the top.
 // Equal keys are always confirmed by comparing the blocks: the key only has to
 // spread real blocks well, never to tell them apart for certain.
 inline std::uint64_t HashBlock(const std::byte* block) {
@@ -20,7 +21,7 @@ inline std::uint64_t HashBlock(const std::byte* block) {
     const std::uint64_t a = w[0] + std::rotl(w[1], 9) + std::rotl(w[2], 19);
     const std::uint64_t b = w[3] + std::rotl(w[4], 29) + std::rotl(w[5], 39);
     const std::uint64_t c = w[6] + std::rotl(w[7], 49);
-    return (a ^ std::rotl(b, 17) ^ std::rotl(c, 34)) * 0x9E3779B97F4A7C15;
+    return io::Mix(a ^ std::rotl(b, 17), c);
 }
 
 }  // namespace tileset

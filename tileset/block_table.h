@@ -27,9 +27,9 @@ public:
     }
 
     // At most half full, so that a miss ends after a probe or two.
-    bool Holds(std::size_t count) const { return 2 * count <= slots_.size(); }
+    bool HasRoomFor(std::size_t count) const { return 2 * count <= slots_.size(); }
 
-    // Adds block `number`; the table must hold one more (Holds).
+    // Adds block `number`; the table must have room for one more (HasRoomFor).
     void Insert(std::uint64_t hash, std::size_t number) {
         std::size_t slot = Home(hash);
         while (slots_[slot].number != 0) slot = Next(slot);

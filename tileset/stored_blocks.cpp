@@ -11,7 +11,7 @@ namespace tileset {
 using io::kBlockBytes;
 
 void StoredBlocks::Reserve(std::size_t count) {
-    if (!table_.Holds(count)) Rehash(count);
+    if (!table_.HasRoomFor(count)) Rehash(count);
 }
 
 void StoredBlocks::Add(std::span<const std::byte> blocks) {
@@ -29,7 +29,7 @@ void StoredBlocks::Add(std::span<const std::byte> blocks) {
         at += taken;
         count_ += taken / kBlockBytes;
     }
-    if (!table_.Holds(count_)) return Rehash(count_);
+    if (!table_.HasRoomFor(count_)) return Rehash(count_);
     for (std::size_t number = first; number < count_; ++number) Insert(number);
 }
 

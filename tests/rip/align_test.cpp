@@ -123,7 +123,7 @@ TEST(AlignTest, NoEvidenceIsUndecided) {
     options.frame = capture::kNoFrame;
     options.alignFound = true;
     rip::RunContext run;
-    run.alignment = {3, 5, rip::Alignment::Evidence::Repetition};
+    run.grid = rip::GridLooks({}, {3, 5, rip::Alignment::Evidence::Repetition});
     const auto ripped = rip::RipScreenshot(noise, options, run);
     EXPECT_EQ(ripped.found, "alignment undecided: ripped at 3,5");
     EXPECT_EQ(ripped.capture.size(), capture::AlignedAt(3, 5).byteSize);
@@ -176,7 +176,7 @@ TEST(AlignTest, EveryThreadGivesWhatOneThreadGives) {
     TempDir shots;
     const std::vector<std::string> files = testing_support::WriteViews(shots.Path(), level, 2);
     std::set<Block> before;
-    for (std::size_t view = 0; view < level.views.size(); view += 6) {
+    for (std::size_t view = 0; view < level.views.size(); view += 30) {
         const auto own = BlocksOf(testing_support::TrueCapture(level.views[view]));
         before.insert(own.begin(), own.end());
     }

@@ -78,7 +78,8 @@ TEST_P(EmulatorScreenshotTest, RipsAsTheExactGreysWithNoFlags) {
             const Picture screen = LoadScreen(name);
             const auto ripped = rip::RipScreenshot(
                 Saved(Recoloured(screen, palette), c.layout, c.scale), noFlags, run);
-            ASSERT_EQ(ripped.capture, ExactRip(screen)) << name << " in " << rip::Describe(palette);
+            ASSERT_EQ(ripped.capture, ExactRip(screen))
+                << name << " in " << rip::DescribePalette(palette);
             EXPECT_TRUE(ripped.warnings.empty()) << ripped.warnings.front();
         }
         EXPECT_EQ(run.palettes.Met(), std::vector<Palette>{palette});
@@ -101,7 +102,8 @@ TEST(PaletteTest, TheTablesPalettesAreFoundFromFewerColours) {
         for (const auto& name : testing_support::ScreenNames()) {
             const Picture screen = LoadScreen(name);
             const auto ripped = rip::RipScreenshot(Recoloured(screen, palette), {});
-            ASSERT_EQ(ripped.capture, ExactRip(screen)) << name << " in " << rip::Describe(palette);
+            ASSERT_EQ(ripped.capture, ExactRip(screen))
+                << name << " in " << rip::DescribePalette(palette);
         }
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "capture/picture_size.h"
+#include "io/posix_file.h"
+#include "rip/alignment.h"
+#include "rip/inputs.h"
+#include "rip/options.h"
+#include "rip/png.h"
+#include "rip/screenshot.h"
+
+namespace rip {
+
+// A picture made ready on a worker thread, away from the run's order.
+struct Decoded {
+    Input input;
+    // None for a damaged stretch of a stream, a repeat, or a picture that
+    // cannot be read (`problem` says why).
+    std::optional<Display> display;
+    // For --align auto, worked out from the pixels as they came; they hold
+    // while the palette keeps every pixel.
+    std::optional<PictureTiles> tiles;
+    std::string problem;
+    bool paletteChosen = false;  // a display that waited comes back in the greys
+};
+
+// Reads and cuts out an input's display, with its tiles for --align auto and,
+// with `weigh`, their repetition weighed. Each input is its own guard: what
+// goes wrong with one is its `problem`.
+Decoded DecodeInput(Input input, const RipOptions& options, bool weigh);
+
+// The reason as the tail of a sentence: "no such file or directory".
+std::string Lowered(std::string reason);
+
+// What `step` makes of a picture; any trouble with it comes out as
+// BadScreenshot, saying why in the words of a line. Each picture is its own
+// guard: nothing about one picture stops the run.
+template <typename Step>
+auto Guarded(const Step& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const io::FileError& error) {
+        throw BadScreenshot(Lowered(error.Reason()));
+    } catch (const PngError& error) {
+        throw BadScreenshot(error.what());
+    } catch (const capture::PictureTooLarge& error) {
+        throw BadScreenshot(Lowered(error.what()));
+    } catch (const std::bad_alloc&) {
+        throw BadScreenshot("out of memory");
+    }
+}
+
+}  // namespace rip

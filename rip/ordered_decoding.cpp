@@ -1,0 +1,31 @@
+#include "rip/ordered_decoding.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace rip {
+
+unsigned Threads(const RipOptions& options) {
+    if (options.jobs != 0) return static_cast<unsigned>(options.jobs);
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)
+    : options_(options),
+      inputs_(options.files, options.standardInput),
+      ahead_(4 * static_cast<std::size_t>(threads)),
+      work_(threads) {}
+
+std::optional<Decoded> OrderedDecoding::Next(bool weigh) {
+    while (work_.Pending() < ahead_) {
+        std::optional<Input> input = inputs_.Next();
+        if (!input) break;
+        work_.Submit([&options = options_, input = std::move(*input), weigh]() mutable {
+            return DecodeInput(std::move(input), options, weigh);
+        });
+    }
+    if (work_.Pending() == 0) return std::nullopt;
+    return work_.Next();
+}
+
+}  // namespace rip

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "rip/decoded.h"
+#include "rip/inputs.h"
+#include "rip/options.h"
+#include "rip/ordered_work.h"
+
+namespace rip {
+
+// The run's inputs decoded on every thread, handed back in their order.
+class OrderedDecoding {
+public:
+    OrderedDecoding(const RipOptions& options, unsigned threads);
+    // The next picture in order, once decoding is under way ahead of it; none
+    // after the last. With `weigh`, the pictures submitted now have their
+    // repetition weighed where they are decoded.
+    std::optional<Decoded> Next(bool weigh);
+    // Whether the run reads a stream, and so does not know how many pictures it has.
+    bool Streams() const { return inputs_.Streams(); }
+
+private:
+    const RipOptions& options_;
+    Inputs inputs_;
+    // Pictures decoded ahead of the merge: enough to keep every thread busy,
+    // few enough to keep memory small.
+    std::size_t ahead_;
+    OrderedWork<Decoded> work_;  // last: its threads go first
+};
+
+// How many threads a run decodes on: --jobs, or every core.
+unsigned Threads(const RipOptions& options);
+
+}  // namespace rip

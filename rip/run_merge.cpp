@@ -1,0 +1,118 @@
+#include "rip/run_merge.h"
+
+#include <algorithm>
+
+#include "capture/capture_file.h"
+#include "io/message.h"
+#include "io/posix_file.h"
+#include "level/placement.h"
+#include "rip/level_file.h"
+
+namespace rip {
+
+using io::Message;
+
+std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes) {
+    std::string summary =
+        Message("Ripped %zu of %zu file%s: %zu new block%s, %zu in the tile set", tally.ripped,
+                tally.seen, Plural(tally.seen), tally.fresh, Plural(tally.fresh), blocks);
+    if (tally.skipped != 0) summary += Message("; %zu skipped", tally.skipped);
+    if (tally.repeats != 0)
+        summary += Message("; %zu repeat%s of the picture before, not decoded again", tally.repeats,
+                           Plural(tally.repeats));
+    if (palettes.size() > 1) {
+        summary += Message("; %zu palettes met (", palettes.size());
+        for (std::size_t i = 0; i < palettes.size(); ++i) {
+            if (i != 0) summary += "; ";
+            summary += DescribePalette(palettes[i]);
+        }
+        summary += "): one tile set of two games is usually a mistake";
+    }
+    return summary;
+}
+
+RunMerge::RunMerge(const RipOptions& options, Console& console)
+    : options_(options), console_(console), session_(options.directory, [this] {
+          if (!std::exchange(waitSaid_, true)) console_.Problem(WaitingForTileSet());
+      }) {}
+
+void RunMerge::Skip(const Input& input, const std::string& why) {
+    console_.Problem(Message("%s: skipped: %s", Quoted(input.name).c_str(), why.c_str()));
+    ++tally_.skipped;
+}
+
+void RunMerge::Repeat(const Input& input) {
+    ++tally_.repeats;
+    console_.Line(Message("%s: a repeat of the picture before", Quoted(input.name).c_str()));
+}
+
+void RunMerge::Merge(const Input& input, Ripped ripped) {
+    for (const auto& warning : ripped.warnings)
+        console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
+    const std::size_t fresh = session_.Merge(ripped.capture);
+    if (options_.level && ripped.undecided) ++undecided_;
+    if (options_.level && !ripped.undecided)
+        views_.push_back(ViewOf(ripped.capture, ripped.mode, session_.Numbers(ripped.capture)));
+    ++tally_.ripped;
+    tally_.fresh += fresh;
+    std::string found;
+    if (!ripped.found.empty()) found = " (" + ripped.found + ")";
+    console_.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(input.name).c_str(),
+                          fresh, Plural(fresh), session_.BlockCount(), found.c_str()));
+    // The pictures may come out of order (those that waited): mosaro.bin gets
+    // the run's last.
+    if (lastCapture_.empty() || input.order >= lastOrder_)
+        lastCapture_ = std::move(ripped.capture), lastOrder_ = input.order;
+}
+
+void RunMerge::Finish() {
+    session_.Finish();
+    if (!lastCapture_.empty()) capture::WriteCaptureFile(lastCapture_, options_.directory);
+}
+
+void RunMerge::KeepLastCapture() const {
+    if (lastCapture_.empty()) return;
+    try {
+        capture::WriteCaptureFile(lastCapture_, options_.directory);
+    } catch (const io::FileError&) {
+        // The stop has been reported; this is the same trouble or a lesser one.
+    }
+}
+
+int RunMerge::Close(const std::vector<Palette>& palettes) {
+    console_.Line(Summary(tally_, session_.BlockCount(), palettes));
+    const int status = tally_.skipped == 0 ? 0 : 1;
+    if (!options_.level) return status;
+    return std::max(status, MapTheLevel(palettes));
+}
+
+int RunMerge::MapTheLevel(const std::vector<Palette>& palettes) {
+    const LevelFiles files(*options_.level);
+    const level::LevelMap map = level::PlaceViews(views_);
+    if (map.regions.empty()) {
+        console_.Problem(
+            FromProgram(Message("%s: %s", DescribeLevel(files, map, undecided_).c_str(),
+                                views_.empty() ? "no view was ripped; no map written"
+                                               : "no view could be placed; no map written")));
+        return 1;
+    }
+    std::vector<std::byte> tileSet;
+    session_.ForEachStored([&](std::span<const std::byte> blocks) {
+        tileSet.insert(tileSet.end(), blocks.begin(), blocks.end());
+    });
+    // The palette a level is drawn in: the first the run met (the one given,
+    // if any); the greys when it met none (--exact chooses none).
+    const Palette palette = palettes.empty() ? kExactGreys : palettes.front();
+    try {
+        WriteLevel(files, map, tileSet, palette, options_.columns);
+        console_.Line(DescribeLevel(files, map, undecided_));
+    } catch (const io::FileError& error) {
+        // The error names the file alone; the map's path says where it went.
+        console_.Problem(
+            FromProgram(Message("%s: %s", Quoted(files.map.string()).c_str(), error.what())));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace rip

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "level/view.h"
+#include "rip/console.h"
+#include "rip/inputs.h"
+#include "rip/options.h"
+#include "rip/palette.h"
+#include "rip/screenshot.h"
+#include "tileset/merge_session.h"
+
+namespace rip {
+
+// What a run counts, for its summary.
+struct Tally {
+    std::size_t seen = 0, ripped = 0, skipped = 0, repeats = 0, fresh = 0;
+};
+
+// "Ripped 3 of 4 files: 12 new blocks, 40 in the tile set; 1 skipped", with
+// the palettes met when more than one.
+std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes);
+
+// The end of a picture's road through the run: merged into the tile set,
+// skipped or counted as a repeat, each with its line; the last capture for
+// mosaro.bin and the views for --level kept on the way.
+class RunMerge {
+public:
+    RunMerge(const RipOptions& options, Console& console);
+
+    // Whether the tile set holds a block, and its blocks as they were.
+    tileset::MergeSession& Session() { return session_; }
+
+    void Seen() { ++tally_.seen; }
+    void Skip(const Input& input, const std::string& why);
+    void Repeat(const Input& input);
+    void Merge(const Input& input, Ripped ripped);
+
+    // The tile set's last writes and mosaro.bin. Throws io::FileError.
+    void Finish();
+    // After a stop: mosaro.bin still gets the last capture merged, if it can.
+    void KeepLastCapture() const;
+
+    const Tally& Counted() const { return tally_; }
+    // The summary line, and for --level the map; returns the run's status.
+    int Close(const std::vector<Palette>& palettes);
+
+private:
+    int MapTheLevel(const std::vector<Palette>& palettes);
+
+    const RipOptions& options_;
+    Console& console_;
+    bool waitSaid_ = false;  // once a run, however often it waits for the lock
+    tileset::MergeSession session_;
+    Tally tally_;
+    // Only the last capture stays in mosaro.bin, so it is written once, after
+    // the run (or after a stop), rather than replaced for every file.
+    std::vector<std::byte> lastCapture_;
+    std::size_t lastOrder_ = 0;
+    // What --level places: the run's views in the order merged, and how many
+    // were left out for their grid (a view whose grid was not found may not
+    // lie on the level's grid).
+    std::vector<level::View> views_;
+    std::size_t undecided_ = 0;
+};
+
+}  // namespace rip
