@@ -44,6 +44,13 @@ int UniqueFd::Release() {
 }
 
 UniqueFd OpenFile(const fs::path& path, int flags, const char* action, const fs::path& file) {
+    // A look before opening: a socket cannot be opened at all (ENXIO), and
+    // what the name is (through any links) is the better reason. The check
+    // after opening still holds if the name changes in between.
+    struct stat before {};
+    if (!(flags & O_DIRECTORY) && ::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode) &&
+        !S_ISDIR(before.st_mode))
+        throw FileError(action, file, kNotRegularFile);
     int fd;
     // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
     do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);

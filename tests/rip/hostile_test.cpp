@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -99,6 +102,27 @@ void PrintTo(const HostileCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// A Unix socket bound at `path`, left there when its descriptor closes.
+std::string Socket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.string().size() >= sizeof address.sun_path)
+        throw std::runtime_error("socket");
+    std::strcpy(address.sun_path, path.c_str());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    if (!bound) throw std::runtime_error("bind");
+    return path.string();
+}
+
+// A symbolic link named like a screenshot that points at `target`.
+std::string Linked(const TempDir& shots, const fs::path& target) {
+    const fs::path link = shots / "linked.png";
+    fs::create_symlink(target, link);
+    return link.string();
+}
+
 class HostileInputTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInputTest, IsRefusedAtOnceInBoundedMemoryAndTheRunGoesOn) {
@@ -125,6 +149,21 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "not a regular file"},
         HostileCase{"CharacterDevice", [](const TempDir&) { return std::string("/dev/zero"); },
+                    "not a regular file"},
+        HostileCase{"Socket", [](const TempDir& shots) { return Socket(shots / "in.png"); },
+                    "not a regular file"},
+        HostileCase{"LinkToAFifo",
+                    [](const TempDir& shots) {
+                        const fs::path fifo = shots / "fifo";
+                        if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+                        return Linked(shots, fifo);
+                    },
+                    "not a regular file"},
+        HostileCase{"LinkToADevice",
+                    [](const TempDir& shots) { return Linked(shots, "/dev/zero"); },
+                    "not a regular file"},
+        HostileCase{"LinkToASocket",
+                    [](const TempDir& shots) { return Linked(shots, Socket(shots / "socket")); },
                     "not a regular file"},
         HostileCase{"HugeDeclaredSize",
                     [](const TempDir& shots) {
