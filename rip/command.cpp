@@ -5,6 +5,7 @@
 
 #include "rip/console.h"
 #include "rip/options.h"
+#include "rip/outputs.h"
 #include "rip/rip_files.h"
 #include "rip/sheet_file.h"
 
@@ -15,6 +16,7 @@ constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
 
 int Run(const RipOptions& options, Console& console) {
+    RefuseOutputsOverInputs(options);
     int status = 0;
     if (!options.files.empty()) status = RipFiles(options, console);
     if (options.sheet) status = std::max(status, WriteSheet(options, console));

@@ -1,10 +1,18 @@
 #include "rip/level_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <set>
+#include <system_error>
+
 #include "capture/decoder.h"
 #include "capture/sheet.h"
 #include "io/message.h"
 #include "io/posix_file.h"
 #include "rip/console.h"
+#include "rip/outputs.h"
 #include "rip/png.h"
 #include "rip/tmx.h"
 
@@ -31,6 +39,29 @@ capture::Picture DrawRegionRow(const level::Region& region, std::span<const std:
     return band;
 }
 
+// The folder of the map, locked until the descriptor closes; errors name the map.
+io::UniqueFd LockFolder(const std::filesystem::path& map) {
+    const std::filesystem::path folder = map.has_parent_path() ? map.parent_path() : ".";
+    io::UniqueFd fd = io::OpenFile(folder, O_RDONLY | O_DIRECTORY, "write", map.filename());
+    int locked;
+    do locked = ::flock(fd.Get(), LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) throw io::FileError("write", map.filename(), errno);
+    return fd;
+}
+
+// The region pictures of an earlier run that this map no longer has. One
+// that cannot be removed is left: the map and its pictures are whole.
+void RemoveOtherRegions(const LevelFiles& files, std::size_t regions) {
+    std::set<std::filesystem::path> written;
+    for (std::size_t n = 0; n < regions; ++n) written.insert(files.Picture(n));
+    for (const std::filesystem::path& picture : RegionPicturesOf(files.Base()))
+        if (!written.contains(picture)) {
+            std::error_code error;
+            std::filesystem::remove(picture, error);
+        }
+}
+
 }  // namespace
 
 level::View ViewOf(std::span<const std::byte> capture, capture::CaptureMode mode,
@@ -51,6 +82,8 @@ std::filesystem::path LevelFiles::Picture(std::size_t region) const {
 
 void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
                 std::span<const std::byte> tileSet, const Palette& palette, int columns) {
+    // Runs writing the same OUT take turns, so that the files are one run's.
+    const io::UniqueFd folder = LockFolder(files.map);
     const std::size_t count = tileSet.size() / kBlockBytes;
     const capture::SheetSize size = capture::SheetSizeOf(count, columns);
     io::ReplaceFile(files.tiles, EncodeGreysAs(size.width, size.height, palette, [&](int top) {
@@ -69,6 +102,7 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
                           size.width, size.height};
     const std::string text = TiledMap(map.regions, sheet);
     io::ReplaceFile(files.map, std::as_bytes(std::span(text)));
+    RemoveOtherRegions(files, map.regions.size());
 }
 
 std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,

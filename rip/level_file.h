@@ -24,6 +24,7 @@ struct LevelFiles {
     std::filesystem::path map, tiles;
     std::filesystem::path Picture(std::size_t region) const;  // OUT.png, OUT-2.png, ...
     explicit LevelFiles(const std::filesystem::path& base);
+    const std::filesystem::path& Base() const { return base_; }
 
 private:
     std::filesystem::path base_;
@@ -31,7 +32,9 @@ private:
 
 // Writes the map of placed views, its tile sheet (the tile set's blocks,
 // `columns` to a row) and each region's picture, all in the palette's
-// colours. Throws io::FileError when a file cannot be written.
+// colours, and removes region pictures of an earlier run that the map no
+// longer has. Runs writing the same OUT take turns on its folder's lock.
+// Throws io::FileError when a file cannot be written.
 void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
                 std::span<const std::byte> tileSet, const Palette& palette, int columns);
 

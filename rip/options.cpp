@@ -85,15 +85,58 @@ int Number(std::string_view text, int least, int most, const std::string& option
     return value;
 }
 
+// Whether text is UTF-8 whose characters XML 1.0 can carry: no control
+// characters but tab, newline and return, no overlong or surrogate forms.
+bool XmlCanCarry(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            if ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') || lead == 0x7F)
+                return false;
+            ++at;
+            continue;
+        }
+        const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+        if (more < 0 || lead > 0xF4 || at + static_cast<std::size_t>(more) >= text.size())
+            return false;
+        char32_t code = lead & (0x3F >> more);
+        for (int i = 1; i <= more; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            (code >= 0x80 && code < 0xA0) || code == 0xFFFE || code == 0xFFFF)
+            return false;
+        at += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// A value in a usage message: 'maps/', or quoted for the shell when it holds
+// control characters, so that none reaches the terminal raw.
+std::string ValueShown(const std::string& value) {
+    const std::string quoted = Quoted(value);
+    return quoted == value ? "'" + value + "'" : quoted;
+}
+
 // OUT of --level, with a .tmx the user may have written dropped: the files
-// are OUT.tmx, OUT-tiles.png and OUT.png.
+// are OUT.tmx, OUT-tiles.png and OUT.png. The map names its sheet by file
+// name, so that name must be one that XML can carry.
 std::filesystem::path LevelBase(std::string_view text) {
     constexpr std::string_view kMapSuffix = ".tmx";
+    const std::string given(text);
     if (text.ends_with(kMapSuffix)) text.remove_suffix(kMapSuffix.size());
     const std::filesystem::path base(text);
     if (text.empty() || text.ends_with('/') || base.filename() == "." || base.filename() == "..")
-        throw UsageError(Message("--level wants the name of the map to write, not '%.*s'",
-                                 static_cast<int>(text.size()), text.data()));
+        throw UsageError(
+            Message("--level wants the name of the map to write, not %s", ValueShown(given).c_str()));
+    if (!XmlCanCarry(base.filename().string()))
+        throw UsageError(
+            Message("--level %s: the map could not name its tile sheet, as the name "
+                    "has a control character or is not UTF-8; choose another",
+                    ValueShown(given).c_str()));
     return base;
 }
 

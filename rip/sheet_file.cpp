@@ -8,25 +8,9 @@
 #include "tileset/tileset_file.h"
 
 namespace rip {
-namespace {
 
 using io::Message;
-
-// A sheet written over either data file would replace what it draws.
-void RefuseToOverwrite(const std::filesystem::path& sheet, const std::filesystem::path& directory) {
-    const std::filesystem::path base = directory.empty() ? "." : directory;
-    for (const char* name : {io::kTileSetFileName, io::kCaptureFileName}) {
-        std::error_code error;
-        if (std::filesystem::equivalent(sheet, base / name, error))
-            throw std::runtime_error(
-                Message("the sheet would replace %s; choose another file", name));
-    }
-}
-
-}  // namespace
-
 int WriteSheet(const RipOptions& options, Console& console) {
-    RefuseToOverwrite(*options.sheet, options.directory);
     const auto blocks = tileset::ReadTileSet(
         options.directory, {.onBusy = [&] { console.Problem(WaitingForTileSet()); }});
     if (blocks.empty()) {

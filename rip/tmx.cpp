@@ -29,6 +29,18 @@ std::string Escaped(const std::string& text) {
             case '\'':
                 escaped += "&apos;";
                 break;
+            // An attribute's white space is read back as spaces unless written
+            // as references; the other control characters are refused before
+            // the run (options).
+            case '\t':
+                escaped += "&#9;";
+                break;
+            case '\n':
+                escaped += "&#10;";
+                break;
+            case '\r':
+                escaped += "&#13;";
+                break;
             default:
                 escaped += c;
         }

@@ -387,7 +387,7 @@ TEST(LevelTest, SaysWhyNoMapIsWritten) {
         std::string level, file, said;
     } cases[] = {
         {"a folder that is not there", "missing/out", view,
-         "missing/out.tmx: Cannot write out-tiles.png: No such file or directory"},
+         "missing/out.tmx: Cannot write out.tmx: No such file or directory"},
         {"nothing ripped", "out", notPng, "out.tmx: 0 of 0 views placed"},
     };
     for (const auto& c : cases) {
@@ -398,6 +398,116 @@ TEST(LevelTest, SaysWhyNoMapIsWritten) {
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / (c.level + ".tmx"))) << c.name;
+    }
+}
+
+// --level and --sheet never write over an input or the tile set, whatever
+// name or link leads there: refused before anything is ripped.
+TEST(LevelTest, OutputsNeverReplaceInputs) {
+    const testing_support::Level level = testing_support::MakeLevel(4, 40, 20, 3);
+    TempDir dir;
+    std::vector<std::string> files = testing_support::WriteViews(dir.Path(), level, 4, "shot");
+    const std::filesystem::path shot = files.front();  // shot-N.png
+    const std::string stem = (dir / shot.stem()).string();
+    std::filesystem::create_symlink(shot, dir / "linked.png");
+    std::filesystem::create_symlink(dir / "tiles.bin", dir / "set.png");
+    testing_support::WriteBytes(dir / "tiles.bin", {});
+    const std::vector<std::byte> before = testing_support::ReadBytes(shot);
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {"the level's picture", {"--level", stem}, "would replace the input"},
+        {"a link to an input", {"--level", (dir / "linked").string()}, "would replace the input"},
+        {"a region's picture", {"--level", (dir / "shot").string()}, "would replace the input"},
+        {"the sheet", {"--sheet", shot.string()}, "the sheet would replace the input"},
+        {"a link to the tile set", {"--level", (dir / "set").string()}, "would replace tiles.bin"},
+        {"the tile set's sheet",
+         {"--sheet", (dir / "tiles.bin").string()},
+         "would replace tiles.bin"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"-C", dir.Path().string(), "--bare"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const testing_support::RipResult run = testing_support::RipInProcess(arguments);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.name << ": nothing may be ripped";
+        EXPECT_EQ(testing_support::ReadBytes(shot), before) << c.name;
+        EXPECT_TRUE(testing_support::ReadBytes(dir / "tiles.bin").empty()) << c.name;
+    }
+}
+
+// A rerun that makes fewer regions takes the earlier run's extra pictures away.
+TEST(LevelTest, ARerunLeavesNoPictureOfAnEarlierRegion) {
+    TempDir shots, dir;
+    std::vector<std::string> files;
+    for (const auto& [seed, prefix] : {std::pair{3u, "three"}, std::pair{5u, "five"}}) {
+        const testing_support::Level level = testing_support::MakeLevel(seed, 40, 20, 12);
+        const auto views = testing_support::WriteViews(shots.Path(), level, seed, prefix);
+        files.insert(files.end(), views.begin(), views.end());
+    }
+    const auto picture = [&](int region) {
+        return dir / (region == 1 ? "out.png" : "out-" + std::to_string(region) + ".png");
+    };
+    const int before = LevelLine(RipLevel(dir, files).out).regions;
+    ASSERT_GE(before, 2);
+    ASSERT_TRUE(std::filesystem::exists(picture(before)));
+    std::filesystem::remove(dir / "tiles.bin");
+    files.resize(12);
+    const int after = LevelLine(RipLevel(dir, files).out).regions;
+    ASSERT_LT(after, before);
+    for (int region = 1; region <= before; ++region)
+        EXPECT_EQ(std::filesystem::exists(picture(region)), region <= after) << region;
+}
+
+// OUT names that XML cannot carry as they are: white space is written as
+// references, and the map names its sheet by its real name; control
+// characters and bytes that are not UTF-8 are refused before the run.
+TEST(LevelTest, NamesOfEveryKindMakeAValidMapOrAreRefused) {
+    const testing_support::Level level = testing_support::MakeLevel(4, 40, 20, 6);
+    TempDir shots;
+    const std::vector<std::string> files = testing_support::WriteViews(shots.Path(), level, 4);
+    const struct {
+        const char* name;
+        std::string out;
+        bool refused;
+    } cases[] = {
+        {"a newline", "a\nb", false},
+        {"a tab and spaces", "a \tb", false},
+        {"XML's own", "a&<'\">", false},
+        {"an escape", "a\x1b[31mb", true},
+        {"a control byte",
+         "a\x01"
+         "b",
+         true},
+        {"not UTF-8",
+         "a\xff"
+         "b",
+         true},
+        {"a lone continuation", "a\x80", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::vector<std::string> arguments = {
+            "-C",      dir.Path().string(),   "--bare", "--align", "auto",
+            "--level", (dir / c.out).string()};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const testing_support::RipResult run = testing_support::RipInProcess(arguments);
+        if (c.refused) {
+            EXPECT_EQ(run.status, 2) << c.name;
+            EXPECT_NE(run.err.find("control character or is not UTF-8"), std::string::npos)
+                << c.name << ": " << run.err;
+            EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << c.name << ": name shown raw";
+            EXPECT_FALSE(std::filesystem::exists(dir / "tiles.bin")) << c.name;
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        const Map map = ReadMap(dir / (c.out + ".tmx"));
+        EXPECT_EQ(map.image, c.out + "-tiles.png") << c.name;
+        EXPECT_TRUE(std::filesystem::exists(dir / map.image)) << c.name;
     }
 }
 
