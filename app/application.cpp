@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <exception>
+#include <new>
 
 #include "app/error_box.h"
 #include "app/icon.h"
@@ -37,6 +38,8 @@ void SetApplicationTitle(const QString& title) {
 void Guard(const std::function<void()>& handler) noexcept {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        ShowError("Out of memory");
     } catch (const std::exception& error) {
         ShowError(error.what());
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "app/picture_image.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -11,6 +12,8 @@ constexpr QRgb kOpaque = 0xFF000000;
 
 capture::Picture FromImage(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // Qt says that it could not allocate the copy only by giving a null image.
+    if (rgb.isNull() && !image.isNull()) throw std::bad_alloc();
     capture::Picture picture(rgb.width(), rgb.height());
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
@@ -22,6 +25,7 @@ capture::Picture FromImage(const QImage& image) {
 
 QImage ToImage(const capture::Picture& picture) {
     QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+    if (image.isNull() && picture.Width() > 0 && picture.Height() > 0) throw std::bad_alloc();
     for (int y = 0; y < picture.Height(); ++y) {
         const auto row = picture.ScanLine(y);
         std::transform(row.begin(), row.end(), reinterpret_cast<QRgb*>(image.scanLine(y)),

@@ -7,7 +7,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <new>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,8 +24,14 @@ template <typename Result>
 class OrderedWork {
 public:
     explicit OrderedWork(unsigned threads) {
-        for (unsigned i = 1; i < threads; ++i)
-            workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+        // Fewer workers when the system has no more threads to give (under a
+        // memory limit, say): the caller's thread runs the jobs alone if need be.
+        try {
+            for (unsigned i = 1; i < threads; ++i)
+                workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
     }
     ~OrderedWork() {
         for (auto& worker : workers_) worker.request_stop();

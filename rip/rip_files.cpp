@@ -59,6 +59,8 @@ private:
     void Rip(Decoded decoded, WaitingPictures* waitIn);
     // The waiting pictures made ready again on the threads, and ripped in order.
     void RipWaiting(std::vector<Waiting> waiting, WaitingPictures* waitIn);
+    // Reports a stop of the whole run; returns its status.
+    int Stop(const std::string& why);
 
     const RipOptions& options_;
     Console& console_;
@@ -143,6 +145,15 @@ void FileRun::RipWaiting(std::vector<Waiting> waiting, WaitingPictures* waitIn) 
     }
 }
 
+int FileRun::Stop(const std::string& why) {
+    const Tally& tally = merge_.Counted();
+    console_.Problem(
+        FromProgram(Message("%s; stopped after %zu file%s", why.c_str(),
+                            tally.ripped + tally.skipped, Plural(tally.ripped + tally.skipped))));
+    merge_.KeepLastCapture();
+    return 1;
+}
+
 int FileRun::Run() {
     OrderedDecoding decoding(options_, Threads(options_));
     try {
@@ -164,12 +175,11 @@ int FileRun::Run() {
         }
         merge_.Finish();
     } catch (const io::FileError& error) {
-        const Tally& tally = merge_.Counted();
-        console_.Problem(FromProgram(Message("%s; stopped after %zu file%s", error.what(),
-                                             tally.ripped + tally.skipped,
-                                             Plural(tally.ripped + tally.skipped))));
-        merge_.KeepLastCapture();
-        return 1;
+        return Stop(error.what());
+    } catch (const std::bad_alloc&) {
+        // Only the merge lets it through: what it holds of the tile set is then
+        // not to be trusted for another capture.
+        return Stop("out of memory");
     }
     return merge_.Close(palettes_.Met());
 }

@@ -1,6 +1,7 @@
 #include "rip/run_merge.h"
 
 #include <algorithm>
+#include <new>
 
 #include "capture/capture_file.h"
 #include "io/message.h"
@@ -88,6 +89,16 @@ int RunMerge::Close(const std::vector<Palette>& palettes) {
 
 int RunMerge::MapTheLevel(const std::vector<Palette>& palettes) {
     const LevelFiles files(*options_.level);
+    try {
+        return WriteTheLevel(files, palettes);
+    } catch (const std::bad_alloc&) {
+        console_.Problem(FromProgram(
+            Message("%s: out of memory; no map written", Quoted(files.map.string()).c_str())));
+        return 1;
+    }
+}
+
+int RunMerge::WriteTheLevel(const LevelFiles& files, const std::vector<Palette>& palettes) {
     const level::LevelMap map = level::PlaceViews(views_);
     if (map.regions.empty()) {
         console_.Problem(

@@ -8,6 +8,7 @@
 #include "level/view.h"
 #include "rip/console.h"
 #include "rip/inputs.h"
+#include "rip/level_file.h"
 #include "rip/options.h"
 #include "rip/palette.h"
 #include "rip/screenshot.h"
@@ -50,6 +51,7 @@ public:
 
 private:
     int MapTheLevel(const std::vector<Palette>& palettes);
+    int WriteTheLevel(const LevelFiles& files, const std::vector<Palette>& palettes);
 
     const RipOptions& options_;
     Console& console_;
