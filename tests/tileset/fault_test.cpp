@@ -52,6 +52,8 @@ TEST(TileSetFaultTest, AnUnreadableTileSetIsNotTakenForAnEmptyOne) {
             "Cannot open tiles.bin: Permission denied");
     });
     EXPECT_EQ(status, 0);
+    // Not run as root, the child was this user: the file is ours to read again.
+    fs::permissions(dir / "tiles.bin", fs::perms::owner_read, fs::perm_options::add);
     EXPECT_EQ(ReadBytes(dir / "tiles.bin"), MakeBlocks(0, 5));
 }
 
