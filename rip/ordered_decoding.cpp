@@ -17,14 +17,19 @@ OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)
       work_(threads) {}
 
 std::optional<Decoded> OrderedDecoding::Next(bool weigh) {
-    while (work_.Pending() < ahead_) {
+    while (work_.Pending() < ahead_ &&
+           (bytesAheadInAll_ < kMostBytesAhead || work_.Pending() == 0)) {
         std::optional<Input> input = inputs_.Next();
         if (!input) break;
+        bytesAhead_.push_back(input->bytes.size());
+        bytesAheadInAll_ += input->bytes.size();
         work_.Submit([&options = options_, input = std::move(*input), weigh]() mutable {
             return DecodeInput(std::move(input), options, weigh);
         });
     }
     if (work_.Pending() == 0) return std::nullopt;
+    bytesAheadInAll_ -= bytesAhead_.front();
+    bytesAhead_.pop_front();
     return work_.Next();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 
 #include "rip/decoded.h"
@@ -25,8 +26,11 @@ private:
     const RipOptions& options_;
     Inputs inputs_;
     // Pictures decoded ahead of the merge: enough to keep every thread busy,
-    // few enough to keep memory small.
+    // few enough to keep memory small, in pictures and in a stream's bytes.
     std::size_t ahead_;
+    static constexpr std::size_t kMostBytesAhead = std::size_t{64} << 20;
+    std::deque<std::size_t> bytesAhead_;  // each submitted picture's, in order
+    std::size_t bytesAheadInAll_ = 0;
     OrderedWork<Decoded> work_;  // last: its threads go first
 };
 

@@ -1,26 +1,31 @@
 #include "rip/png_stream.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
+#include "capture/picture_size.h"
 #include "io/message.h"
 #include "io/posix_file.h"
 
 namespace rip {
 namespace {
 
+using io::Message;
+
 constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
+constexpr std::size_t kChunkHead = 8;    // length and type
+constexpr std::size_t kChunkCheck = 4;   // the CRC after the data
+constexpr std::size_t kHeaderData = 13;  // IHDR's
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;
-// No picture we can rip comes near this; a stream claiming more is damaged,
-// and is never held in memory.
-constexpr std::size_t kLargestPicture = std::size_t{256} << 20;
 constexpr std::size_t kReadSize = std::size_t{1} << 16;
+// At most this much is asked of one read, so that zero-filling the buffer
+// for a read that returns less (a pipe) costs no more than the bytes read.
+constexpr std::size_t kMostRead = std::size_t{1} << 20;
 
 std::uint32_t BigEndian(const std::byte* at) {
     std::uint32_t value = 0;
@@ -35,16 +40,43 @@ bool IsChunkType(const std::byte* at) {
     });
 }
 
+bool TypeIs(const std::byte* head, const char* type) {
+    return std::memcmp(head + 4, type, 4) == 0;
+}
+
+// A chunk whose type starts with a small letter is ancillary: the decoder
+// strips what it could say (transparency, gamma, text) from what it gives.
+bool Ancillary(const std::byte* head) {
+    return (std::to_integer<unsigned char>(head[4]) & 0x20) != 0;
+}
+
+// The most image data a picture of this header can need: its rows filtered
+// (one byte a row, up to seven passes interlaced) and stored by zlib without
+// compression, which adds 5 bytes a block of 65,535 and 6 in all.
+std::uint64_t MostImageData(const std::byte* header) {
+    const std::uint64_t width = BigEndian(header), height = BigEndian(header + 4);
+    const std::uint64_t depth = std::to_integer<std::uint64_t>(header[8]);
+    const std::uint64_t channels = std::array<std::uint64_t, 7>{
+        1, 4, 3, 1, 2, 4, 4}[std::min<std::size_t>(std::to_integer<std::size_t>(header[9]), 6)];
+    const std::uint64_t rows = height * (1 + (width * depth * channels + 7) / 8) + 14 * height;
+    return rows + rows / 65535 * 5 + 5 + 6 + 64;
+}
+
+// The most that any picture Mosaro takes can need: 8 bytes a pixel and a
+// filter byte a row, stored.
+constexpr std::uint64_t kMostImageData = 10 * static_cast<std::uint64_t>(capture::kMostPixels);
+
 }  // namespace
 
-bool PngStream::Have(std::size_t at, std::size_t count) {
-    while (buffer_.size() - start_ < at + count && !ended_) {
+bool PngStream::Have(std::size_t count) {
+    while (buffer_.size() - start_ < count && !ended_) {
         if (start_ > 0 && start_ >= buffer_.size() / 2) {
             buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
             start_ = 0;
         }
         const std::size_t size = buffer_.size();
-        buffer_.resize(size + std::max(kReadSize, at + count - (size - start_)));
+        const std::size_t wanted = count - (size - start_);
+        buffer_.resize(size + std::clamp(wanted, kReadSize, kMostRead));
         ssize_t got;
         do got = ::read(fd_, buffer_.data() + size, buffer_.size() - size);
         while (got < 0 && errno == EINTR);
@@ -55,62 +87,131 @@ bool PngStream::Have(std::size_t at, std::size_t count) {
         buffer_.resize(size + static_cast<std::size_t>(got));
         ended_ = got == 0;
     }
-    return buffer_.size() - start_ >= at + count;
+    return buffer_.size() - start_ >= count;
 }
 
-bool PngStream::SignatureAt(std::size_t at) const {
-    return std::memcmp(buffer_.data() + start_ + at, kSignature.data(), kSignature.size()) == 0;
+bool PngStream::PictureStartsAt(std::size_t at) {
+    if (!Have(at + kSignature.size() + kChunkHead)) return false;
+    const std::byte* start = Unread() + at;
+    return std::memcmp(start, kSignature.data(), kSignature.size()) == 0 &&
+           BigEndian(start + kSignature.size()) == kHeaderData &&
+           TypeIs(start + kSignature.size(), "IHDR");
 }
 
-std::size_t PngStream::Skip(std::size_t from) {
-    std::size_t skipped = 0, at = from;
-    for (;;) {
-        if (!Have(at, kSignature.size())) {
-            skipped += buffer_.size() - start_;
-            start_ = buffer_.size();
-            return skipped;
+std::size_t PngStream::SkipToSignature() {
+    std::size_t skipped = 0;
+    while (Have(kSignature.size())) {
+        const std::size_t unread = buffer_.size() - start_;
+        const auto* first = static_cast<const std::byte*>(
+            std::memchr(Unread(), kSignature[0], unread - kSignature.size() + 1));
+        if (first == nullptr) {
+            // What cannot start a signature is let go, so that a long
+            // stretch of other bytes never fills memory.
+            const std::size_t gone = unread - kSignature.size() + 1;
+            Consume(gone), skipped += gone;
+            continue;
         }
-        if (SignatureAt(at)) {
-            start_ += at;
-            return skipped + at;
-        }
-        // What cannot start a signature is let go, so that a long stretch
-        // of other bytes never fills memory.
-        if (++at > kReadSize) start_ += at, skipped += at, at = 0;
+        const auto at = static_cast<std::size_t>(first - Unread());
+        Consume(at), skipped += at;
+        if (std::memcmp(Unread(), kSignature.data(), kSignature.size()) == 0) return skipped;
+        Consume(1), ++skipped;
     }
+    skipped += buffer_.size() - start_;
+    start_ = buffer_.size();
+    return skipped;
+}
+
+bool PngStream::SkipUnkept(std::uint64_t count) {
+    while (count > 0) {
+        if (!Have(1)) return true;  // cut short: said at the next chunk
+        const std::size_t here =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_.size() - start_));
+        const auto* found =
+            static_cast<const std::byte*>(std::memchr(Unread(), kSignature[0], here));
+        if (found == nullptr) {
+            Consume(here), count -= here;
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(found - Unread());
+        if (PictureStartsAt(at)) {
+            Consume(at);
+            return false;
+        }
+        Consume(at + 1), count -= at + 1;
+    }
+    return true;
 }
 
 StreamPicture PngStream::Damaged(std::string why) {
     // A damaged picture's lengths cannot be trusted to find its end: the
     // next picture starts at the next signature.
-    Skip(1);
+    SkipToSignature();
     return {{}, std::move(why)};
 }
 
 std::optional<StreamPicture> PngStream::Next() {
-    if (!Have(0, 1)) return std::nullopt;
-    if (!Have(0, kSignature.size()) || !SignatureAt(0)) {
-        const std::size_t skipped = Skip(1);
-        return StreamPicture{{}, io::Message("%zu bytes that are not a PNG picture", skipped)};
+    if (!Have(1)) return std::nullopt;
+    if (!Have(kSignature.size()) ||
+        std::memcmp(Unread(), kSignature.data(), kSignature.size()) != 0) {
+        Consume(1);
+        const std::size_t skipped = SkipToSignature() + 1;
+        return StreamPicture{{}, Message("%zu bytes that are not a PNG picture", skipped)};
     }
     constexpr const char* kCutShort = "the stream ends inside a PNG picture";
-    for (std::size_t at = kSignature.size();;) {
-        if (!Have(at, kChunkFraming - 4)) return Damaged(kCutShort);
-        const std::byte* chunk = buffer_.data() + start_ + at;
-        const std::uint32_t length = BigEndian(chunk);
-        if (length > kLongestChunk || !IsChunkType(chunk + 4))
-            return Damaged(io::Message("damaged chunk at byte %zu of the picture", at));
-        const bool end = std::memcmp(chunk + 4, "IEND", 4) == 0;
-        const std::size_t after = at + kChunkFraming + length;
-        if (after > kLargestPicture) return Damaged("a PNG picture of more than 256 MB");
-        if (!Have(after - 1, 1)) return Damaged(kCutShort);
-        at = after;
-        if (end) {
-            const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(start_);
-            StreamPicture picture{{first, first + static_cast<std::ptrdiff_t>(at)}, ""};
-            start_ += at;
-            return picture;
+    StreamPicture picture;
+    picture.bytes.assign(Unread(), Unread() + kSignature.size());
+    Consume(kSignature.size());
+    std::uint64_t at = kSignature.size(), imageData = 0, mostImageData = 0;
+    for (bool header = true;; header = false) {
+        const auto chunkAt = static_cast<unsigned long long>(at);
+        const std::string damagedHere =
+            Message("damaged chunk at byte %llu of the picture", chunkAt);
+        if (!Have(kChunkHead)) return Damaged(kCutShort);
+        const std::byte* head = Unread();
+        const std::uint32_t length = BigEndian(head);
+        if (length > kLongestChunk || !IsChunkType(head + 4) ||
+            header != (TypeIs(head, "IHDR") && length == kHeaderData))
+            return Damaged(damagedHere);
+        at += kChunkHead + length + kChunkCheck;
+        if (Ancillary(head)) {
+            Consume(kChunkHead);
+            if (!SkipUnkept(std::uint64_t{length} + kChunkCheck))
+                return StreamPicture{{}, damagedHere};
+            continue;
         }
+        // Image data beyond what the header's size can need is a wrong length:
+        // not waited for.
+        if (TypeIs(head, "IDAT")) imageData += length;
+        if (imageData > (header ? kMostImageData : mostImageData) || length > kMostImageData)
+            return Damaged(damagedHere +
+                           Message(": %u bytes, more than the picture can need", length));
+        const std::size_t whole = kChunkHead + length + kChunkCheck;
+        if (!Have(whole)) return Damaged(kCutShort);
+        head = Unread();
+        const auto crc = static_cast<std::uint32_t>(
+            ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(head + 4), length + 4));
+        if (crc != BigEndian(head + kChunkHead + length)) {
+            Consume(kChunkHead);  // the next picture may start inside its data
+            return Damaged(damagedHere);
+        }
+        if (header) {
+            const std::uint64_t width = BigEndian(head + kChunkHead);
+            const std::uint64_t height = BigEndian(head + kChunkHead + 4);
+            if (!capture::WithinPixelLimit(static_cast<long long>(width),
+                                           static_cast<long long>(height))) {
+                Consume(whole);
+                return Damaged(
+                    Message("the picture is %llu x %llu pixels; Mosaro takes at most "
+                            "%lld pixels",
+                            static_cast<unsigned long long>(width),
+                            static_cast<unsigned long long>(height), capture::kMostPixels));
+            }
+            mostImageData = MostImageData(head + kChunkHead);
+        }
+        const bool end = TypeIs(head, "IEND");
+        picture.bytes.insert(picture.bytes.end(), head, head + whole);
+        Consume(whole);
+        if (end) return picture;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,14 +11,19 @@ namespace rip {
 
 // One PNG file of a stream, or a stretch of the stream that is not one.
 struct StreamPicture {
-    std::vector<std::byte> bytes;  // the whole PNG file, signature to IEND
-    std::string damage;            // when not empty, why this stretch is no picture
+    // The PNG file, signature to IEND, with its critical chunks only: the
+    // others change nothing that is ripped, and are never kept.
+    std::vector<std::byte> bytes;
+    std::string damage;  // when not empty, why this stretch is no picture
 };
 
 // The PNG files of a stream of them written one after the other, as ffmpeg's
 // image2pipe writes them, read from a file descriptor (usually standard input)
-// until its end. Only the chunks' framing is read here: decoding checks the
-// rest. After a damaged stretch the stream goes on at the next PNG signature.
+// until its end. Only the chunks' framing is read here, with the size in the
+// header and the chunks' checksums: decoding checks the rest. Memory is
+// bounded by what the largest picture Mosaro takes can need, and reading is
+// linear in the bytes. After a damaged stretch the stream goes on at the next
+// PNG signature, at once: a length that cannot be right is not waited for.
 class PngStream {
 public:
     PngStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -27,13 +33,17 @@ public:
     std::optional<StreamPicture> Next();
 
 private:
-    // Whether `count` bytes from `at` (relative to the unread start) are there,
-    // reading more as needed.
-    bool Have(std::size_t at, std::size_t count);
-    bool SignatureAt(std::size_t at) const;
-    // Drops the bytes up to the next signature from `from`, or to the end of
-    // the stream; returns how many.
-    std::size_t Skip(std::size_t from);
+    // Whether `count` unread bytes are there, reading more as needed.
+    bool Have(std::size_t count);
+    const std::byte* Unread() const { return buffer_.data() + start_; }
+    void Consume(std::size_t count) { start_ += count; }
+    // Drops the bytes up to the next signature or the end; returns how many.
+    std::size_t SkipToSignature();
+    // Streams past `count` bytes of a chunk that is not kept; false when a
+    // picture starts inside them (the length was wrong), left at its signature.
+    bool SkipUnkept(std::uint64_t count);
+    // Whether a picture's signature and header start at this unread byte.
+    bool PictureStartsAt(std::size_t at);
     StreamPicture Damaged(std::string why);
 
     int fd_;

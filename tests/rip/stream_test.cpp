@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rip/png_stream.h"
@@ -33,6 +36,63 @@ Bytes Concatenated(const std::vector<Bytes>& pictures) {
     for (const Bytes& picture : pictures)
         stream.insert(stream.end(), picture.begin(), picture.end());
     return stream;
+}
+
+std::uint32_t BigEndian(const std::byte* at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | std::to_integer<std::uint32_t>(at[i]);
+    return value;
+}
+
+void PutBigEndian(Bytes& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::byte>(value >> shift & 0xFF));
+}
+
+// The picture with its critical chunks only (those whose type starts with a
+// capital), as the stream keeps it.
+Bytes CriticalChunks(const Bytes& picture) {
+    Bytes kept(picture.begin(), picture.begin() + 8);
+    for (std::size_t at = 8; at + 12 <= picture.size();) {
+        const std::size_t whole = 12 + BigEndian(&picture[at]);
+        if (std::isupper(std::to_integer<int>(picture[at + 4])))
+            kept.insert(kept.end(), picture.begin() + static_cast<long>(at),
+                        picture.begin() + static_cast<long>(at + whole));
+        at += whole;
+    }
+    return kept;
+}
+
+// Where a picture's chunk after IHDR starts: the signature and IHDR are 33 bytes.
+constexpr std::size_t kAfterHeader = 33;
+
+// The picture with an ancillary chunk of `length` zeros after its header,
+// written to `out` a megabyte at a time, its checksum right.
+void WriteWithAncillaryChunk(int out, const Bytes& picture, std::size_t length) {
+    Bytes head;
+    PutBigEndian(head, static_cast<std::uint32_t>(length));
+    for (const char c : {'q', 'a', 'R', 't'}) head.push_back(static_cast<std::byte>(c));
+    uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(head.data() + 4), 4);
+    const auto write = [&](const std::byte* bytes, std::size_t count) {
+        while (count > 0) {
+            const ssize_t done = ::write(out, bytes, count);
+            if (done <= 0) return;
+            bytes += done, count -= static_cast<std::size_t>(done);
+        }
+    };
+    write(picture.data(), kAfterHeader);
+    write(head.data(), head.size());
+    const Bytes zeros(std::size_t{1} << 20);
+    for (std::size_t left = length; left > 0;) {
+        const std::size_t part = std::min(left, zeros.size());
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(part));
+        write(zeros.data(), part);
+        left -= part;
+    }
+    Bytes check;
+    PutBigEndian(check, static_cast<std::uint32_t>(crc));
+    write(check.data(), check.size());
+    write(picture.data() + kAfterHeader, picture.size() - kAfterHeader);
 }
 
 // Screenshot files, their bytes, and a tile set made from files alone.
@@ -168,11 +228,69 @@ TEST(PngStreamTest, SplitsAStreamIntoItsPictures) {
         while (const auto next = stream.Next()) {
             got.push_back(next->damage.empty());
             if (next->damage.empty()) {
-                EXPECT_EQ(next->bytes, picture) << c.name;
+                EXPECT_EQ(next->bytes, CriticalChunks(picture)) << c.name;
             }
         }
         ::close(fd);
         EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+// Pictures with large ancillary chunks through a pipe, on one thread and on
+// four: every picture is ripped as the same files are, and the chunks are
+// never held in memory.
+TEST_F(StreamTest, LargeAncillaryChunksAreSkippedInBoundedMemory) {
+    constexpr std::size_t kChunk = std::size_t{96} << 20;
+    constexpr long kMostKb = 100 * 1024;
+    const auto [tiles, capture] = RipFiles({0, 1, 2, 3});
+    for (const char* jobs : {"1", "4"}) {
+        TempDir out;
+        const fs::path pipe = shots_ / "pipe";
+        fs::remove(pipe);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        std::thread writer([&] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            for (std::size_t n = 0; n < 4; ++n) WriteWithAncillaryChunk(fd, pictures_[n], kChunk);
+            ::close(fd);
+        });
+        const Finished run = RunRip(out.Path(), {"--bare", "--jobs", jobs, "-"}, pipe);
+        writer.join();
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadBytes(out / "tiles.bin"), tiles) << jobs;
+        EXPECT_EQ(ReadBytes(out / "mosaro.bin"), capture) << jobs;
+        EXPECT_LT(run.peakKb, kMostKb) << "peak resident memory in kB, --jobs " << jobs;
+    }
+}
+
+// A length that no picture of its header could need is not waited for: the
+// picture is damaged at once, and the stream goes on at the next one while
+// the pipe is still open (a wait would never end).
+TEST(PngStreamTest, AWrongLengthIsNotWaitedFor) {
+    const Bytes picture = testing_support::EncodePng(testing_support::LoadScreen("acid2"));
+    Bytes huge(picture.begin(), picture.begin() + 8);  // a signature, then 0x0FFFFF00 of IDAT
+    for (const int byte : {0x0F, 0xFF, 0xFF, 0x00, int{'I'}, int{'D'}, int{'A'}, int{'T'}})
+        huge.push_back(static_cast<std::byte>(byte));
+    Bytes bigData = picture;  // the first IDAT's length, 16 MB: more than 160 x 144 can need
+    std::size_t data = 8;
+    while (std::memcmp(&picture[data + 4], "IDAT", 4) != 0) data += 12 + BigEndian(&picture[data]);
+    bigData[data + 1] = std::byte{0xFF};
+    for (const auto& [name, damaged] : {std::pair{"16 bytes", huge}, std::pair{"16 MB", bigData}}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const Bytes stream = Concatenated({damaged, picture});
+        ASSERT_EQ(::write(ends[1], stream.data(), stream.size()),
+                  static_cast<ssize_t>(stream.size()));
+        rip::PngStream reader(ends[0], "stream");
+        const auto first = reader.Next();
+        ASSERT_TRUE(first.has_value()) << name;
+        EXPECT_NE(first->damage.find("damaged chunk"), std::string::npos) << name << first->damage;
+        const auto second = reader.Next();  // with the pipe open: nothing may wait for more
+        ASSERT_TRUE(second.has_value()) << name;
+        EXPECT_EQ(second->damage, "") << name;
+        EXPECT_EQ(second->bytes, CriticalChunks(picture)) << name;
+        ::close(ends[1]);
+        EXPECT_FALSE(reader.Next().has_value()) << name;
+        ::close(ends[0]);
     }
 }
 
