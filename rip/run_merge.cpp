@@ -101,10 +101,11 @@ int RunMerge::MapTheLevel(const std::vector<Palette>& palettes) {
 int RunMerge::WriteTheLevel(const LevelFiles& files, const std::vector<Palette>& palettes) {
     const level::LevelMap map = level::PlaceViews(views_);
     if (map.regions.empty()) {
-        console_.Problem(
-            FromProgram(Message("%s: %s", DescribeLevel(files, map, undecided_).c_str(),
-                                views_.empty() ? "no view was ripped; no map written"
-                                               : "no view could be placed; no map written")));
+        console_.Problem(FromProgram(
+            Message("%s: %s", DescribeLevel(files, map, undecided_).c_str(),
+                    views_.empty() && undecided_ != 0 ? "no view's grid was decided; no map written"
+                    : views_.empty()                  ? "no view was ripped; no map written"
+                                     : "no view could be placed; no map written")));
         return 1;
     }
     std::vector<std::byte> tileSet;

@@ -251,21 +251,33 @@ TEST(HostileFileTest, AFileSizeLimitIsReportedAndCutBack) {
 #if !defined(__SANITIZE_ADDRESS__)
 // Too little memory for one large picture: that file is skipped with its
 // reason, and the small one after it is ripped.
+// Under address-space limits from tight (threads cannot start) to loose,
+// plain and with --align auto and --level: the large file is skipped for
+// memory, and the files after it are ripped.
 TEST(HostileFileTest, AnAllocationFailureSkipsOnlyThatFile) {
-    TempDir dir, shots;
+    TempDir shots;
     const fs::path large = shots / "large.png";
     testing_support::WriteBytes(
         large, testing_support::EncodePng(capture::Picture(2896, 2896, 0x00FFFFFF)));
     const std::string good = MOSARO_TEST_DATA "/screens/acid2.png";
-    const Finished run = RunRip(dir, {large.string(), "--bare", good}, [] {
-        constexpr rlim_t kAddressSpace = 28 << 20;
-        const rlimit limit{kAddressSpace, kAddressSpace};
-        ::setrlimit(RLIMIT_AS, &limit);
-    });
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(run.err.starts_with(large.string() + ": skipped: ")) << run.err;
-    EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
-    EXPECT_TRUE(run.out.starts_with(good + ": ")) << run.out;
+    for (const rlim_t megabytes : {12, 20, 28})
+        for (const bool aligned : {false, true}) {
+            TempDir dir;
+            std::vector<std::string> arguments = {large.string(), "--bare", good};
+            if (aligned)
+                arguments.insert(arguments.end(),
+                                 {"--align", "auto", "--level", (dir / "map").string()});
+            const Finished run = RunRip(dir, arguments, [megabytes] {
+                const rlimit limit{megabytes << 20, megabytes << 20};
+                ::setrlimit(RLIMIT_AS, &limit);
+            });
+            const std::string which =
+                std::to_string(megabytes) + " MB" + (aligned ? ", aligned" : "");
+            EXPECT_EQ(run.status, 1) << which << ": " << run.err;
+            EXPECT_TRUE(run.err.starts_with(large.string() + ": skipped: out of memory\n"))
+                << which << ": " << run.err;
+            EXPECT_TRUE(run.out.starts_with(good + ": ")) << which << ": " << run.out;
+        }
 }
 #endif
 
