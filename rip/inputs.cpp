@@ -33,8 +33,10 @@ std::optional<Input> Inputs::Next() {
         // Recordings repeat frames often: a repeat is not decoded again.
         if (input.damage.empty()) {
             input.repeat = picture->bytes == previous_;
+            input.repeatOf = previousOrder_;
             if (!input.repeat) {
                 previous_ = picture->bytes;
+                previousOrder_ = input.order;
                 input.bytes = std::move(picture->bytes);
             }
         }

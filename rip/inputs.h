@@ -20,7 +20,8 @@ struct Input {
     std::optional<std::filesystem::path> path;  // a file, which can be read again
     std::vector<std::byte> bytes;               // a stream's picture
     std::string damage;                         // a stream's stretch that is no picture: why
-    bool repeat = false;  // a stream's picture of the same bytes as the one before
+    bool repeat = false;       // a stream's picture of the same bytes as the one before
+    std::size_t repeatOf = 0;  // then that picture's order
 };
 
 // The pictures of a run in order: each file named, and for "-" each picture
@@ -38,6 +39,7 @@ private:
     bool streams_ = false;
     std::optional<PngStream> stream_;
     std::vector<std::byte> previous_;  // the stream's last picture
+    std::size_t previousOrder_ = 0;
 };
 
 }  // namespace rip

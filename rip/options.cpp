@@ -130,8 +130,8 @@ std::filesystem::path LevelBase(std::string_view text) {
     if (text.ends_with(kMapSuffix)) text.remove_suffix(kMapSuffix.size());
     const std::filesystem::path base(text);
     if (text.empty() || text.ends_with('/') || base.filename() == "." || base.filename() == "..")
-        throw UsageError(
-            Message("--level wants the name of the map to write, not %s", ValueShown(given).c_str()));
+        throw UsageError(Message("--level wants the name of the map to write, not %s",
+                                 ValueShown(given).c_str()));
     if (!XmlCanCarry(base.filename().string()))
         throw UsageError(
             Message("--level %s: the map could not name its tile sheet, as the name "

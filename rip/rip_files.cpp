@@ -59,6 +59,8 @@ private:
     void Rip(Decoded decoded, WaitingPictures* waitIn);
     // The waiting pictures made ready again on the threads, and ripped in order.
     void RipWaiting(std::vector<Waiting> waiting, WaitingPictures* waitIn);
+    // Skips a picture, noting why for the repeats of it that may follow.
+    void SkipPicture(const Input& input, const std::string& why);
     // Reports a stop of the whole run; returns its status.
     int Stop(const std::string& why);
 
@@ -69,6 +71,7 @@ private:
     std::optional<GridLooks> grid_;  // --align auto
     WeighAhead weighAhead_;
     WaitingPictures later_;
+    std::optional<std::pair<std::size_t, std::string>> skipped_;  // the last picture skipped
 };
 
 FileRun::FileRun(const RipOptions& options, Console& console)
@@ -85,8 +88,11 @@ FileRun::FileRun(const RipOptions& options, Console& console)
 void FileRun::RipInOrder(Decoded decoded) {
     merge_.Seen();
     const Input& input = decoded.input;
-    if (!decoded.problem.empty()) return merge_.Skip(input, decoded.problem);
+    if (!decoded.problem.empty()) return SkipPicture(input, decoded.problem);
     if (!input.damage.empty()) return merge_.Skip(input, input.damage);
+    // A repeat of a picture that was skipped is skipped for the same reason.
+    if (input.repeat && skipped_ && skipped_->first == input.repeatOf)
+        return merge_.Skip(input, skipped_->second);
     if (input.repeat) return merge_.Repeat(input);
     Rip(std::move(decoded), grid_ ? &later_ : nullptr);
 }
@@ -112,9 +118,9 @@ void FileRun::Rip(Decoded decoded, WaitingPictures* waitIn) {
         }
         ripped = Guarded([&] { return RipDisplay(*decoded.display, options_, grid); });
     } catch (const BadScreenshot& error) {
-        return merge_.Skip(decoded.input, error.what());
+        return SkipPicture(decoded.input, error.what());
     } catch (const std::bad_alloc&) {
-        return merge_.Skip(decoded.input, "out of memory");
+        return SkipPicture(decoded.input, "out of memory");
     }
     if (grid_) grid_->Learn(ripped.capture);
     merge_.Merge(decoded.input, std::move(ripped));
@@ -138,11 +144,16 @@ void FileRun::RipWaiting(std::vector<Waiting> waiting, WaitingPictures* waitIn) 
         Decoded ready = again.Next();
         ++taken;
         if (!ready.problem.empty()) {
-            merge_.Skip(ready.input, ready.problem);
+            SkipPicture(ready.input, ready.problem);
             continue;
         }
         Rip(std::move(ready), waitIn);
     }
+}
+
+void FileRun::SkipPicture(const Input& input, const std::string& why) {
+    skipped_.emplace(input.order, why);
+    merge_.Skip(input, why);
 }
 
 int FileRun::Stop(const std::string& why) {

@@ -186,6 +186,26 @@ TEST_F(StreamTest, RepeatsAreNotDecodedAgain) {
     EXPECT_EQ(ReadBytes(out / "tiles.bin"), RipFiles({0, 1}).first);
 }
 
+// A picture that cannot be decoded (its header names no colour type there
+// is, its checksum right) is skipped, and so are its repeats, for its reason.
+TEST_F(StreamTest, RepeatsOfASkippedPictureAreSkipped) {
+    Bytes bad = pictures_[0];
+    bad[8 + 8 + 9] = std::byte{5};  // IHDR's colour type
+    const auto crc =
+        static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(&bad[8 + 4]), 4 + 13));
+    for (int i = 0; i < 4; ++i)
+        bad[8 + 8 + 13 + static_cast<std::size_t>(i)] = static_cast<std::byte>(crc >> (24 - 8 * i));
+    TempDir out;
+    const Finished run = RipStream(Concatenated({bad, bad, bad, pictures_[1], pictures_[1]}), out);
+    EXPECT_EQ(run.status, 1);
+    for (const char* name : {"-:1: skipped: ", "-:2: skipped: ", "-:3: skipped: "})
+        EXPECT_NE(run.err.find(name), std::string::npos) << name << "\n" << run.err;
+    EXPECT_NE(run.out.find("-:5: a repeat of the picture before"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Ripped 1 of 5 files: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("3 skipped; 1 repeat of the picture before"), std::string::npos)
+        << run.out;
+}
+
 // A slow picture (large, enlarged) before quick ones: the threads finish them
 // out of order, and the merge keeps the input's.
 TEST_F(StreamTest, TheMergeKeepsTheInputsOrderWhateverTheThreadsDo) {
