@@ -13,7 +13,7 @@ unsigned Threads(const RipOptions& options) {
 OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)
     : options_(options),
       inputs_(options.files, options.standardInput),
-      ahead_(4 * static_cast<std::size_t>(threads)),
+      ahead_(PicturesAhead(threads)),
       work_(threads) {}
 
 std::optional<Decoded> OrderedDecoding::Next(bool weigh) {

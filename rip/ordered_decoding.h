@@ -25,8 +25,7 @@ public:
 private:
     const RipOptions& options_;
     Inputs inputs_;
-    // Pictures decoded ahead of the merge: enough to keep every thread busy,
-    // few enough to keep memory small, in pictures and in a stream's bytes.
+    // Pictures decoded ahead (PicturesAhead), and a stream's bytes of them.
     std::size_t ahead_;
     static constexpr std::size_t kMostBytesAhead = std::size_t{64} << 20;
     std::deque<std::size_t> bytesAhead_;  // each submitted picture's, in order
@@ -36,5 +35,11 @@ private:
 
 // How many threads a run decodes on: --jobs, or every core.
 unsigned Threads(const RipOptions& options);
+
+// Pictures made ready ahead of the merge: enough to keep every thread busy,
+// few enough to keep memory small.
+inline std::size_t PicturesAhead(unsigned threads) {
+    return 4 * static_cast<std::size_t>(threads);
+}
 
 }  // namespace rip

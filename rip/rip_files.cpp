@@ -132,7 +132,7 @@ void FileRun::RipWaiting(std::vector<Waiting> waiting, WaitingPictures* waitIn) 
     const std::optional<KnownTiles> known = grid_ ? grid_->KnownNow() : std::nullopt;
     const KnownTiles* const knownNow = known ? &*known : nullptr;
     const unsigned threads = Threads(options_);
-    const std::size_t ahead = 4 * static_cast<std::size_t>(threads);
+    const std::size_t ahead = PicturesAhead(threads);
     OrderedWork<Decoded> again(threads);
     std::size_t submitted = 0, taken = 0;
     while (taken < waiting.size()) {
