@@ -47,7 +47,7 @@ done <"$work/said"
 wait "$installer" || fail "it failed once the lock was free"
 [[ $waited == yes ]] || fail "it never said that it waited"
 grep -q "DPkg::Lock::Timeout=600 update" "$work/calls" || fail "apt-get was not run, or without the lock timeout"
-grep -q "install -y mosaro-no-such-package-for-tests" "$work/calls" || fail "the package was not installed"
+grep -q "install -y --no-install-recommends mosaro-no-such-package-for-tests" "$work/calls" || fail "the package was not installed"
 
 # It gives up when the lock stays held, naming both.
 hold
