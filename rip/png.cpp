@@ -4,10 +4,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -24,6 +20,7 @@
 #include "capture/picture_size.h"
 #include "io/message.h"
 #include "io/posix_file.h"
+#include "rip/rgb_rows.h"
 
 namespace rip {
 namespace {
@@ -306,46 +303,6 @@ void RefuseTooLarge(Source& source) {
     // A side beyond PNG's own limit is libpng's to refuse.
     if (word(8) <= PNG_UINT_31_MAX && word(12) <= PNG_UINT_31_MAX)
         capture::RequirePixels(word(8), word(12));
-}
-
-constexpr std::size_t kRgbBytes = 3;
-// Bytes after the last pixel, so that the last pixels can be loaded as whole
-// words and vectors.
-constexpr std::size_t kRgbSlack = 16;
-
-// Pixel words from RGB bytes, a word load a pixel.
-void ToWordsOneByOne(const png_byte* from, std::span<capture::PixelWord> to) {
-    for (capture::PixelWord& pixel : to) {
-        std::uint32_t bytes;  // red, green, blue, and the next pixel's red
-        std::memcpy(&bytes, from, sizeof bytes);
-        pixel = (bytes & 0xFF) << 16 | (bytes & 0xFF00) | (bytes >> 16 & 0xFF);
-        from += kRgbBytes;
-    }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Four pixels a shuffle: blue, green, red and a zero byte of each, in the
-// order of a pixel word in memory.
-__attribute__((target("ssse3"))) void ToWordsByShuffle(const png_byte* from,
-                                                       std::span<capture::PixelWord> to) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-    std::size_t x = 0;
-    for (; x + 4 <= to.size(); x += 4, from += 4 * kRgbBytes) {
-        const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to.data() + x), _mm_shuffle_epi8(rgb, order));
-    }
-    ToWordsOneByOne(from, to.subspan(x));
-}
-#endif
-
-// Pixel words from a row of RGB bytes followed by at least kRgbSlack more:
-// libpng's own filler and byte swap took two passes, and more time.
-void ToWords(const png_byte* from, std::span<capture::PixelWord> to) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle) return ToWordsByShuffle(from, to);
-#endif
-    ToWordsOneByOne(from, to);
 }
 
 // The picture from its source, refusing one of more than capture::kMostPixels
