@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const capture::Picture picture =
-            rip::DecodePng(std::as_bytes(std::span(data, size)));
+        const capture::Picture picture = rip::DecodePng(std::as_bytes(std::span(data, size)));
         if (picture.Width() > 0 && picture.Height() > 0)
             static_cast<void>(picture.At(picture.Width() - 1, picture.Height() - 1));
     } catch (const rip::PngError&) {
