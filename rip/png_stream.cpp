@@ -66,6 +66,18 @@ std::uint64_t MostImageData(const std::byte* header) {
 // filter byte a row, stored.
 constexpr std::uint64_t kMostImageData = 10 * static_cast<std::uint64_t>(capture::kMostPixels);
 
+constexpr const char* kCutShort = "the stream ends inside a PNG picture";
+
+// Why a picture of this header is refused for its size; nothing when it is not.
+std::string TooLarge(const std::byte* header) {
+    const std::uint64_t width = BigEndian(header), height = BigEndian(header + 4);
+    if (capture::WithinPixelLimit(static_cast<long long>(width), static_cast<long long>(height)))
+        return {};
+    return Message("the picture is %llu x %llu pixels; Mosaro takes at most %lld pixels",
+                   static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                   capture::kMostPixels);
+}
+
 }  // namespace
 
 bool PngStream::Have(std::size_t count) {
@@ -142,11 +154,58 @@ bool PngStream::SkipUnkept(std::uint64_t count) {
     return true;
 }
 
-StreamPicture PngStream::Damaged(std::string why) {
+PngStream::Taken PngStream::Damage(std::string& why, std::string reason) {
     // A damaged picture's lengths cannot be trusted to find its end: the
     // next picture starts at the next signature.
     SkipToSignature();
-    return {{}, std::move(why)};
+    why = std::move(reason);
+    return Taken::Damaged;
+}
+
+PngStream::Taken PngStream::TakeChunk(Reading& reading, std::string& why) {
+    const std::string damagedHere = Message("damaged chunk at byte %llu of the picture",
+                                            static_cast<unsigned long long>(reading.at));
+    if (!Have(kChunkHead)) return Damage(why, kCutShort);
+    const std::byte* head = Unread();
+    const std::uint32_t length = BigEndian(head);
+    if (length > kLongestChunk || !IsChunkType(head + 4) ||
+        reading.header != (TypeIs(head, "IHDR") && length == kHeaderData))
+        return Damage(why, damagedHere);
+    reading.at += kChunkHead + length + kChunkCheck;
+    if (Ancillary(head)) {
+        Consume(kChunkHead);
+        if (SkipUnkept(std::uint64_t{length} + kChunkCheck)) return Taken::More;
+        why = damagedHere;  // at the next picture already
+        return Taken::Damaged;
+    }
+    // Image data beyond what the header's size can need is a wrong length:
+    // not waited for.
+    if (TypeIs(head, "IDAT")) reading.imageData += length;
+    if (reading.imageData > (reading.header ? kMostImageData : reading.mostImageData) ||
+        length > kMostImageData)
+        return Damage(why,
+                      damagedHere + Message(": %u bytes, more than the picture can need", length));
+    const std::size_t whole = kChunkHead + length + kChunkCheck;
+    if (!Have(whole)) return Damage(why, kCutShort);
+    head = Unread();
+    const auto crc = static_cast<std::uint32_t>(
+        ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(head + 4), length + 4));
+    if (crc != BigEndian(head + kChunkHead + length)) {
+        Consume(kChunkHead);  // the next picture may start inside its data
+        return Damage(why, damagedHere);
+    }
+    if (reading.header) {
+        if (std::string refused = TooLarge(head + kChunkHead); !refused.empty()) {
+            Consume(whole);
+            return Damage(why, std::move(refused));
+        }
+        reading.mostImageData = MostImageData(head + kChunkHead);
+    }
+    reading.header = false;
+    const bool end = TypeIs(head, "IEND");
+    reading.picture.bytes.insert(reading.picture.bytes.end(), head, head + whole);
+    Consume(whole);
+    return end ? Taken::End : Taken::More;
 }
 
 std::optional<StreamPicture> PngStream::Next() {
@@ -157,61 +216,19 @@ std::optional<StreamPicture> PngStream::Next() {
         const std::size_t skipped = SkipToSignature() + 1;
         return StreamPicture{{}, Message("%zu bytes that are not a PNG picture", skipped)};
     }
-    constexpr const char* kCutShort = "the stream ends inside a PNG picture";
-    StreamPicture picture;
-    picture.bytes.assign(Unread(), Unread() + kSignature.size());
+    Reading reading;
+    reading.picture.bytes.assign(Unread(), Unread() + kSignature.size());
     Consume(kSignature.size());
-    std::uint64_t at = kSignature.size(), imageData = 0, mostImageData = 0;
-    for (bool header = true;; header = false) {
-        const auto chunkAt = static_cast<unsigned long long>(at);
-        const std::string damagedHere =
-            Message("damaged chunk at byte %llu of the picture", chunkAt);
-        if (!Have(kChunkHead)) return Damaged(kCutShort);
-        const std::byte* head = Unread();
-        const std::uint32_t length = BigEndian(head);
-        if (length > kLongestChunk || !IsChunkType(head + 4) ||
-            header != (TypeIs(head, "IHDR") && length == kHeaderData))
-            return Damaged(damagedHere);
-        at += kChunkHead + length + kChunkCheck;
-        if (Ancillary(head)) {
-            Consume(kChunkHead);
-            if (!SkipUnkept(std::uint64_t{length} + kChunkCheck))
-                return StreamPicture{{}, damagedHere};
-            continue;
+    for (;;) {
+        std::string why;
+        switch (TakeChunk(reading, why)) {
+            case Taken::More:
+                continue;
+            case Taken::End:
+                return std::move(reading.picture);
+            case Taken::Damaged:
+                return StreamPicture{{}, std::move(why)};
         }
-        // Image data beyond what the header's size can need is a wrong length:
-        // not waited for.
-        if (TypeIs(head, "IDAT")) imageData += length;
-        if (imageData > (header ? kMostImageData : mostImageData) || length > kMostImageData)
-            return Damaged(damagedHere +
-                           Message(": %u bytes, more than the picture can need", length));
-        const std::size_t whole = kChunkHead + length + kChunkCheck;
-        if (!Have(whole)) return Damaged(kCutShort);
-        head = Unread();
-        const auto crc = static_cast<std::uint32_t>(
-            ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(head + 4), length + 4));
-        if (crc != BigEndian(head + kChunkHead + length)) {
-            Consume(kChunkHead);  // the next picture may start inside its data
-            return Damaged(damagedHere);
-        }
-        if (header) {
-            const std::uint64_t width = BigEndian(head + kChunkHead);
-            const std::uint64_t height = BigEndian(head + kChunkHead + 4);
-            if (!capture::WithinPixelLimit(static_cast<long long>(width),
-                                           static_cast<long long>(height))) {
-                Consume(whole);
-                return Damaged(
-                    Message("the picture is %llu x %llu pixels; Mosaro takes at most "
-                            "%lld pixels",
-                            static_cast<unsigned long long>(width),
-                            static_cast<unsigned long long>(height), capture::kMostPixels));
-            }
-            mostImageData = MostImageData(head + kChunkHead);
-        }
-        const bool end = TypeIs(head, "IEND");
-        picture.bytes.insert(picture.bytes.end(), head, head + whole);
-        Consume(whole);
-        if (end) return picture;
     }
 }
 

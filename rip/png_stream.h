@@ -44,7 +44,21 @@ private:
     bool SkipUnkept(std::uint64_t count);
     // Whether a picture's signature and header start at this unread byte.
     bool PictureStartsAt(std::size_t at);
-    StreamPicture Damaged(std::string why);
+
+    // A picture as far as its chunks have been taken.
+    struct Reading {
+        StreamPicture picture;
+        std::uint64_t at = 8;  // where the next chunk starts in the picture
+        std::uint64_t imageData = 0, mostImageData = 0;
+        bool header = true;  // IHDR is next
+    };
+    enum class Taken { More, End, Damaged };
+    // Takes a picture's next chunk: kept when critical, read past when not.
+    // When the picture is damaged, `why` says why and the stream is at the
+    // next signature.
+    Taken TakeChunk(Reading& reading, std::string& why);
+    // Goes on at the next signature, with `reason` as why.
+    Taken Damage(std::string& why, std::string reason);
 
     int fd_;
     std::string name_;

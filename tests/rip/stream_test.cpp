@@ -159,6 +159,18 @@ TEST_F(StreamTest, ADamagedPictureIsSkippedAndTheRestRipped) {
          "-:2: skipped: "},
         {"not a picture at all", [](Bytes) { return Bytes(300, std::byte{'x'}); },
          "-:2: skipped: 300 bytes that are not a PNG picture"},
+        {"a size beyond the limit, refused at the header",
+         [](Bytes p) {
+             for (const std::size_t at : {16u, 20u})  // 16384 each way
+                 p[at + 2] = std::byte{0x40}, p[at + 3] = std::byte{0};
+             const auto crc = static_cast<std::uint32_t>(
+                 ::crc32(0, reinterpret_cast<const Bytef*>(&p[12]), 4 + 13));
+             for (std::size_t i = 0; i < 4; ++i)
+                 p[29 + i] = static_cast<std::byte>(crc >> (24 - 8 * i));
+             return p;
+         },
+         "-:2: skipped: the picture is 16384 x 16384 pixels; Mosaro takes at most 8388608 "
+         "pixels"},
     };
     const auto [tiles, capture] = RipFiles({0, 2, 3});
     for (const Case& c : cases) {
