@@ -3,6 +3,7 @@
 #include <cctype>
 
 namespace rip {
+
 std::string Lowered(std::string reason) {
     if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
     return reason;
@@ -10,7 +11,8 @@ std::string Lowered(std::string reason) {
 
 Decoded DecodeInput(Input input, const RipOptions& options, bool weigh) {
     Decoded decoded;
-    if (input.damage.empty() && !input.repeat) try {
+    try {
+        if (input.damage.empty() && !input.repeat) {
             decoded.display = Guarded([&] {
                 return CutOutDisplay(input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes),
                                      options);
@@ -20,13 +22,14 @@ Decoded DecodeInput(Input input, const RipOptions& options, bool weigh) {
                 decoded.tiles.emplace(decoded.display->picture);
                 if (weigh) decoded.tiles->WeighRepetition();
             }
-        } catch (const BadScreenshot& error) {
-            decoded.display.reset();
-            decoded.problem = error.what();
-        } catch (const std::bad_alloc&) {
-            decoded.display.reset();
-            decoded.problem = "out of memory";
         }
+    } catch (const BadScreenshot& error) {
+        decoded.display.reset();
+        decoded.problem = error.what();
+    } catch (const std::bad_alloc&) {
+        decoded.display.reset(), decoded.tiles.reset();
+        decoded.problem = "out of memory";
+    }
     input.bytes = {};  // read; a picture that waits is kept or read again from its file
     decoded.input = std::move(input);
     return decoded;
