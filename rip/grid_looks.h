@@ -36,7 +36,6 @@ public:
     Alignment Find(const capture::Picture& display, std::optional<PictureTiles>& tiles);
 
     void NextLook() { look_ = look_ == Look::First ? Look::Last : Look::Done; }
-    Look Stage() const { return look_; }
     // The tile set as the looks know it now, for threads to read while the
     // run adds to it; none once the looks are done.
     std::optional<KnownTiles> KnownNow() const;

@@ -42,7 +42,6 @@ public:
     std::optional<Waiting> Add(Waiting waiting);
     // The pictures in the order they came, leaving none.
     std::vector<Waiting> Take();
-    bool Empty() const { return pictures_.empty(); }
 
 private:
     static constexpr std::size_t kMostBytes = 32 << 20;
