@@ -1,0 +1,245 @@
+#include "level/bands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace level {
+namespace {
+
+// A line stands still when it moved in at most this share of the pairs that
+// show it textured: a status bar's changing digits look like motion now and
+// then, and a far background that moves does so in more pairs than that.
+constexpr double kStillSlack = 0.1;
+// A band of lines that move together is at least this high.
+constexpr int kLeastBand = 4;
+// What a band costs, in capped mismatches a weighed pair.
+constexpr long kBandCost = 16;
+// A stretch whose motion strays from a steady share of the playfield's in
+// more than this share of the pairs is sprites, not a band.
+constexpr double kLeastStray = 0.25;
+
+const Motion kStill{0, 0};
+
+std::uint16_t CostOf(const PairCosts& costs, int y, int k) {
+    return costs.Weighed(y, k);
+}
+
+// Whether each line stood still in (nearly) every pair that shows it, and
+// whether it was ever seen textured.
+struct LineStillness {
+    std::vector<bool> still, seen;
+};
+
+LineStillness StillLines(std::span<const PairLook> pairs, int height) {
+    std::vector<int> moved(static_cast<std::size_t>(height)), shown(moved.size());
+    for (const PairLook& pair : pairs) {
+        const int k = pair.costs.IndexOf(kStill);
+        for (int y = 0; y < height; ++y) {
+            if (!pair.after->Textured(y)) continue;
+            ++shown[static_cast<std::size_t>(y)];
+            moved[static_cast<std::size_t>(y)] += pair.costs.Cost(y, k) > pair.costs.Least(y);
+        }
+    }
+    LineStillness lines{std::vector<bool>(moved.size()), std::vector<bool>(moved.size())};
+    for (std::size_t y = 0; y < moved.size(); ++y) {
+        lines.seen[y] = shown[y] > 0;
+        lines.still[y] = moved[y] <= kStillSlack * shown[y];
+    }
+    return lines;
+}
+
+// The still lines from one edge inward: through lines never seen textured, up
+// to the first that moved; none unless one of them was seen standing still.
+int StillFromEdge(const LineStillness& lines, int from, int step, int height) {
+    int end = from, evidence = 0;
+    for (int y = from; y >= 0 && y < height; y += step) {
+        const auto i = static_cast<std::size_t>(y);
+        if (lines.seen[i] && !lines.still[i]) break;
+        evidence += lines.seen[i];
+        end = y + step;
+    }
+    return evidence > 0 ? end : from;
+}
+
+// Band finding weighs the pairs in which something moved, and for each only
+// the motions that some line of it preferred.
+struct Weighed {
+    const PairLook* pair;
+    std::vector<int> motions;
+    std::vector<std::vector<long>> sums;  // per motion, prefix sums over lines
+};
+
+std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bottom) {
+    constexpr std::size_t kMostPairs = 256;
+    std::vector<const PairLook*> moving;
+    for (const PairLook& pair : pairs) {
+        const int still = pair.costs.IndexOf(kStill);
+        for (int y = top; y < bottom; ++y)
+            if (pair.after->Textured(y) && pair.costs.Cost(y, still) > pair.costs.Least(y)) {
+                moving.push_back(&pair);
+                break;
+            }
+    }
+    std::vector<Weighed> weighed;
+    const std::size_t step = std::max<std::size_t>(1, moving.size() / kMostPairs);
+    for (std::size_t i = 0; i < moving.size(); i += step) {
+        const PairCosts& costs = moving[i]->costs;
+        Weighed one{moving[i], {costs.IndexOf(kStill)}, {}};
+        for (int y = top; y < bottom; ++y) {
+            if (!moving[i]->after->Textured(y)) continue;
+            for (int k = 0; k < costs.Candidates(); ++k)
+                if (costs.Robust(y, k) == costs.LeastRobust(y)) {
+                    if (std::find(one.motions.begin(), one.motions.end(), k) == one.motions.end())
+                        one.motions.push_back(k);
+                    break;
+                }
+        }
+        for (const int k : one.motions) {
+            std::vector<long> sums{0};
+            for (int y = top; y < bottom; ++y) sums.push_back(sums.back() + CostOf(costs, y, k));
+            one.sums.push_back(std::move(sums));
+        }
+        weighed.push_back(std::move(one));
+    }
+    return weighed;
+}
+
+// What lines a to b - 1 (from the stretch's top) cost as one band, and the
+// motion each weighed pair gives them.
+long StretchCost(const std::vector<Weighed>& weighed, int a, int b, std::vector<int>* motions) {
+    long total = 0;
+    for (const Weighed& one : weighed) {
+        long best = std::numeric_limits<long>::max();
+        int bestMotion = one.motions.front();
+        for (std::size_t m = 0; m < one.motions.size(); ++m) {
+            const long cost =
+                one.sums[m][static_cast<std::size_t>(b)] - one.sums[m][static_cast<std::size_t>(a)];
+            if (cost < best) best = cost, bestMotion = one.motions[m];
+        }
+        total += best;
+        if (motions != nullptr) motions->push_back(bestMotion);
+    }
+    return total;
+}
+
+// The cheapest cut of lines 0 to `lines` - 1 into stretches, each paying
+// `bandCost`: where lines moved differently, a cut pays for itself.
+std::vector<int> CheapestCuts(const std::vector<Weighed>& weighed, int lines, long bandCost) {
+    constexpr long kNever = std::numeric_limits<long>::max();
+    std::vector<long> best(static_cast<std::size_t>(lines + 1), kNever);
+    std::vector<int> from(best.size(), 0);
+    best[0] = 0;
+    for (int b = kLeastBand; b <= lines; ++b)
+        for (int a = 0; a + kLeastBand <= b; ++a) {
+            const long before = best[static_cast<std::size_t>(a)];
+            if (before == kNever) continue;
+            const long cost = before + StretchCost(weighed, a, b, nullptr) + bandCost;
+            if (cost < best[static_cast<std::size_t>(b)])
+                best[static_cast<std::size_t>(b)] = cost, from[static_cast<std::size_t>(b)] = a;
+        }
+    std::vector<int> cuts{lines};
+    for (int b = lines; b > 0; b = from[static_cast<std::size_t>(b)])
+        cuts.insert(cuts.begin(), from[static_cast<std::size_t>(b)]);
+    return cuts;  // 0, the cuts, lines
+}
+
+// In what share of the pairs a stretch's motion strays by more than a pixel
+// from a steady share of the playfield's: a parallax band scrolls at a fixed
+// fraction of the playfield's speed (a still band at none) and strays by its
+// rounding alone, while sprites over a blank stretch move each their own way.
+double Stray(const std::vector<int>& own, const std::vector<int>& field, const PairCosts& costs) {
+    double along = 0, square = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const Motion o = costs.MotionOf(own[i]), f = costs.MotionOf(field[i]);
+        along += o.dx * f.dx + o.dy * f.dy;
+        square += f.dx * f.dx + f.dy * f.dy;
+    }
+    const double share = square == 0 ? 0 : along / square;
+    int strays = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const Motion o = costs.MotionOf(own[i]), f = costs.MotionOf(field[i]);
+        strays += std::max(std::abs(o.dx - share * f.dx), std::abs(o.dy - share * f.dy)) > 1.0;
+    }
+    return own.empty() ? 0 : strays / static_cast<double>(own.size());
+}
+
+// Moves each cut to where the two bands beside it cost least.
+void SettleCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
+    for (std::size_t c = 1; c + 1 < cuts.size(); ++c) {
+        long best = std::numeric_limits<long>::max();
+        for (int at = cuts[c - 1] + kLeastBand; at + kLeastBand <= cuts[c + 1]; ++at) {
+            const long cost = StretchCost(weighed, cuts[c - 1], at, nullptr) +
+                              StretchCost(weighed, at, cuts[c + 1], nullptr);
+            if (cost < best) best = cost, cuts[c] = at;
+        }
+    }
+}
+
+// Joins each stretch that is no band of its own (its motions stray from any
+// steady share of the playfield's) to the band below it, or above at the
+// bottom, the most straying first, until every stretch left is a band. The
+// playfield is the stretch that the others stray from least.
+void JoinSprites(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
+    const PairCosts& costs = weighed.front().pair->costs;
+    for (;;) {
+        const std::size_t stretches = cuts.size() - 1;
+        if (stretches < 2) return;
+        std::vector<std::vector<int>> motions(stretches);
+        for (std::size_t i = 0; i < stretches; ++i)
+            StretchCost(weighed, cuts[i], cuts[i + 1], &motions[i]);
+        std::vector<double> strays(stretches);
+        double least = std::numeric_limits<double>::max();
+        for (std::size_t field = 0; field < stretches; ++field) {
+            std::vector<double> from(stretches);
+            double total = 0;
+            for (std::size_t i = 0; i < stretches; ++i)
+                total +=
+                    std::min(from[i] = Stray(motions[i], motions[field], costs), 2 * kLeastStray);
+            if (total < least) least = total, strays = from;
+        }
+        const auto worst = std::max_element(strays.begin(), strays.end()) - strays.begin();
+        if (strays[static_cast<std::size_t>(worst)] <= kLeastStray) return;
+        const auto at = static_cast<std::size_t>(worst);
+        cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(at + 1 < stretches ? at + 1 : at));
+        SettleCuts(weighed, cuts);
+    }
+}
+
+// The stretch top to bottom - 1 cut into bands where that costs less than
+// what the bands cost.
+std::vector<Band> CutStretch(std::span<const PairLook> pairs, int top, int bottom) {
+    const std::vector<Weighed> weighed = WeighPairs(pairs, top, bottom);
+    const int lines = bottom - top;
+    if (weighed.empty() || lines < 2 * kLeastBand) return {{top, bottom, false}};
+    std::vector<int> cuts =
+        CheapestCuts(weighed, lines, kBandCost * static_cast<long>(weighed.size()));
+    JoinSprites(weighed, cuts);
+    std::vector<Band> bands;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        bands.push_back({top + cuts[i], top + cuts[i + 1], false});
+    return bands;
+}
+
+}  // namespace
+
+Band MovingLines(std::span<const PairLook> pairs, int height) {
+    const LineStillness lines = StillLines(pairs, height);
+    const int top = StillFromEdge(lines, 0, 1, height);
+    const int bottom = StillFromEdge(lines, height - 1, -1, height) + 1;
+    if (bottom <= top) return {0, height, false};  // nothing ever moved
+    return {top, bottom, false};
+}
+
+std::vector<Band> FindBands(std::span<const PairLook> pairs, int height) {
+    const auto [top, bottom, still] = MovingLines(pairs, height);
+    std::vector<Band> bands;
+    if (top > 0) bands.push_back({0, top, true});
+    const std::vector<Band> moving = CutStretch(pairs, top, bottom);
+    bands.insert(bands.end(), moving.begin(), moving.end());
+    if (bottom < height) bands.push_back({bottom, height, true});
+    return bands;
+}
+
+}  // namespace level

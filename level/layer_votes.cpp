@@ -1,0 +1,275 @@
+#include "level/layer_votes.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+#include "io/hash.h"
+#include "level/locate.h"
+
+namespace level {
+namespace {
+
+constexpr int kSide = io::kBlockSide;
+// A map repeats with a period when at least this share of its textured
+// columns (or rows) equal those one period on: sprites spoil a few.
+constexpr double kRepeatShare = 0.9;
+constexpr std::uint32_t kNever = std::numeric_limits<std::uint32_t>::max();
+
+int Wrap(int value, int size) {
+    return ((value % size) + size) % size;
+}
+
+// The shades each frame showed at each pixel of a region's map, each place a
+// frame stood counted once.
+class Votes {
+public:
+    Votes(int width, int height, bool wrapsAcross, bool wrapsDown)
+        : width_(width),
+          height_(height),
+          across_(wrapsAcross),
+          down_(wrapsDown),
+          counts_(static_cast<std::size_t>(width * height)),
+          firstSeen_(counts_.size(), kNever) {}
+
+    void Add(const PlaneFrame& frame, const Band& band, const Place& place, std::uint32_t t) {
+        if (voted_ && last_ == place) return;
+        voted_ = true, last_ = place;
+        for (int y = band.top; y < band.bottom; ++y) {
+            const int v = down_ ? Wrap(place.y + y, height_) : place.y + y;
+            for (int x = 0; x < frame.Width(); ++x) {
+                const int u = across_ ? Wrap(place.x + x, width_) : place.x + x;
+                const std::size_t at = static_cast<std::size_t>(v * width_ + u);
+                auto& count = counts_[at][frame.Shade(x, y)];
+                if (count != UINT16_MAX) ++count;
+                firstSeen_[at] = std::min(firstSeen_[at], t);
+            }
+        }
+    }
+
+    // Each pixel's shade: the one shown most, the darkest of those tied.
+    LayerRegion Result() const {
+        LayerRegion region{width_, height_, across_, down_, {}, firstSeen_, 0, 0};
+        region.shades.reserve(counts_.size());
+        for (const auto& count : counts_) {
+            std::uint8_t best = kUnseen;
+            for (std::uint8_t shade = 0; shade < 4; ++shade)
+                if (count[shade] != 0 && (best == kUnseen || count[shade] >= count[best]))
+                    best = shade;
+            region.shades.push_back(best);
+        }
+        return region;
+    }
+
+private:
+    int width_, height_;
+    bool across_, down_;
+    std::vector<std::array<std::uint16_t, 4>> counts_;
+    std::vector<std::uint32_t> firstSeen_;
+    bool voted_ = false;
+    Place last_;
+};
+
+// The smallest period, at least `least`, with which the map's columns (or,
+// `down`, rows) repeat, if any: a background that wraps around.
+std::optional<int> Period(const LayerRegion& map, bool down, int least) {
+    const int lines = down ? map.height : map.width, along = down ? map.width : map.height;
+    std::vector<std::optional<std::uint64_t>> keys;  // none: not whole, or of one shade
+    for (int i = 0; i < lines; ++i) {
+        std::uint64_t key = 0;
+        bool whole = true, textured = false;
+        for (int j = 0; j < along; ++j) {
+            const std::uint8_t shade = down ? map.At(j, i) : map.At(i, j);
+            whole = whole && shade != kUnseen;
+            textured = textured || shade != (down ? map.At(0, i) : map.At(i, 0));
+            key = io::Mix(key, shade);
+        }
+        keys.push_back(whole && textured ? std::optional(key) : std::nullopt);
+    }
+    for (int period = least; period + least <= lines; ++period) {
+        int compared = 0, equal = 0;
+        for (int i = 0; i + period < lines; ++i) {
+            const auto& a = keys[static_cast<std::size_t>(i)];
+            const auto& b = keys[static_cast<std::size_t>(i + period)];
+            if (!a || !b) continue;
+            ++compared;
+            equal += *a == *b;
+        }
+        if (compared * 2 >= least && equal >= kRepeatShare * compared) return period;
+    }
+    return std::nullopt;
+}
+
+// The block at x, y of the map, if every pixel of it was seen.
+std::optional<MapBlock> BlockAt(const LayerRegion& region, int x, int y) {
+    MapBlock block{x, y, {}, 0};
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const std::uint8_t shade = region.At(x + i, y + j);
+            if (shade == kUnseen) return std::nullopt;
+            block.shades[static_cast<std::size_t>(j * kSide + i)] = shade;
+            block.shownBy = std::max(block.shownBy, region.SeenAt(x + i, y + j));
+        }
+    return block;
+}
+
+// The block starts of one phase along a side of the map.
+std::vector<int> Starts(int phase, int size, bool wraps) {
+    std::vector<int> starts;
+    for (int at = phase; wraps ? at < size : at + kSide <= size; at += kSide) starts.push_back(at);
+    return starts;
+}
+
+template <class Visit>
+void ForEachBlockAt(const LayerRegion& region, int phaseX, int phaseY, const Visit& visit) {
+    for (const int y : Starts(phaseY, region.height, region.wrapsDown))
+        for (const int x : Starts(phaseX, region.width, region.wrapsAcross))
+            if (const auto block = BlockAt(region, x, y)) visit(*block);
+}
+
+std::uint64_t KeyOf(const MapBlock& block) {
+    std::uint64_t key = 0;
+    for (const std::uint8_t shade : block.shades) key = io::Mix(key, shade);
+    return key;
+}
+
+// The phase whose blocks repeat most; on a tie the one of more known blocks,
+// then the first.
+void ChoosePhase(LayerRegion& region, const KnownBlock& known) {
+    long bestRepeats = -1, bestKnown = -1;
+    for (int phaseY = 0; phaseY < kSide; ++phaseY)
+        for (int phaseX = 0; phaseX < kSide; ++phaseX) {
+            std::unordered_set<std::uint64_t> distinct;
+            long total = 0, knownBlocks = 0;
+            ForEachBlockAt(region, phaseX, phaseY, [&](const MapBlock& block) {
+                ++total;
+                if (distinct.insert(KeyOf(block)).second && known && known(block.shades))
+                    ++knownBlocks;
+            });
+            const long repeats = total - static_cast<long>(distinct.size());
+            if (repeats > bestRepeats || (repeats == bestRepeats && knownBlocks > bestKnown)) {
+                bestRepeats = repeats, bestKnown = knownBlocks;
+                region.phaseX = phaseX, region.phaseY = phaseY;
+            }
+        }
+}
+
+// A region's frames and their places, on a map whose top-left is 0, 0 and
+// that holds them all.
+struct RegionFrames {
+    std::vector<std::pair<std::uint32_t, Place>> placed;
+    int width = 0, height = 0;
+};
+
+RegionFrames Normalized(std::vector<std::pair<std::uint32_t, Place>> placed, const Band& band,
+                        int frameWidth) {
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (const auto& [t, place] : placed) {
+        left = std::min(left, place.x), right = std::max(right, place.x);
+        top = std::min(top, place.y), bottom = std::max(bottom, place.y);
+    }
+    for (auto& [t, place] : placed) place.x -= left, place.y -= top + band.top;
+    const int width = right - left + frameWidth, height = bottom - top + band.bottom - band.top;
+    return {std::move(placed), width, height};
+}
+
+RegionFrames FramesOf(const std::vector<std::optional<Place>>& places, std::size_t region,
+                      const Band& band, int frameWidth) {
+    std::vector<std::pair<std::uint32_t, Place>> placed;
+    for (std::size_t t = 0; t < places.size(); ++t)
+        if (places[t] && places[t]->region == region)
+            placed.push_back({static_cast<std::uint32_t>(t), *places[t]});
+    if (placed.empty()) return {};
+    return Normalized(std::move(placed), band, frameWidth);
+}
+
+LayerRegion VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                       const RegionFrames& region, int width, int height, bool across, bool down) {
+    Votes votes(width, height, across, down);
+    for (const auto& [t, place] : region.placed) {
+        const Place folded{place.region, across ? Wrap(place.x, width) : place.x,
+                           down ? Wrap(place.y + band.top, height) - band.top : place.y};
+        votes.Add(*frames[t], band, folded, t);
+    }
+    return votes.Result();
+}
+
+// A region's map, folded where it repeats, and its frames' places on it.
+struct BuiltRegion {
+    LayerRegion map;
+    std::vector<std::pair<std::uint32_t, Place>> placed;
+};
+
+BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                        const RegionFrames& region) {
+    const LayerRegion flat =
+        VoteRegion(frames, band, region, region.width, region.height, false, false);
+    const std::optional<int> across = Period(flat, false, frames.front()->Width());
+    const std::optional<int> down = Period(flat, true, frames.front()->Height());
+    BuiltRegion built{
+        VoteRegion(frames, band, region, across.value_or(region.width),
+                   down.value_or(region.height), across.has_value(), down.has_value()),
+        {}};
+    for (const auto& [t, place] : region.placed)
+        built.placed.push_back(
+            {t, Place{place.region, across ? Wrap(place.x, *across) : place.x,
+                      down ? Wrap(place.y + band.top, *down) - band.top : place.y}});
+    return built;
+}
+
+// Where a region's first frame stands on a map built before, if one place
+// fits it clearly: an area met again.
+std::optional<Place> LocateRegion(const BuiltRegion& built,
+                                  const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+                                  const Band& band, const RegionFrames& region) {
+    return Locate(built.map, *frames[region.placed.front().first], band);
+}
+
+}  // namespace
+
+Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 const std::vector<std::optional<Place>>& places, const KnownBlock& known) {
+    Layer layer{band, {}, std::vector<std::optional<Place>>(places.size())};
+    if (frames.empty()) return layer;
+    std::size_t regions = 0;
+    for (const auto& place : places)
+        if (place) regions = std::max(regions, place->region + 1);
+    // Each region of the tracks joins the first region built so far that
+    // shows where its frames stand; the others are regions of their own.
+    std::vector<RegionFrames> groups;
+    std::vector<BuiltRegion> built;
+    for (std::size_t r = 0; r < regions; ++r) {
+        RegionFrames region = FramesOf(places, r, band, frames.front()->Width());
+        if (region.placed.empty()) continue;
+        bool joined = false;
+        for (std::size_t g = 0; g < groups.size() && !joined; ++g) {
+            const std::optional<Place> at = LocateRegion(built[g], frames, band, region);
+            if (!at) continue;
+            const Place first = region.placed.front().second;
+            for (auto [t, place] : region.placed)
+                groups[g].placed.push_back(
+                    {t, Place{g, place.x - first.x + at->x, place.y - first.y + at->y}});
+            groups[g] = Normalized(std::move(groups[g].placed), band, frames.front()->Width());
+            built[g] = BuildRegion(frames, band, groups[g]);
+            joined = true;
+        }
+        if (joined) continue;
+        groups.push_back(std::move(region));
+        built.push_back(BuildRegion(frames, band, groups.back()));
+    }
+    for (std::size_t g = 0; g < built.size(); ++g) {
+        ChoosePhase(built[g].map, known);
+        for (const auto& [t, place] : built[g].placed) layer.places[t] = Place{g, place.x, place.y};
+        layer.regions.push_back(std::move(built[g].map));
+    }
+    return layer;
+}
+
+std::vector<MapBlock> BlocksOf(const LayerRegion& region) {
+    std::vector<MapBlock> blocks;
+    ForEachBlockAt(region, region.phaseX, region.phaseY,
+                   [&](const MapBlock& block) { blocks.push_back(block); });
+    return blocks;
+}
+
+}  // namespace level

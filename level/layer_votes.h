@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "io/formats.h"
+#include "level/bands.h"
+#include "level/plane_frame.h"
+#include "level/session.h"
+
+namespace level {
+
+// A band's layer from its places on a map that does not wrap: its regions'
+// pixels by the frames' votes, folded where the map repeats, and cut on the
+// phase whose blocks repeat most.
+Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 const std::vector<std::optional<Place>>& places, const KnownBlock& known);
+
+// One whole block of a region's map at its phase.
+struct MapBlock {
+    int x = 0, y = 0;  // its top-left pixel on the map
+    std::array<std::uint8_t, io::kBlockSide * io::kBlockSide> shades{};
+    std::uint32_t shownBy = 0;  // the frame that showed its last pixel first
+};
+
+// The region's blocks whose every pixel some frame showed, row by row.
+std::vector<MapBlock> BlocksOf(const LayerRegion& region);
+
+}  // namespace level

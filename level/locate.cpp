@@ -1,0 +1,88 @@
+#include "level/locate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace level {
+namespace {
+
+// The frame's pixels a first look compares: textured ones, spread over the band.
+constexpr std::size_t kSamples = 256;
+// The places the first look passes on to a full comparison.
+constexpr std::size_t kShortList = 8;
+// A clear place: at most this share of the pixels compared differ, the map saw
+// at least half the band there, and the next best place elsewhere differs
+// in at least kRival times as many.
+constexpr double kMostDiffering = 0.1;
+constexpr double kRival = 2.0;
+
+struct Pixel {
+    int x, y;
+    std::uint8_t shade;
+};
+
+std::vector<Pixel> Samples(const PlaneFrame& frame, const Band& band) {
+    std::vector<Pixel> textured;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = 1; x < frame.Width(); ++x)
+            if (frame.Shade(x, y) != frame.Shade(x - 1, y))
+                textured.push_back({x, y, frame.Shade(x, y)});
+    std::vector<Pixel> samples;
+    const std::size_t step = std::max<std::size_t>(1, textured.size() / kSamples);
+    for (std::size_t i = 0; i < textured.size(); i += step) samples.push_back(textured[i]);
+    return samples;
+}
+
+struct Fit {
+    int x = 0, y = 0;
+    double share = 1;  // of the pixels compared that differ
+};
+
+template <class Pixels>
+Fit Compare(const LayerRegion& map, const Pixels& pixels, int x, int y, std::size_t least) {
+    std::size_t seen = 0, differ = 0;
+    for (const Pixel& pixel : pixels) {
+        const std::uint8_t there = map.At(x + pixel.x, y + pixel.y);
+        if (there == kUnseen) continue;
+        ++seen;
+        differ += there != pixel.shade;
+    }
+    if (seen < least || seen == 0) return {x, y, 1};
+    return {x, y, static_cast<double>(differ) / static_cast<double>(seen)};
+}
+
+}  // namespace
+
+std::optional<Place> Locate(const LayerRegion& map, const PlaneFrame& frame, const Band& band) {
+    const int lines = band.bottom - band.top;
+    const int xEnd = map.wrapsAcross ? map.width : map.width - frame.Width() + 1;
+    const int yFirst = map.wrapsDown ? 0 : -band.top;
+    const int yEnd = map.wrapsDown ? map.height : map.height - lines - band.top + 1;
+    const std::vector<Pixel> samples = Samples(frame, band);
+    if (samples.empty()) return std::nullopt;
+    std::vector<Fit> fits;
+    for (int y = yFirst; y < yEnd; ++y)
+        for (int x = 0; x < xEnd; ++x)
+            fits.push_back(Compare(map, samples, x, y, samples.size() / 2));
+    const std::size_t shortList = std::min(kShortList, fits.size());
+    std::partial_sort(fits.begin(), fits.begin() + static_cast<std::ptrdiff_t>(shortList),
+                      fits.end(), [](const Fit& a, const Fit& b) { return a.share < b.share; });
+    std::vector<Pixel> all;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = 0; x < frame.Width(); ++x) all.push_back({x, y, frame.Shade(x, y)});
+    std::vector<Fit> full;
+    for (std::size_t i = 0; i < shortList; ++i)
+        full.push_back(Compare(map, all, fits[i].x, fits[i].y, all.size() / 2));
+    std::sort(full.begin(), full.end(),
+              [](const Fit& a, const Fit& b) { return a.share < b.share; });
+    if (full.empty() || full.front().share > kMostDiffering) return std::nullopt;
+    const Fit& best = full.front();
+    for (std::size_t i = 1; i < full.size(); ++i) {
+        const bool elsewhere = std::abs(full[i].x - best.x) > 2 || std::abs(full[i].y - best.y) > 2;
+        if (elsewhere && full[i].share < kRival * best.share + 0.01) return std::nullopt;
+    }
+    return Place{0, best.x, best.y};
+}
+
+}  // namespace level

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "level/plane_frame.h"
+
+namespace level {
+
+// How far a frame's picture moved from the frame before: pixel x, y of the
+// later frame shows what pixel x + dx, y + dy of the earlier one showed.
+struct Motion {
+    int dx = 0, dy = 0;
+    bool operator==(const Motion&) const = default;
+};
+
+// How much each piece of kPiece pixels of each line counts against a motion,
+// from 0 to kFull: the session learns which pieces show the background.
+class PieceWeights {
+public:
+    static constexpr int kPiece = 16;
+    static constexpr std::uint8_t kFull = 8;
+    PieceWeights(int lines, int width)
+        : pieces_((width + kPiece - 1) / kPiece),
+          weights_(static_cast<std::size_t>(lines * pieces_), kFull) {}
+    int Pieces() const { return pieces_; }
+    std::uint8_t At(int y, int piece) const { return weights_[Index(y, piece)]; }
+    void Set(int y, int piece, std::uint8_t weight) { weights_[Index(y, piece)] = weight; }
+
+private:
+    std::size_t Index(int y, int piece) const {
+        return static_cast<std::size_t>(y * pieces_ + piece);
+    }
+    int pieces_;
+    std::vector<std::uint8_t> weights_;
+};
+
+// For every line of a later frame and every motion up to `radius` pixels each
+// way, how many of the line's pixels differ from the earlier frame moved so,
+// scaled to a whole line's width: a motion sideways compares fewer pixels.
+class PairCosts {
+public:
+    static constexpr std::uint16_t kNone = UINT16_MAX;  // the line moved off the frame
+
+    // With `weights`, Robust counts each piece by its weight; with `best`,
+    // each piece of each line gets the motion that fits it best (the first of
+    // those tied, standing still before any).
+    PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
+              const PieceWeights* weights = nullptr, std::vector<Motion>* best = nullptr);
+
+    int Lines() const { return lines_; }
+    int Width() const { return width_; }
+    int Radius() const { return radius_; }
+    int Candidates() const { return side_ * side_; }
+    Motion MotionOf(int k) const { return {k % side_ - radius_, k / side_ - radius_}; }
+    int IndexOf(Motion motion) const { return (motion.dy + radius_) * side_ + motion.dx + radius_; }
+    bool Holds(Motion motion) const {
+        return motion.dx >= -radius_ && motion.dx <= radius_ && motion.dy >= -radius_ &&
+               motion.dy <= radius_;
+    }
+    std::uint16_t Cost(int y, int k) const {
+        return costs_[static_cast<std::size_t>(y * Candidates() + k)];
+    }
+    // The line's cost counted piece by piece, each piece counting up to
+    // kPieceCap mismatches: a sprite over a blank stretch of the line weighs no
+    // more than the few pieces it covers.
+    std::uint16_t Robust(int y, int k) const {
+        return robust_[static_cast<std::size_t>(y * Candidates() + k)];
+    }
+    static constexpr int kPieceCap = 2;
+
+    // The cheapest of a line's costs.
+    std::uint16_t Least(int y) const { return least_[static_cast<std::size_t>(y)]; }
+    // What line y's textured pieces weigh, all told: how much it can tell.
+    int Weight(int y) const { return weight_[static_cast<std::size_t>(y)]; }
+    std::uint16_t LeastRobust(int y) const { return leastRobust_[static_cast<std::size_t>(y)]; }
+    // Robust, with a line that moved off the frame counted as its cheapest:
+    // it says nothing for or against the motion.
+    std::uint16_t Weighed(int y, int k) const {
+        const std::uint16_t cost = Robust(y, k);
+        return cost == kNone ? LeastRobust(y) : cost;
+    }
+
+private:
+    int lines_, width_, radius_, side_;
+    std::vector<std::uint16_t> costs_;
+    std::vector<std::uint16_t> robust_;
+    std::vector<std::uint16_t> least_;
+    std::vector<std::uint16_t> leastRobust_;
+    std::vector<int> weight_;
+};
+
+}  // namespace level

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace level {
+
+// A frame's shades (0 to 3 a pixel, row by row) as two bit planes a line, so
+// that a line is compared with another, shifted, a word at a time.
+class PlaneFrame {
+public:
+    PlaneFrame(std::span<const std::uint8_t> shades, int width, int height);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Words() const { return words_; }
+    std::uint8_t Shade(int x, int y) const {
+        return shades_[static_cast<std::size_t>(y * width_ + x)];
+    }
+    std::span<const std::uint8_t> Shades() const { return shades_; }
+    // Whether line y shows anything a motion can be read from: a uniform line
+    // fits every shift.
+    bool Textured(int y) const { return textured_[static_cast<std::size_t>(y)]; }
+    // Whether the piece of `pieceWidth` pixels of line y changes shade within.
+    bool PieceTextured(int y, int piece, int pieceWidth) const;
+
+    // Line y's planes with bit x holding pixel x + dx (0 beyond the line).
+    void Shifted(int y, int dx, std::uint64_t* low, std::uint64_t* high) const;
+    const std::uint64_t* Low(int y) const { return &low_[Index(y)]; }
+    const std::uint64_t* High(int y) const { return &high_[Index(y)]; }
+
+private:
+    std::size_t Index(int y) const { return static_cast<std::size_t>(y * words_); }
+
+    int width_, height_, words_;
+    std::vector<std::uint8_t> shades_;
+    std::vector<std::uint64_t> low_, high_;
+    std::vector<bool> textured_;
+};
+
+}  // namespace level

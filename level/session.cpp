@@ -1,0 +1,101 @@
+#include "level/session.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "io/formats.h"
+#include "io/hash.h"
+#include "level/layer_votes.h"
+#include "level/pair_costs.h"
+#include "level/piece_weights.h"
+#include "level/tracks.h"
+
+namespace level {
+namespace {
+
+// Band finding weighs at most this many pairs, spread over the session.
+constexpr std::size_t kBandPairs = 256;
+// How sharply placing frames favours the pieces textured most often.
+constexpr int kPlacingPower = 3;
+
+// Pairs of consecutive frames spread over the session, for learning its bands
+// and which pieces of the lines show the background.
+std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+                                  const PieceWeights& weights) {
+    std::vector<PairLook> pairs;
+    if (frames.size() < 2) return pairs;
+    const std::size_t step = std::max<std::size_t>(1, (frames.size() - 1) / kBandPairs);
+    for (std::size_t t = 1; t < frames.size(); t += step) {
+        std::vector<Motion> best;
+        PairCosts costs(*frames[t - 1], *frames[t], kNearRadius, &weights, &best);
+        pairs.push_back({std::move(costs), frames[t].get(), std::move(best)});
+    }
+    return pairs;
+}
+
+// The layer that places a frame: the moving band with the most textured lines
+// over the session (the playfield), the first of those tied.
+std::size_t MainLayer(const std::vector<Band>& bands,
+                      const std::vector<std::unique_ptr<PlaneFrame>>& frames) {
+    std::size_t main = 0;
+    long most = -1;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        if (bands[b].still) continue;
+        long textured = 0;
+        for (const auto& frame : frames)
+            for (int y = bands[b].top; y < bands[b].bottom; ++y) textured += frame->Textured(y);
+        if (textured > most) most = textured, main = b;
+    }
+    return main;
+}
+
+}  // namespace
+
+std::uint8_t LayerRegion::At(int x, int y) const {
+    if (wrapsAcross) x = ((x % width) + width) % width;
+    if (wrapsDown) y = ((y % height) + height) % height;
+    if (x < 0 || y < 0 || x >= width || y >= height) return kUnseen;
+    return shades[static_cast<std::size_t>(y * width + x)];
+}
+
+std::uint32_t LayerRegion::SeenAt(int x, int y) const {
+    if (wrapsAcross) x = ((x % width) + width) % width;
+    if (wrapsDown) y = ((y % height) + height) % height;
+    return firstSeen[static_cast<std::size_t>(y * width + x)];
+}
+
+void PlaySession::Add(std::span<const std::uint8_t> shades) {
+    frames_.push_back(std::make_unique<PlaneFrame>(shades, width_, height_));
+}
+
+SessionMaps PlaySession::Finish(const KnownBlock& known) const {
+    SessionMaps maps;
+    std::vector<Band> bands{{0, height_, false}};
+    // Bands are told by every piece that moves, sparse clouds too. The
+    // playfield's frames are placed by the pieces that show in nearly every
+    // frame, so that sprites passing often sway nothing; the other bands have
+    // too few of those.
+    const PieceWeights linear = TextureWeights(frames_, 1);
+    PieceWeights weights = linear;
+    const std::vector<PairLook> pairs = SamplePairs(frames_, linear);
+    if (!pairs.empty()) bands = FindBands(pairs, height_);
+    maps.main = MainLayer(bands, frames_);
+    if (!pairs.empty()) {
+        const PieceWeights sharp = TextureWeights(frames_, kPlacingPower);
+        for (int y = bands[maps.main].top; y < bands[maps.main].bottom; ++y)
+            for (int piece = 0; piece < weights.Pieces(); ++piece)
+                weights.Set(y, piece, sharp.At(y, piece));
+        weights = WithoutKept(std::move(weights), pairs, MovingLines(pairs, height_));
+    }
+    const Tracks tracks(frames_, bands, maps.main, weights);
+    maps.leftOut = tracks.LeftOutFrames();
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        maps.layers.push_back(BuildLayer(frames_, bands[b], tracks.Of(b), known));
+    maps.regions = maps.layers[maps.main].regions.size();
+    return maps;
+}
+
+}  // namespace level

@@ -1,0 +1,89 @@
+#pragma once
+
+// Real play, registered: every frame of a session placed, to the pixel, on
+// one map of what the session showed, band by band.
+//
+// - Consecutive frames are compared line by line at every motion up to a few
+//   pixels each way (PairCosts); a frame that matches the one before nowhere
+//   near is looked for farther away, and failing that starts a new region.
+// - The lines are cut into bands (FindBands): a still band at an edge (a
+//   status bar) stays apart; each band that scrolls on its own (parallax) is
+//   registered on its own, as a layer of the map.
+// - A layer's pixel takes the shade most frames showed there, each place a
+//   frame stood counted once: sprites move over the background and lose.
+// - A layer whose map repeats itself sideways or down (a background that
+//   wraps around) is folded onto one turn, so that an area met again joins it.
+// - Each layer's region gets one 16 x 16 block grid: the phase whose blocks
+//   repeat most, and on a tie the one of more blocks already known.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "level/bands.h"
+#include "level/plane_frame.h"
+
+namespace level {
+
+// A layer pixel no frame showed.
+inline constexpr std::uint8_t kUnseen = 4;
+
+// Where a frame's band sits on its layer: pixel x, y of the frame (y counted
+// from the frame's top, not the band's) is pixel place.x + x, place.y + y of
+// the region's map, wrapped around a map that repeats.
+struct Place {
+    std::size_t region = 0;
+    int x = 0, y = 0;
+    bool operator==(const Place&) const = default;
+};
+
+// One region of a layer: its pixels, and the grid its blocks are cut on.
+struct LayerRegion {
+    int width = 0, height = 0;
+    bool wrapsAcross = false, wrapsDown = false;  // the map goes on past its edge
+    std::vector<std::uint8_t> shades;             // row by row; kUnseen
+    std::vector<std::uint32_t> firstSeen;         // the frame that first showed each pixel
+    int phaseX = 0, phaseY = 0;                   // where blocks start, 0 to 15
+    std::uint8_t At(int x, int y) const;          // wrapping where the map wraps
+    std::uint32_t SeenAt(int x, int y) const;
+};
+
+// A band's map: its regions, and each frame's place on them.
+struct Layer {
+    Band band;
+    std::vector<LayerRegion> regions;
+    std::vector<std::optional<Place>> places;  // a frame each; none: left out
+};
+
+// Why a frame has no place.
+enum class LeftOut { No, Torn };
+
+struct SessionMaps {
+    std::vector<Layer> layers;  // a band each, top to bottom
+    std::size_t main = 0;       // the layer that places a frame
+    std::vector<LeftOut> leftOut;
+    std::size_t regions = 0;
+};
+
+// Whether a block of 16 x 16 shades (row by row) is one the tile set holds.
+using KnownBlock = std::function<bool(std::span<const std::uint8_t>)>;
+
+// The frames of one session, registered once all are in.
+class PlaySession {
+public:
+    PlaySession(int width, int height) : width_(width), height_(height) {}
+    // One frame's shades, 0 to 3 a pixel, row by row.
+    void Add(std::span<const std::uint8_t> shades);
+    std::size_t Frames() const { return frames_.size(); }
+    SessionMaps Finish(const KnownBlock& known) const;
+
+private:
+    int width_, height_;
+    std::vector<std::unique_ptr<PlaneFrame>> frames_;
+};
+
+}  // namespace level

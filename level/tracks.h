@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "level/bands.h"
+#include "level/pair_costs.h"
+#include "level/plane_frame.h"
+#include "level/session.h"
+
+namespace level {
+
+// How far a frame is looked for from the one before: a recording moves a few
+// pixels a frame; screenshots taken now and then farther.
+inline constexpr int kNearRadius = 8, kFarRadius = 40;
+
+// A band's motion between two frames, and whether the frames share enough to
+// say so.
+struct BandMotion {
+    Motion motion;
+    bool matched = true;
+    long cost = 0;          // the band's weighed mismatches at the motion
+    bool doubtful = false;  // many pixels differ, or the search ended there
+    double differ = 0;      // the share of the band's pixels that differ
+};
+
+// The band's cheapest motion, keeping to the one it had before unless the
+// pixels say otherwise (a band of one colour shows no motion at all).
+// With `along`, the playfield's motion, a parallax band's motion is kept to
+// the way the playfield moved: sprites over a sparse band move every way.
+BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
+                        std::optional<Motion> along = std::nullopt);
+
+// Whether a frame's band was drawn with two scrolls: a stretch of its lines at
+// the top or bottom fits another motion than the rest, the frame before's
+// scroll (no motion, or the motion `before`).
+bool Torn(const PairCosts& costs, const Band& band, Motion motion, Motion before);
+
+// Each band's place in each frame, on a map that does not wrap yet: frame by
+// frame, from the frame before it, each region starting at 0, 0.
+class Tracks {
+public:
+    Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const std::vector<Band>& bands,
+           std::size_t main, const PieceWeights& weights);
+
+    const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
+    const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }
+    std::size_t Regions() const { return regions_; }
+
+private:
+    void StartRegion(std::size_t t);
+    void Follow(std::size_t t, std::size_t last, const PairCosts& costs, Motion mainMotion);
+
+    const std::vector<std::unique_ptr<PlaneFrame>>& frames_;
+    const std::vector<Band>& bands_;
+    std::size_t main_;
+    std::vector<std::vector<std::optional<Place>>> places_;  // a band each, a frame each
+    std::vector<Motion> motions_;                            // each band's last motion
+    std::vector<LeftOut> leftOut_;
+    std::size_t regions_ = 0;
+};
+
+}  // namespace level
