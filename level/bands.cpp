@@ -16,6 +16,9 @@ constexpr double kStillSlack = 0.1;
 constexpr int kLeastBand = 4;
 // What a band costs, in capped mismatches a weighed pair.
 constexpr long kBandCost = 16;
+// Two stretches are bands of their own only if they moved differently in at
+// least this share of the pairs in which either moved.
+constexpr double kLeastDiffering = 0.5;
 // A stretch whose motion strays from a steady share of the playfield's in
 // more than this share of the pairs is sprites, not a band.
 constexpr double kLeastStray = 0.25;
@@ -207,6 +210,33 @@ void JoinSprites(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
     }
 }
 
+// Takes out each cut whose two sides moved alike in most pairs: a frame torn
+// at a varying line makes the lines on either side of any cut disagree in a
+// few pairs, while a parallax band disagrees with its neighbour nearly
+// whenever either moves.
+void DropWeakCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
+    for (std::size_t c = 1; c + 1 < cuts.size();) {
+        std::vector<int> above, below;
+        StretchCost(weighed, cuts[c - 1], cuts[c], &above);
+        StretchCost(weighed, cuts[c], cuts[c + 1], &below);
+        const PairCosts& costs = weighed.front().pair->costs;
+        int moved = 0, differ = 0;
+        for (std::size_t i = 0; i < above.size(); ++i) {
+            if (costs.MotionOf(above[i]) == Motion{} && costs.MotionOf(below[i]) == Motion{})
+                continue;
+            ++moved;
+            differ += above[i] != below[i];
+        }
+        if (differ >= kLeastDiffering * moved) {
+            ++c;
+            continue;
+        }
+        cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(c));
+        SettleCuts(weighed, cuts);
+        c = 1;
+    }
+}
+
 // The stretch top to bottom - 1 cut into bands where that costs less than
 // what the bands cost.
 std::vector<Band> CutStretch(std::span<const PairLook> pairs, int top, int bottom) {
@@ -215,6 +245,7 @@ std::vector<Band> CutStretch(std::span<const PairLook> pairs, int top, int botto
     if (weighed.empty() || lines < 2 * kLeastBand) return {{top, bottom, false}};
     std::vector<int> cuts =
         CheapestCuts(weighed, lines, kBandCost * static_cast<long>(weighed.size()));
+    DropWeakCuts(weighed, cuts);
     JoinSprites(weighed, cuts);
     std::vector<Band> bands;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i)

@@ -20,8 +20,8 @@ struct Band {
 // One pair of consecutive frames, as band finding weighs it.
 struct PairLook {
     PairCosts costs;
+    const PlaneFrame* before = nullptr;
     const PlaneFrame* after = nullptr;
-    std::vector<Motion> best;  // a piece of each line each: the motion that fits it best
 };
 
 // The lines between the still bands at the top and bottom, if any: those

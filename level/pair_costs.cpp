@@ -18,11 +18,12 @@ std::vector<std::uint64_t> OverlapMask(int width, int words, int dx) {
 }  // namespace
 
 PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
-                     const PieceWeights* weights, std::vector<Motion>* best)
+                     const PieceWeights* weights, Motion center)
     : lines_(after.Height()),
       width_(after.Width()),
       radius_(radius),
       side_(2 * radius + 1),
+      center_(center),
       costs_(static_cast<std::size_t>(lines_ * side_ * side_), kNone),
       robust_(costs_.size(), kNone),
 
@@ -40,23 +41,20 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     // Every line of the earlier frame, shifted by each dx once.
     std::vector<std::uint64_t> low(static_cast<std::size_t>(side_ * lines_ * words)),
         high(low.size());
-    for (int dx = -radius; dx <= radius; ++dx)
+    for (int i = 0; i < side_; ++i)
         for (int y = 0; y < lines_; ++y) {
-            const std::size_t at = static_cast<std::size_t>(((dx + radius) * lines_ + y) * words);
-            before.Shifted(y, dx, &low[at], &high[at]);
+            const std::size_t at = static_cast<std::size_t>((i * lines_ + y) * words);
+            before.Shifted(y, center.dx + i - radius, &low[at], &high[at]);
         }
-    // Each piece's fewest mismatches at any motion, and where.
-    std::vector<int> pieceLeast(static_cast<std::size_t>(lines_ * pieces), kPiece + 1);
-    if (best != nullptr) best->assign(pieceLeast.size(), Motion{});
-    for (int dx = -radius; dx <= radius; ++dx) {
+    for (int i = 0; i < side_; ++i) {
+        const int dx = center.dx + i - radius;
         const std::vector<std::uint64_t> mask = OverlapMask(width, words, dx);
         const int overlap = width - std::abs(dx);
         for (int y = 0; y < lines_; ++y)
-            for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dy = center.dy - radius; dy <= center.dy + radius; ++dy) {
                 const int from = y + dy;
                 if (from < 0 || from >= lines_) continue;
-                const std::size_t at =
-                    static_cast<std::size_t>(((dx + radius) * lines_ + from) * words);
+                const std::size_t at = static_cast<std::size_t>((i * lines_ + from) * words);
                 const int k = IndexOf({dx, dy});
                 int differ = 0, robust = 0;
                 for (int w = 0; w < words; ++w) {
@@ -70,14 +68,6 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
                             std::popcount((bits >> bit) & ((std::uint64_t{1} << kPiece) - 1));
                         const int weight = weights ? weights->At(y, piece) : PieceWeights::kFull;
                         robust += weight * std::min(count, kPieceCap);
-                        const std::size_t p = static_cast<std::size_t>(y * pieces + piece);
-                        // Standing still wins a tie: a sprite kept in place
-                        // must not be read as moving.
-                        const bool still = dx == 0 && dy == 0;
-                        if (count < pieceLeast[p] || (still && count == pieceLeast[p])) {
-                            pieceLeast[p] = count;
-                            if (best != nullptr) (*best)[p] = Motion{dx, dy};
-                        }
                     }
                 }
                 const auto cost = static_cast<std::uint16_t>(differ * width / overlap);

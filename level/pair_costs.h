@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "level/plane_frame.h"
@@ -43,21 +44,25 @@ class PairCosts {
 public:
     static constexpr std::uint16_t kNone = UINT16_MAX;  // the line moved off the frame
 
-    // With `weights`, Robust counts each piece by its weight; with `best`,
-    // each piece of each line gets the motion that fits it best (the first of
-    // those tied, standing still before any).
+    // With `weights`, Robust counts each piece by its weight. The motions
+    // looked at lie within `radius` of `center` each way.
     PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
-              const PieceWeights* weights = nullptr, std::vector<Motion>* best = nullptr);
+              const PieceWeights* weights = nullptr, Motion center = {});
 
     int Lines() const { return lines_; }
     int Width() const { return width_; }
     int Radius() const { return radius_; }
     int Candidates() const { return side_ * side_; }
-    Motion MotionOf(int k) const { return {k % side_ - radius_, k / side_ - radius_}; }
-    int IndexOf(Motion motion) const { return (motion.dy + radius_) * side_ + motion.dx + radius_; }
+    Motion Center() const { return center_; }
+    Motion MotionOf(int k) const {
+        return {center_.dx + k % side_ - radius_, center_.dy + k / side_ - radius_};
+    }
+    int IndexOf(Motion motion) const {
+        return (motion.dy - center_.dy + radius_) * side_ + motion.dx - center_.dx + radius_;
+    }
     bool Holds(Motion motion) const {
-        return motion.dx >= -radius_ && motion.dx <= radius_ && motion.dy >= -radius_ &&
-               motion.dy <= radius_;
+        return std::abs(motion.dx - center_.dx) <= radius_ &&
+               std::abs(motion.dy - center_.dy) <= radius_;
     }
     std::uint16_t Cost(int y, int k) const {
         return costs_[static_cast<std::size_t>(y * Candidates() + k)];
@@ -84,6 +89,7 @@ public:
 
 private:
     int lines_, width_, radius_, side_;
+    Motion center_;
     std::vector<std::uint16_t> costs_;
     std::vector<std::uint16_t> robust_;
     std::vector<std::uint16_t> least_;

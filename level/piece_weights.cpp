@@ -1,63 +1,59 @@
 #include "level/piece_weights.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 #include "level/tracks.h"
 
 namespace level {
 namespace {
 
-// A piece is kept in place when it did not move along the way the frame
-// moved in at least this share of the pairs that show it, and in this many.
-constexpr double kKeptShare = 0.9;
-constexpr int kLeastSeen = 5;
+// A piece agrees with its band's motion when at most this many of its pixels
+// differ there.
+constexpr int kAgreeing = 1;
 
 struct PieceCounts {
-    int moving = 0, kept = 0;
+    int textured = 0, agreed = 0;
 };
 
-// The fastest motion that enough textured pieces of the moving lines fit
-// best: the playfield's, even where a slower far background has more pieces.
-Motion FastestMotion(const PairLook& pair, const PieceWeights& weights, const Band& moving) {
-    constexpr int kLeastPieces = 6;
-    const int pieces = weights.Pieces();
-    std::map<std::pair<int, int>, int> counts;
-    for (int y = moving.top; y < moving.bottom; ++y)
-        for (int piece = 0; piece < pieces; ++piece)
-            if (weights.At(y, piece) != 0 &&
-                pair.after->PieceTextured(y, piece, PieceWeights::kPiece)) {
-                const Motion best = pair.best[static_cast<std::size_t>(y * pieces + piece)];
-                ++counts[{best.dx, best.dy}];
-            }
-    Motion fastest{};
-    for (const auto& [motion, count] : counts) {
-        const Motion m{motion.first, motion.second};
-        if (count >= kLeastPieces &&
-            std::abs(m.dx) + std::abs(m.dy) > std::abs(fastest.dx) + std::abs(fastest.dy))
-            fastest = m;
+// How many of a piece's pixels differ from the frame before moved by `motion`.
+int PieceMismatches(const PlaneFrame& before, const PlaneFrame& after, int y, int piece,
+                    Motion motion) {
+    const int from = y + motion.dy;
+    if (from < 0 || from >= after.Height()) return PieceWeights::kPiece;
+    int differ = 0;
+    const int end = std::min(after.Width(), (piece + 1) * PieceWeights::kPiece);
+    for (int x = piece * PieceWeights::kPiece; x < end; ++x) {
+        const int source = x + motion.dx;
+        differ += source < 0 || source >= after.Width() ||
+                  before.Shade(source, from) != after.Shade(x, y);
     }
-    return fastest;
+    return differ;
 }
 
 }  // namespace
 
-PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power) {
+PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power,
+                            const Band& lines) {
     if (frames.empty()) return PieceWeights(0, 0);
-    const int height = frames.front()->Height();
-    PieceWeights weights(height, frames.front()->Width());
+    PieceWeights weights(frames.front()->Height(), frames.front()->Width());
     const int pieces = weights.Pieces();
-    std::vector<int> textured(static_cast<std::size_t>(height * pieces));
-    for (const auto& frame : frames)
-        for (int y = 0; y < height; ++y)
-            for (int piece = 0; piece < pieces; ++piece)
-                textured[static_cast<std::size_t>(y * pieces + piece)] +=
-                    frame->PieceTextured(y, piece, PieceWeights::kPiece);
-    for (int y = 0; y < height; ++y)
+    std::vector<int> textured(static_cast<std::size_t>(frames.front()->Height() * pieces));
+    int most = 1;
+    for (int y = lines.top; y < lines.bottom; ++y)
         for (int piece = 0; piece < pieces; ++piece) {
-            const double share = textured[static_cast<std::size_t>(y * pieces + piece)] /
-                                 static_cast<double>(frames.size());
+            int& count = textured[static_cast<std::size_t>(y * pieces + piece)];
+            for (const auto& frame : frames)
+                count += frame->PieceTextured(y, piece, PieceWeights::kPiece);
+            most = std::max(most, count);
+        }
+    // Measured against the piece textured most often: a busy background
+    // shows in every piece about as often.
+    for (int y = lines.top; y < lines.bottom; ++y)
+        for (int piece = 0; piece < pieces; ++piece) {
+            const double share =
+                textured[static_cast<std::size_t>(y * pieces + piece)] / static_cast<double>(most);
             weights.Set(y, piece,
                         static_cast<std::uint8_t>(
                             std::lround(std::pow(share, power) * PieceWeights::kFull)));
@@ -65,28 +61,32 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     return weights;
 }
 
-PieceWeights WithoutKept(PieceWeights weights, std::span<const PairLook> pairs,
-                         const Band& moving) {
+PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
+                         const std::vector<Band>& bands) {
     const int pieces = weights.Pieces();
     std::vector<PieceCounts> counts;
     for (const PairLook& pair : pairs) {
-        const int lines = pair.costs.Lines();
-        counts.resize(static_cast<std::size_t>(lines * pieces));
-        const Motion frame = FastestMotion(pair, weights, moving);
-        if (frame == Motion{}) continue;
-        for (int y = moving.top; y < moving.bottom; ++y)
-            for (int piece = 0; piece < pieces; ++piece) {
-                if (!pair.after->PieceTextured(y, piece, PieceWeights::kPiece)) continue;
-                const Motion own = pair.best[static_cast<std::size_t>(y * pieces + piece)];
-                PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
-                ++count.moving;
-                // Not moving along the way the frame moved.
-                count.kept += (frame.dx == 0 || own.dx == 0) && (frame.dy == 0 || own.dy == 0);
-            }
+        counts.resize(static_cast<std::size_t>(pair.costs.Lines() * pieces));
+        for (const Band& band : bands) {
+            if (band.still) continue;
+            const Motion motion = MotionOfBand(pair.costs, band, {}).motion;
+            for (int y = band.top; y < band.bottom; ++y)
+                for (int piece = 0; piece < pieces; ++piece) {
+                    if (!pair.after->PieceTextured(y, piece, PieceWeights::kPiece)) continue;
+                    PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
+                    ++count.textured;
+                    count.agreed +=
+                        PieceMismatches(*pair.before, *pair.after, y, piece, motion) <= kAgreeing;
+                }
+        }
     }
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        if (counts[i].moving >= kLeastSeen && counts[i].kept >= kKeptShare * counts[i].moving)
-            weights.Set(static_cast<int>(i) / pieces, static_cast<int>(i) % pieces, 0);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i].textured == 0) continue;
+        const double share = counts[i].agreed / static_cast<double>(counts[i].textured);
+        const auto y = static_cast<int>(i) / pieces, piece = static_cast<int>(i) % pieces;
+        weights.Set(y, piece,
+                    static_cast<std::uint8_t>(std::lround(weights.At(y, piece) * share * share)));
+    }
     return weights;
 }
 

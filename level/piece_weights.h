@@ -9,15 +9,17 @@
 
 namespace level {
 
-// What the session's frames say of each piece of each line: a piece that is
-// textured in most frames shows the background and counts fully; one that
-// is textured now and then (a sprite passing) counts less, by the share of
-// frames raised to `power`.
-PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power);
+// What the session's frames say of each piece of the `lines`: a piece that is
+// textured as often as any shows the background and counts fully; one that
+// is textured now and then (a sprite passing) counts less, by its share of
+// the most often textured piece's frames, raised to `power`.
+PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power,
+                            const Band& lines);
 
-// The weights without the pieces of the `moving` lines that did not move
-// along the way those lines moved, in nearly every pair that shows them: a sprite the game keeps in
-// place while the background scrolls (a far background moves now and then).
-PieceWeights WithoutKept(PieceWeights weights, std::span<const PairLook> pairs, const Band& moving);
+// The weights scaled by how often each piece moved with its band, squared,
+// over the pairs that show it textured: sprites move their own ways, or stay
+// in place while the background scrolls.
+PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
+                         const std::vector<Band>& bands);
 
 }  // namespace level

@@ -29,9 +29,8 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
     if (frames.size() < 2) return pairs;
     const std::size_t step = std::max<std::size_t>(1, (frames.size() - 1) / kBandPairs);
     for (std::size_t t = 1; t < frames.size(); t += step) {
-        std::vector<Motion> best;
-        PairCosts costs(*frames[t - 1], *frames[t], kNearRadius, &weights, &best);
-        pairs.push_back({std::move(costs), frames[t].get(), std::move(best)});
+        pairs.push_back({PairCosts(*frames[t - 1], *frames[t], kNearRadius, &weights),
+                         frames[t - 1].get(), frames[t].get()});
     }
     return pairs;
 }
@@ -78,20 +77,21 @@ SessionMaps PlaySession::Finish(const KnownBlock& known) const {
     // playfield's frames are placed by the pieces that show in nearly every
     // frame, so that sprites passing often sway nothing; the other bands have
     // too few of those.
-    const PieceWeights linear = TextureWeights(frames_, 1);
+    const PieceWeights linear = TextureWeights(frames_, 1, {0, height_, false});
     PieceWeights weights = linear;
     const std::vector<PairLook> pairs = SamplePairs(frames_, linear);
     if (!pairs.empty()) bands = FindBands(pairs, height_);
     maps.main = MainLayer(bands, frames_);
     if (!pairs.empty()) {
-        const PieceWeights sharp = TextureWeights(frames_, kPlacingPower);
+        const PieceWeights sharp = TextureWeights(frames_, kPlacingPower, bands[maps.main]);
         for (int y = bands[maps.main].top; y < bands[maps.main].bottom; ++y)
             for (int piece = 0; piece < weights.Pieces(); ++piece)
                 weights.Set(y, piece, sharp.At(y, piece));
-        weights = WithoutKept(std::move(weights), pairs, MovingLines(pairs, height_));
+        weights = ByAgreement(std::move(weights), pairs, bands);
     }
     const Tracks tracks(frames_, bands, maps.main, weights);
     maps.leftOut = tracks.LeftOutFrames();
+    maps.followed = tracks.Followed();
     for (std::size_t b = 0; b < bands.size(); ++b)
         maps.layers.push_back(BuildLayer(frames_, bands[b], tracks.Of(b), known));
     maps.regions = maps.layers[maps.main].regions.size();

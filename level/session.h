@@ -67,6 +67,9 @@ struct SessionMaps {
     std::size_t main = 0;       // the layer that places a frame
     std::vector<LeftOut> leftOut;
     std::size_t regions = 0;
+    // How many frames were placed from the frame before them: few, and the
+    // frames are no recording of play but screenshots taken now and then.
+    std::size_t followed = 0;
 };
 
 // Whether a block of 16 x 16 shades (row by row) is one the tile set holds.

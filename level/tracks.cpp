@@ -19,12 +19,11 @@ constexpr long kSteady = 2;
 // A motion found farther away must cost this many times less than the best
 // near one.
 constexpr long kFarBetter = 2;
+// How far two steps may be off the straight way from the first frame to the
+// third, and still be checked.
+constexpr int kCheckRadius = 2;
 // The cost of a motion that leaves too little of a band to compare.
 constexpr long kNoMotion = std::numeric_limits<long>::max() / 4;
-// A torn frame has at least this many lines of background drawn with the
-// other scroll, weighing at least 1 / kTornShare of the band's.
-constexpr int kTornLines = 4;
-constexpr long kTornShare = 5;
 
 }  // namespace
 
@@ -75,7 +74,8 @@ BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
     if (along)
         for (int k = 0; k < costs.Candidates(); ++k)
             if (!Along(costs.MotionOf(k), *along)) sums[static_cast<std::size_t>(k)] = kNoMotion;
-    if (Median(sums) == 0) return {before, true, 0};  // nothing in the band to tell a motion by
+    // Nothing in the band to tell a motion by.
+    if (Median(sums) == 0) return {before, true, 0, false, 0, false};
     // A band keeps its motion unless the pixels say otherwise: a sparse band
     // must not wander off where a few pixels fit as well. Ties go to the
     // motion before, then to standing still, then to the first.
@@ -103,78 +103,71 @@ BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
             edge || share > kDoubtful, share};
 }
 
-bool Torn(const PairCosts& costs, const Band& band, Motion motion, Motion before) {
-    // The band's lines that show background, at least a piece's worth
-    // (sprites weigh less), top to bottom.
-    std::vector<int> shown;
-    long weight = 0;
-    for (int y = band.top; y < band.bottom; ++y)
-        if (costs.Weight(y) >= PieceWeights::kFull) shown.push_back(y), weight += costs.Weight(y);
-    const int k = costs.IndexOf(motion);
-    auto fits = [&](int y, int other) {
-        return costs.Robust(y, other) != PairCosts::kNone &&
-               costs.Robust(y, other) <= costs.LeastRobust(y);
-    };
-    // The run of lines that do not fit, from one end, if one other motion
-    // fits them all and they weigh enough.
-    auto run = [&](auto begin, auto end) {
-        std::vector<bool> common(static_cast<std::size_t>(costs.Candidates()), true);
-        int count = 0;
-        long runWeight = 0;
-        for (auto it = begin; it != end && !fits(*it, k); ++it, ++count) {
-            runWeight += costs.Weight(*it);
-            for (int other = 0; other < costs.Candidates(); ++other)
-                common[static_cast<std::size_t>(other)] =
-                    common[static_cast<std::size_t>(other)] && fits(*it, other);
-        }
-        // The lines drawn before the game wrote the scroll show the scroll of
-        // the frame before: no motion, or the motion before that.
-        const bool shared =
-            common[static_cast<std::size_t>(costs.IndexOf({0, 0}))] ||
-            (costs.Holds(before) && common[static_cast<std::size_t>(costs.IndexOf(before))]);
-        return count >= kTornLines && shared && runWeight * kTornShare >= weight ? count : 0;
-    };
-    const int top = run(shown.begin(), shown.end());
-    const int bottom = run(shown.rbegin(), shown.rend());
-    return (top > 0 || bottom > 0) && top + bottom + kTornLines <= static_cast<int>(shown.size());
-}
-
 Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
                const std::vector<Band>& bands, std::size_t main, const PieceWeights& weights)
     : frames_(frames),
       bands_(bands),
       main_(main),
+      weights_(weights),
       places_(bands.size(), std::vector<std::optional<Place>>(frames.size())),
       motions_(bands.size()),
       leftOut_(frames.size(), LeftOut::No) {
     if (frames.empty()) return;
     StartRegion(0);
-    std::size_t last = 0;  // the last frame placed
-    for (std::size_t t = 1; t < frames.size(); ++t) {
-        const PlaneFrame& after = *frames[t];
-        std::optional<PairCosts> costs(std::in_place, *frames[last], after, kNearRadius, &weights);
-        BandMotion found = MotionOfBand(*costs, bands[main], motions_[main]);
-        if (found.doubtful) {
-            // Farther away, a motion must fit far better than the best near
-            // one: among so many, one fits fairly well by chance.
-            PairCosts far(*frames[last], after, kFarRadius, &weights);
-            const BandMotion farther = MotionOfBand(far, bands[main], motions_[main]);
-            if (farther.matched && (!found.matched || farther.cost * kFarBetter < found.cost))
-                found = farther, costs.emplace(std::move(far));
-        }
-        if (!found.matched) {
-            StartRegion(t);
-        } else if (Torn(*costs, bands[main], found.motion, motions_[main])) {
-            leftOut_[t] = LeftOut::Torn;
-            continue;
-        } else {
-            Follow(t, last, *costs, found.motion);
-        }
-        last = t;
+    for (std::size_t t = 1; t < frames.size(); ++t) Step(t);
+    // A torn frame is in no map.
+    for (std::size_t t = 0; t < frames.size(); ++t)
+        if (leftOut_[t] != LeftOut::No)
+            for (auto& band : places_) band[t].reset();
+}
+
+void Tracks::Step(std::size_t t) {
+    const PlaneFrame& after = *frames_[t];
+    const Band& band = bands_[main_];
+    std::optional<PairCosts> costs(std::in_place, *frames_[last_], after, kNearRadius, &weights_);
+    BandMotion found = MotionOfBand(*costs, band, motions_[main_]);
+    if (found.doubtful) {
+        // Farther away, a motion must fit far better than the best near one:
+        // among so many, one fits fairly well by chance.
+        PairCosts far(*frames_[last_], after, kFarRadius, &weights_);
+        const BandMotion farther = MotionOfBand(far, band, motions_[main_]);
+        if (farther.matched && (!found.matched || farther.cost * kFarBetter < found.cost))
+            found = farther, costs.emplace(std::move(far));
     }
+    if (!found.matched) {
+        StartRegion(t);
+        return;
+    }
+    Follow(t, last_, *costs, found.motion);
+    followed_ += found.told;
+    if (before_)
+        CheckLast(t, found.motion);
+    else
+        before_ = last_, lastMotion_ = found.motion;
+    last_ = t;
+}
+
+void Tracks::CheckLast(std::size_t t, Motion motion) {
+    // Over two steps the frames must move as far as from the frame before
+    // the last one straight to this one. When they do not, the last frame
+    // was drawn with two scrolls (torn) or misread: it is left out, and this
+    // one is placed from the frame before it.
+    const Motion sum{lastMotion_.dx + motion.dx, lastMotion_.dy + motion.dy};
+    const PairCosts straight(*frames_[*before_], *frames_[t], kCheckRadius, &weights_, sum);
+    const BandMotion direct = MotionOfBand(straight, bands_[main_], sum);
+    if (direct.motion == sum) {
+        before_ = last_, lastMotion_ = motion;
+        return;
+    }
+    leftOut_[last_] = LeftOut::Torn;
+    const Place& from = *places_[main_][*before_];
+    places_[main_][t] = Place{from.region, from.x + direct.motion.dx, from.y + direct.motion.dy};
+    lastMotion_ = direct.motion;
 }
 
 void Tracks::StartRegion(std::size_t t) {
+    before_.reset();
+    last_ = t;
     for (std::size_t b = 0; b < bands_.size(); ++b) {
         places_[b][t] = Place{regions_, 0, 0};
         motions_[b] = {};

@@ -24,6 +24,7 @@ struct BandMotion {
     long cost = 0;          // the band's weighed mismatches at the motion
     bool doubtful = false;  // many pixels differ, or the search ended there
     double differ = 0;      // the share of the band's pixels that differ
+    bool told = true;       // the band's pixels told the motion (else it is the one before)
 };
 
 // The band's cheapest motion, keeping to the one it had before unless the
@@ -33,13 +34,9 @@ struct BandMotion {
 BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
                         std::optional<Motion> along = std::nullopt);
 
-// Whether a frame's band was drawn with two scrolls: a stretch of its lines at
-// the top or bottom fits another motion than the rest, the frame before's
-// scroll (no motion, or the motion `before`).
-bool Torn(const PairCosts& costs, const Band& band, Motion motion, Motion before);
-
 // Each band's place in each frame, on a map that does not wrap yet: frame by
-// frame, from the frame before it, each region starting at 0, 0.
+// frame, from the frame before it, each region starting at 0, 0. A frame
+// whose two steps disagree with the straight way past it is left out (torn).
 class Tracks {
 public:
     Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const std::vector<Band>& bands,
@@ -48,18 +45,27 @@ public:
     const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
     const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }
     std::size_t Regions() const { return regions_; }
+    // How many frames were placed from the frame before them.
+    std::size_t Followed() const { return followed_; }
 
 private:
+    void Step(std::size_t t);
+    void CheckLast(std::size_t t, Motion motion);
     void StartRegion(std::size_t t);
     void Follow(std::size_t t, std::size_t last, const PairCosts& costs, Motion mainMotion);
 
     const std::vector<std::unique_ptr<PlaneFrame>>& frames_;
     const std::vector<Band>& bands_;
     std::size_t main_;
+    const PieceWeights& weights_;
     std::vector<std::vector<std::optional<Place>>> places_;  // a band each, a frame each
     std::vector<Motion> motions_;                            // each band's last motion
     std::vector<LeftOut> leftOut_;
     std::size_t regions_ = 0;
+    std::size_t followed_ = 0;
+    std::size_t last_ = 0;               // the last frame placed
+    std::optional<std::size_t> before_;  // the one before it, in its region
+    Motion lastMotion_;                  // the playfield's motion from before_ to last_
 };
 
 }  // namespace level

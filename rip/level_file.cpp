@@ -115,4 +115,11 @@ std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,
     return said;
 }
 
+std::string DescribeSessionLevel(const LevelFiles& files, std::size_t frames, std::size_t regions,
+                                 std::size_t layers) {
+    return Message("%s: %zu frame%s on %zu region%s, in %zu layer%s",
+                   Quoted(files.map.string()).c_str(), frames, Plural(frames), regions,
+                   Plural(regions), layers, Plural(layers));
+}
+
 }  // namespace rip

@@ -43,4 +43,9 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
 std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,
                           std::size_t undecided);
 
+// "OUT.tmx: 600 frames on 1 region, in 4 layers": a session's map, a layer
+// for each band's region.
+std::string DescribeSessionLevel(const LevelFiles& files, std::size_t frames, std::size_t regions,
+                                 std::size_t layers);
+
 }  // namespace rip

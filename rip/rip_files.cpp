@@ -12,6 +12,7 @@
 #include "rip/grid_looks.h"
 #include "rip/ordered_decoding.h"
 #include "rip/run_merge.h"
+#include "rip/session_rip.h"
 #include "rip/waiting.h"
 
 namespace rip {
@@ -54,6 +55,11 @@ public:
 
 private:
     void RipInOrder(Decoded decoded);
+    // With --align auto, keeps a picture for the session, its palette chosen.
+    void Collect(Decoded decoded);
+    // The session's pictures registered and ripped; a single picture, or
+    // screenshots taken now and then, are ripped by what each shows alone.
+    void RipSession();
     // Rips a picture whose display is ready; one whose grid nothing decides
     // waits in `waitIn`, when given.
     void Rip(Decoded decoded, WaitingPictures* waitIn);
@@ -69,6 +75,7 @@ private:
     RunMerge merge_;
     RunPalettes palettes_;
     std::optional<GridLooks> grid_;  // --align auto
+    std::optional<SessionRip> session_;
     WeighAhead weighAhead_;
     WaitingPictures later_;
     std::optional<std::pair<std::size_t, std::string>> skipped_;  // the last picture skipped
@@ -77,6 +84,7 @@ private:
 FileRun::FileRun(const RipOptions& options, Console& console)
     : options_(options), console_(console), merge_(options, console) {
     if (!options.alignFound) return;
+    session_.emplace(options, merge_);
     tileset::MergeSession& session = merge_.Session();
     grid_.emplace([&session](std::span<const std::byte, io::kBlockBytes> block) {
         return session.Holds(block);
@@ -94,7 +102,31 @@ void FileRun::RipInOrder(Decoded decoded) {
     if (input.repeat && skipped_ && skipped_->first == input.repeatOf)
         return merge_.Skip(input, skipped_->second);
     if (input.repeat) return merge_.Repeat(input);
+    if (session_) return Collect(std::move(decoded));
     Rip(std::move(decoded), grid_ ? &later_ : nullptr);
+}
+
+void FileRun::Collect(Decoded decoded) {
+    try {
+        if (!decoded.paletteChosen && !ChoosePalette(*decoded.display, options_, palettes_))
+            decoded.tiles.reset();
+    } catch (const BadScreenshot& error) {
+        return SkipPicture(decoded.input, error.what());
+    }
+    decoded.paletteChosen = true;
+    session_->Add(std::move(decoded));
+}
+
+void FileRun::RipSession() {
+    if (session_->Size() >= 2 && session_->Finish()) return;
+    for (Decoded& one : session_->Take()) Rip(std::move(one), &later_);
+    // The last look; what it leaves undecided waits once more, so that the
+    // blocks of a grid guessed do not mislead the look at the others.
+    WaitingPictures undecided;
+    grid_->NextLook();
+    RipWaiting(later_.Take(), &undecided);
+    grid_->NextLook();
+    RipWaiting(undecided.Take(), nullptr);
 }
 
 void FileRun::Rip(Decoded decoded, WaitingPictures* waitIn) {
@@ -175,15 +207,7 @@ int FileRun::Run() {
             if (!decoded) break;
             RipInOrder(std::move(*decoded));
         }
-        if (grid_) {
-            // The last look; what it leaves undecided waits once more, so that
-            // the blocks of a grid guessed do not mislead the look at the others.
-            WaitingPictures undecided;
-            grid_->NextLook();
-            RipWaiting(later_.Take(), &undecided);
-            grid_->NextLook();
-            RipWaiting(undecided.Take(), nullptr);
-        }
+        if (session_) RipSession();
         merge_.Finish();
     } catch (const io::FileError& error) {
         return Stop(error.what());

@@ -13,11 +13,14 @@ namespace rip {
 
 using io::Message;
 
-std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes) {
+std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes,
+                    const std::string& bands) {
     std::string summary =
         Message("Ripped %zu of %zu file%s: %zu new block%s, %zu in the tile set", tally.ripped,
                 tally.seen, Plural(tally.seen), tally.fresh, Plural(tally.fresh), blocks);
     if (tally.skipped != 0) summary += Message("; %zu skipped", tally.skipped);
+    if (tally.leftOut != 0) summary += Message("; %zu torn, left out of the map", tally.leftOut);
+    if (!bands.empty()) summary += "; " + bands;
     if (tally.repeats != 0)
         summary += Message("; %zu repeat%s of the picture before, not decoded again", tally.repeats,
                            Plural(tally.repeats));
@@ -66,6 +69,37 @@ void RunMerge::Merge(const Input& input, Ripped ripped) {
         lastCapture_ = std::move(ripped.capture), lastOrder_ = input.order;
 }
 
+std::size_t RunMerge::MergeBlocks(std::span<const std::byte> blocks) {
+    if (blocks.empty()) return 0;
+    return session_.Merge(blocks);
+}
+
+void RunMerge::Place(const Input& input, Ripped ripped, std::size_t fresh,
+                     const std::string& where) {
+    for (const auto& warning : ripped.warnings)
+        console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
+    ++tally_.ripped;
+    tally_.fresh += fresh;
+    std::string found = where;
+    if (!ripped.found.empty()) found = ripped.found + ", " + where;
+    console_.Line(Message("%s: %zu new block%s, %zu in the tile set (%s)",
+                          Quoted(input.name).c_str(), fresh, Plural(fresh), session_.BlockCount(),
+                          found.c_str()));
+    if (lastCapture_.empty() || input.order >= lastOrder_)
+        lastCapture_ = std::move(ripped.capture), lastOrder_ = input.order;
+}
+
+void RunMerge::LeftOut(const Input& input, const std::string& why) {
+    ++tally_.leftOut;
+    console_.Line(Message("%s: %s", Quoted(input.name).c_str(), why.c_str()));
+}
+
+void RunMerge::SessionDone(std::string bands, level::LevelMap map, std::size_t regions) {
+    bands_ = std::move(bands);
+    sessionMap_ = std::move(map);
+    sessionRegions_ = regions;
+}
+
 void RunMerge::Finish() {
     session_.Finish();
     if (!lastCapture_.empty()) capture::WriteCaptureFile(lastCapture_, options_.directory);
@@ -81,7 +115,7 @@ void RunMerge::KeepLastCapture() const {
 }
 
 int RunMerge::Close(const std::vector<Palette>& palettes) {
-    console_.Line(Summary(tally_, session_.BlockCount(), palettes));
+    console_.Line(Summary(tally_, session_.BlockCount(), palettes, bands_));
     const int status = tally_.skipped == 0 ? 0 : 1;
     if (!options_.level) return status;
     return std::max(status, MapTheLevel(palettes));
@@ -99,7 +133,7 @@ int RunMerge::MapTheLevel(const std::vector<Palette>& palettes) {
 }
 
 int RunMerge::WriteTheLevel(const LevelFiles& files, const std::vector<Palette>& palettes) {
-    const level::LevelMap map = level::PlaceViews(views_);
+    const level::LevelMap map = sessionMap_ ? *sessionMap_ : level::PlaceViews(views_);
     if (map.regions.empty()) {
         console_.Problem(FromProgram(
             Message("%s: %s", DescribeLevel(files, map, undecided_).c_str(),
@@ -117,7 +151,9 @@ int RunMerge::WriteTheLevel(const LevelFiles& files, const std::vector<Palette>&
     const Palette palette = palettes.empty() ? kExactGreys : palettes.front();
     try {
         WriteLevel(files, map, tileSet, palette, options_.columns);
-        console_.Line(DescribeLevel(files, map, undecided_));
+        console_.Line(sessionMap_ ? DescribeSessionLevel(files, tally_.ripped, sessionRegions_,
+                                                         map.regions.size())
+                                  : DescribeLevel(files, map, undecided_));
     } catch (const io::FileError& error) {
         // The error names the file alone; the map's path says where it went.
         console_.Problem(

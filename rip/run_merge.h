@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "level/placement.h"
 #include "level/view.h"
 #include "rip/console.h"
 #include "rip/inputs.h"
@@ -19,11 +21,13 @@ namespace rip {
 // What a run counts, for its summary.
 struct Tally {
     std::size_t seen = 0, ripped = 0, skipped = 0, repeats = 0, fresh = 0;
+    std::size_t leftOut = 0;  // torn frames of a session, left out of its map
 };
 
 // "Ripped 3 of 4 files: 12 new blocks, 40 in the tile set; 1 skipped", with
 // the palettes met when more than one.
-std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes);
+std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes,
+                    const std::string& bands = {});
 
 // The end of a picture's road through the run: merged into the tile set,
 // skipped or counted as a repeat, each with its line; the last capture for
@@ -39,6 +43,15 @@ public:
     void Skip(const Input& input, const std::string& why);
     void Repeat(const Input& input);
     void Merge(const Input& input, Ripped ripped);
+
+    // A session's way (SessionRip): the map's blocks merged by themselves,
+    // and each picture's line saying where it stands (`where`) and how many
+    // new blocks it showed first (`fresh`); its capture is not merged.
+    std::size_t MergeBlocks(std::span<const std::byte> blocks);
+    void Place(const Input& input, Ripped ripped, std::size_t fresh, const std::string& where);
+    void LeftOut(const Input& input, const std::string& why);
+    // What the session found, for the summary (`bands`) and for --level.
+    void SessionDone(std::string bands, level::LevelMap map, std::size_t regions);
 
     // The tile set's last writes and mosaro.bin. Throws io::FileError.
     void Finish();
@@ -67,6 +80,10 @@ private:
     // lie on the level's grid).
     std::vector<level::View> views_;
     std::size_t undecided_ = 0;
+    // A session's bands and map, which --level writes instead of placing views.
+    std::string bands_;
+    std::optional<level::LevelMap> sessionMap_;
+    std::size_t sessionRegions_ = 0;
 };
 
 }  // namespace rip

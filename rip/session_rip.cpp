@@ -1,0 +1,159 @@
+#include "rip/session_rip.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+
+#include "capture/encoder.h"
+#include "capture/grey.h"
+#include "io/message.h"
+#include "level/layer_votes.h"
+
+namespace rip {
+namespace {
+
+using io::Message;
+constexpr int kSide = io::kBlockSide;
+// Pictures are a recording of play when at least 1 / kRecording of them
+// follow the picture before.
+constexpr std::size_t kRecording = 2;
+
+std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture) {
+    std::vector<std::uint8_t> shades;
+    shades.reserve(static_cast<std::size_t>(picture.Width() * picture.Height()));
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            shades.push_back(static_cast<std::uint8_t>(capture::ColourIndex(picture.At(x, y))));
+    return shades;
+}
+
+using EncodedBlock = std::array<std::byte, io::kBlockBytes>;
+
+EncodedBlock Encode(std::span<const std::uint8_t> shades) {
+    capture::Picture picture(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            picture.Set(x, y,
+                        capture::kGreyOfIndex[shades[static_cast<std::size_t>(y * kSide + x)]]);
+    EncodedBlock block{};
+    capture::EncodeBlock(picture, 0, 0, block);
+    return block;
+}
+
+int Wrap(int value, int size) {
+    return ((value % size) + size) % size;
+}
+
+// One block of a layer's region, for the merge and the level's cells.
+struct LayerBlock {
+    std::size_t layer = 0, region = 0;
+    int column = 0, row = 0;  // on the region's grid
+    std::uint32_t shownBy = 0;
+    EncodedBlock bytes{};
+};
+
+std::vector<LayerBlock> BlocksOf(const level::SessionMaps& maps) {
+    std::vector<LayerBlock> blocks;
+    for (std::size_t l = 0; l < maps.layers.size(); ++l)
+        for (std::size_t r = 0; r < maps.layers[l].regions.size(); ++r) {
+            const level::LayerRegion& region = maps.layers[l].regions[r];
+            for (const level::MapBlock& block : level::BlocksOf(region))
+                blocks.push_back({l, r, (block.x - region.phaseX) / kSide,
+                                  (block.y - region.phaseY) / kSide, block.shownBy,
+                                  Encode(block.shades)});
+        }
+    // In the order the map first showed them whole; within a frame, layer by
+    // layer, row by row.
+    std::stable_sort(blocks.begin(), blocks.end(), [](const LayerBlock& a, const LayerBlock& b) {
+        return a.shownBy < b.shownBy;
+    });
+    return blocks;
+}
+
+// "status bar: lines 0-31; bands: lines 32-54, 55-92, 93-143"
+std::string DescribeBands(const std::vector<level::Layer>& layers) {
+    std::string still, moving;
+    std::size_t movingCount = 0;
+    for (const level::Layer& layer : layers) {
+        const std::string lines = Message("%d-%d", layer.band.top, layer.band.bottom - 1);
+        if (layer.band.still) {
+            still += (still.empty() ? "status bar: lines " : ", ") + lines;
+        } else {
+            moving += (moving.empty() ? "" : ", ") + lines;
+            ++movingCount;
+        }
+    }
+    std::string said = still;
+    if (movingCount > 1) said += (said.empty() ? "" : "; ") + ("bands: lines " + moving);
+    return said;
+}
+
+// The level's map: a region of cells for each layer's region.
+level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerBlock>& blocks,
+                        const std::vector<std::uint32_t>& numbers) {
+    std::map<std::pair<std::size_t, std::size_t>, level::Region> regions;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        level::Region& region = regions[{blocks[i].layer, blocks[i].region}];
+        region.across = std::max(region.across, blocks[i].column + 1);
+        region.down = std::max(region.down, blocks[i].row + 1);
+    }
+    for (auto& [key, region] : regions)
+        region.cells.assign(static_cast<std::size_t>(region.across * region.down), 0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        level::Region& region = regions[{blocks[i].layer, blocks[i].region}];
+        region.cells[static_cast<std::size_t>(blocks[i].row * region.across + blocks[i].column)] =
+            numbers[i] + 1;
+    }
+    level::LevelMap map;
+    for (auto& [key, region] : regions) map.regions.push_back(std::move(region));
+    (void)maps;
+    return map;
+}
+
+}  // namespace
+
+void SessionRip::Add(Decoded decoded) {
+    // Only a run of one picture looks for its grid in the picture alone.
+    if (!pictures_.empty()) pictures_.front().tiles.reset(), decoded.tiles.reset();
+    pictures_.push_back(std::move(decoded));
+}
+
+bool SessionRip::Finish() {
+    level::PlaySession session(capture::kDisplayWidth, capture::kDisplayHeight);
+    for (const Decoded& picture : pictures_) session.Add(ShadesOf(picture.display->picture));
+    const tileset::MergeSession& tiles = merge_.Session();
+    const level::SessionMaps maps = session.Finish(
+        [&tiles](std::span<const std::uint8_t> shades) { return tiles.Holds(Encode(shades)); });
+    if (maps.followed * kRecording < pictures_.size() - 1) return false;
+    const std::vector<LayerBlock> blocks = BlocksOf(maps);
+    const level::Layer& main = maps.layers[maps.main];
+    std::size_t next = 0;
+    for (std::size_t t = 0; t < pictures_.size(); ++t) {
+        // The blocks this frame showed whole first, merged before its line.
+        std::vector<std::byte> fresh;
+        for (; next < blocks.size() && blocks[next].shownBy == t; ++next)
+            fresh.insert(fresh.end(), blocks[next].bytes.begin(), blocks[next].bytes.end());
+        const std::size_t added = merge_.MergeBlocks(fresh);
+        const Input& input = pictures_[t].input;
+        if (maps.leftOut[t] == level::LeftOut::Torn || !main.places[t]) {
+            merge_.LeftOut(input,
+                           "torn: its lines were drawn with two scrolls; left out of the map");
+            continue;
+        }
+        const level::Place& place = *main.places[t];
+        const level::LayerRegion& region = main.regions[place.region];
+        const Alignment grid{Wrap(region.phaseX - place.x, kSide),
+                             Wrap(region.phaseY - place.y, kSide), Alignment::Evidence::Repetition};
+        Ripped ripped = RipDisplay(*pictures_[t].display, options_, grid);
+        merge_.Place(input, std::move(ripped), added,
+                     Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));
+    }
+    std::vector<std::uint32_t> numbers;
+    for (const LayerBlock& block : blocks)
+        numbers.push_back(merge_.Session().Numbers(block.bytes).front());
+    merge_.SessionDone(DescribeBands(maps.layers), LevelOf(maps, blocks, numbers), maps.regions);
+    return true;
+}
+
+}  // namespace rip
