@@ -1,0 +1,189 @@
+// Real play, registered from frames alone, against the truth read from the
+// emulated machine: each line's scroll registers, the window's lines and the
+// background in VRAM. The figures are printed; the floors below hold what
+// each play reaches today. A torn frame is placed by the part most of its
+// lines show (its other part is voted out of the map), so whole frames are
+// what the registration is measured on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "level/layer_votes.h"
+#include "level/session.h"
+#include "machine/plays.h"
+
+namespace {
+
+using machine::Frame;
+using machine::Play;
+
+struct Expected {
+    Play (*play)();
+    double registered;  // share of whole frames at their true scroll, each moving band
+    double cells;       // share of the playfield map's blocks equal to VRAM's
+    double leftOut;     // share of frames left out, at most
+};
+
+struct Figures {
+    std::vector<std::pair<int, int>> statusTruth, statusFound;
+    std::vector<double> registered;  // each moving layer
+    double cells = 0;
+    std::size_t leftOut = 0, leftOutTorn = 0, torn = 0;
+};
+
+int Wrap(int value) {
+    return ((value % 256) + 256) % 256;
+}
+
+// The runs of lines that the window covers in most frames.
+std::vector<std::pair<int, int>> WindowRuns(const std::vector<Frame>& frames) {
+    std::vector<int> covered(machine::kHeight);
+    for (const Frame& frame : frames) {
+        const std::vector<bool> lines = machine::WindowLines(frame);
+        for (int y = 0; y < machine::kHeight; ++y)
+            covered[static_cast<std::size_t>(y)] += lines[static_cast<std::size_t>(y)];
+    }
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < machine::kHeight; ++y)
+        if (2 * covered[static_cast<std::size_t>(y)] > static_cast<int>(frames.size())) {
+            if (!runs.empty() && runs.back().second == y)
+                ++runs.back().second;
+            else
+                runs.push_back({y, y + 1});
+        }
+    return runs;
+}
+
+// Whether a frame's lines from top to bottom were drawn with two scrolls.
+bool TornIn(const Frame& frame, const level::Band& band) {
+    for (int y = band.top + 1; y < band.bottom; ++y)
+        if (frame.lines[static_cast<std::size_t>(y)].scy !=
+            frame.lines[static_cast<std::size_t>(band.top)].scy)
+            return true;
+    return false;
+}
+
+// The share of a layer's frames (after the first of each region) placed at
+// their true scroll relative to the frame placed before them.
+double Registered(const level::Layer& layer, const std::vector<Frame>& frames) {
+    const auto line = static_cast<std::size_t>((layer.band.top + layer.band.bottom) / 2);
+    std::map<std::size_t, std::size_t> last;  // region: last frame placed
+    std::size_t counted = 0, right = 0;
+    for (std::size_t t = 0; t < frames.size(); ++t) {
+        if (layer.band.still || TornIn(frames[t], layer.band)) continue;
+        const auto& place = layer.places[t];
+        if (!place) {
+            ++counted;  // left out, though whole
+            continue;
+        }
+        const auto found = last.find(place->region);
+        const std::optional<std::size_t> before =
+            found == last.end() ? std::nullopt : std::optional(found->second);
+        last[place->region] = t;
+        if (!before) continue;
+        const auto& was = *layer.places[*before];
+        const auto& a = frames[*before].lines[line];
+        const auto& b = frames[t].lines[line];
+        ++counted;
+        right += Wrap(place->x - was.x) == Wrap(b.scx - a.scx) &&
+                 Wrap(place->y - was.y) == Wrap(b.scy - a.scy);
+    }
+    return counted == 0 ? 1 : static_cast<double>(right) / static_cast<double>(counted);
+}
+
+// The share of the playfield map's whole blocks, at the phase chosen, that
+// equal the background in VRAM there: each region laid on the background
+// where most of its frames say it lies.
+double CellsRight(const level::Layer& layer, const std::vector<Frame>& frames) {
+    const auto line = static_cast<std::size_t>((layer.band.top + layer.band.bottom) / 2);
+    std::size_t blocks = 0, right = 0;
+    for (std::size_t r = 0; r < layer.regions.size(); ++r) {
+        std::map<std::pair<int, int>, int> offsets;
+        std::size_t any = 0;
+        for (std::size_t t = 0; t < frames.size(); ++t)
+            if (layer.places[t] && layer.places[t]->region == r) {
+                const auto& scroll = frames[t].lines[line];
+                ++offsets[{Wrap(layer.places[t]->x - scroll.scx),
+                           Wrap(layer.places[t]->y - scroll.scy)}];
+                any = t;
+            }
+        const auto offset =
+            std::max_element(offsets.begin(), offsets.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        for (const level::MapBlock& block : level::BlocksOf(layer.regions[r])) {
+            bool same = true;
+            for (int j = 0; j < 16 && same; ++j)
+                for (int i = 0; i < 16 && same; ++i)
+                    same = block.shades[static_cast<std::size_t>(j * 16 + i)] ==
+                           machine::BackgroundShade(frames[any], Wrap(block.x + i - offset.first),
+                                                    Wrap(block.y + j - offset.second));
+            ++blocks;
+            right += same;
+        }
+    }
+    return blocks == 0 ? 0 : static_cast<double>(right) / static_cast<double>(blocks);
+}
+
+Figures Measure(const std::vector<Frame>& frames, const level::SessionMaps& maps) {
+    Figures figures;
+    figures.statusTruth = WindowRuns(frames);
+    for (const level::Layer& layer : maps.layers)
+        if (layer.band.still)
+            figures.statusFound.push_back({layer.band.top, layer.band.bottom});
+        else
+            figures.registered.push_back(Registered(layer, frames));
+    figures.cells = CellsRight(maps.layers[maps.main], frames);
+    const level::Band& main = maps.layers[maps.main].band;
+    for (std::size_t t = 0; t < frames.size(); ++t) {
+        const bool torn = TornIn(frames[t], main);
+        figures.torn += torn;
+        if (maps.leftOut[t] == level::LeftOut::No) continue;
+        ++figures.leftOut;
+        figures.leftOutTorn += torn;
+    }
+    return figures;
+}
+
+class PlayTest : public testing::TestWithParam<Expected> {};
+
+TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
+    const Play play = GetParam().play();
+    const std::vector<Frame> frames = machine::Record(play);
+    level::PlaySession session(machine::kWidth, machine::kHeight);
+    for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
+    const level::SessionMaps maps = session.Finish(nullptr);
+    const Figures figures = Measure(frames, maps);
+
+    std::cout << play.name << ": " << frames.size() << " frames, " << maps.regions
+              << " region(s), playfield lines " << maps.layers[maps.main].band.top << "-"
+              << maps.layers[maps.main].band.bottom - 1 << "\n  bands at their true scroll:";
+    for (const double share : figures.registered) std::cout << " " << 100 * share << " %";
+    std::cout << "\n  playfield blocks equal to VRAM: " << 100 * figures.cells << " %"
+              << "\n  torn frames: " << figures.torn << ", left out: " << figures.leftOut << " ("
+              << figures.leftOutTorn << " torn)\n";
+
+    EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
+    for (const double share : figures.registered) EXPECT_GE(share, GetParam().registered);
+    EXPECT_GE(figures.cells, GetParam().cells);
+    EXPECT_EQ(maps.regions, 1u) << "one region per continuous play";
+    EXPECT_LE(static_cast<double>(figures.leftOut),
+              GetParam().leftOut * static_cast<double>(frames.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
+                         testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0},
+                                         Expected{machine::Tear, 0.99, 1.0, 0.01},
+                                         Expected{machine::RexRunner, 0.95, 0.85, 0.01}),
+                         [](const auto& info) {
+                             std::string name = info.param.play().name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace

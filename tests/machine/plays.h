@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine/gb_machine.h"
+
+namespace machine {
+
+// A scripted stretch of play on a ROM: the buttons held each frame, and
+// which frames are recorded (every `every`th from `first`, before `end`).
+struct Play {
+    std::string name;
+    std::filesystem::path rom;
+    int first = 0, end = 0, every = 1;
+    std::function<std::uint32_t(int frame)> buttons;
+};
+
+// The real game (runs and jumps, three parallax bands under a status bar)
+// and the two ROMs of tests/roms.
+Play RexRunner();
+Play Tour8();
+Play Tear();
+
+// Runs a play from power-on, recording the frames it names.
+std::vector<Frame> Record(const Play& play);
+
+// A frame's pixels as shade numbers (0 white to 3 black), from the
+// emulator's four greys by brightness.
+std::vector<std::uint8_t> ShadesOf(const Frame& frame);
+
+// The lines the window layer covers in a frame: where the window is on and
+// has begun (WY) and starts on screen (WX).
+std::vector<bool> WindowLines(const Frame& frame);
+
+}  // namespace machine
