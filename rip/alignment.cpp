@@ -422,6 +422,8 @@ std::string DescribeAlignment(const Alignment& alignment) {
             return io::Message("aligned %d,%d by known blocks", alignment.x, alignment.y);
         case Alignment::Evidence::Repetition:
             return io::Message("aligned %d,%d by repetition", alignment.x, alignment.y);
+        case Alignment::Evidence::Map:
+            return io::Message("aligned %d,%d on the map", alignment.x, alignment.y);
         case Alignment::Evidence::Undecided:
             break;
     }

@@ -45,7 +45,8 @@ namespace rip {
 // Where a display's block grid starts, and what said so.
 struct Alignment {
     int x = 0, y = 0;
-    enum class Evidence { KnownBlocks, Repetition, Undecided } evidence = Evidence::Undecided;
+    // Map: where the picture stands on the map of its session of play.
+    enum class Evidence { KnownBlocks, Repetition, Map, Undecided } evidence = Evidence::Undecided;
     bool operator==(const Alignment&) const = default;
 };
 

@@ -144,7 +144,7 @@ bool SessionRip::Finish() {
         const level::Place& place = *main.places[t];
         const level::LayerRegion& region = main.regions[place.region];
         const Alignment grid{Wrap(region.phaseX - place.x, kSide),
-                             Wrap(region.phaseY - place.y, kSide), Alignment::Evidence::Repetition};
+                             Wrap(region.phaseY - place.y, kSide), Alignment::Evidence::Map};
         Ripped ripped = RipDisplay(*pictures_[t].display, options_, grid);
         merge_.Place(input, std::move(ripped), added,
                      Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));
