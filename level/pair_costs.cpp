@@ -1,11 +1,23 @@
 #include "level/pair_costs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
 namespace level {
 namespace {
+
+// Pieces of 16 pixels, four to a 64-bit word of a plane.
+constexpr int kLanes = 64 / PieceWeights::kPiece;
+static_assert(PieceWeights::kPiece == 16, "LaneCounts counts 16-bit lanes");
+
+// The set bits of each 16-bit lane of a word, in that lane: the pixels of
+// each piece that differ, counted at once.
+constexpr std::uint64_t LaneCounts(std::uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555);
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return (bits + (bits >> 8)) & 0x00FF00FF00FF00FF;
+}
 
 // The bits of pixels 0 to width - 1 that still have a pixel after moving by dx.
 std::vector<std::uint64_t> OverlapMask(int width, int words, int dx) {
@@ -18,7 +30,7 @@ std::vector<std::uint64_t> OverlapMask(int width, int words, int dx) {
 }  // namespace
 
 PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
-                     const PieceWeights* weights, Motion center)
+                     const PieceWeights* weights, Motion center, int top, int bottom)
     : lines_(after.Height()),
       width_(after.Width()),
       radius_(radius),
@@ -31,18 +43,25 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
       leastRobust_(least_.size(), kNone),
       weight_(least_.size(), 0) {
     const int width = after.Width(), words = after.Words();
+    if (bottom < 0) bottom = lines_;
     constexpr int kPiece = PieceWeights::kPiece;
     const int pieces = (width + kPiece - 1) / kPiece;
+    // Each piece's weight, four to a word as the pixels are: 0 past the line.
+    std::vector<std::uint8_t> pieceWeights(static_cast<std::size_t>(lines_ * words * kLanes), 0);
     for (int y = 0; y < lines_; ++y)
-        for (int piece = 0; piece < pieces; ++piece)
+        for (int piece = 0; piece < pieces; ++piece) {
+            const std::uint8_t weight = weights ? weights->At(y, piece) : PieceWeights::kFull;
+            pieceWeights[static_cast<std::size_t>(y * words * kLanes + piece)] = weight;
             if (after.PieceTextured(y, piece, kPiece))
-                weight_[static_cast<std::size_t>(y)] +=
-                    weights ? weights->At(y, piece) : PieceWeights::kFull;
+                weight_[static_cast<std::size_t>(y)] += weight;
+        }
     // Every line of the earlier frame, shifted by each dx once.
     std::vector<std::uint64_t> low(static_cast<std::size_t>(side_ * lines_ * words)),
         high(low.size());
+    const int firstSource = std::max(0, top + center.dy - radius);
+    const int endSource = std::min(lines_, bottom + center.dy + radius);
     for (int i = 0; i < side_; ++i)
-        for (int y = 0; y < lines_; ++y) {
+        for (int y = firstSource; y < endSource; ++y) {
             const std::size_t at = static_cast<std::size_t>((i * lines_ + y) * words);
             before.Shifted(y, center.dx + i - radius, &low[at], &high[at]);
         }
@@ -50,24 +69,23 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
         const int dx = center.dx + i - radius;
         const std::vector<std::uint64_t> mask = OverlapMask(width, words, dx);
         const int overlap = width - std::abs(dx);
-        for (int y = 0; y < lines_; ++y)
+        for (int y = top; y < bottom; ++y)
             for (int dy = center.dy - radius; dy <= center.dy + radius; ++dy) {
                 const int from = y + dy;
                 if (from < 0 || from >= lines_) continue;
                 const std::size_t at = static_cast<std::size_t>((i * lines_ + from) * words);
                 const int k = IndexOf({dx, dy});
                 int differ = 0, robust = 0;
+                const std::uint8_t* lineWeights =
+                    &pieceWeights[static_cast<std::size_t>(y * words * kLanes)];
                 for (int w = 0; w < words; ++w) {
-                    const std::uint64_t bits =
+                    const std::uint64_t counts = LaneCounts(
                         ((after.Low(y)[w] ^ low[at + w]) | (after.High(y)[w] ^ high[at + w])) &
-                        mask[static_cast<std::size_t>(w)];
-                    differ += std::popcount(bits);
-                    for (int bit = 0; bit < 64 && w * 64 + bit < width; bit += kPiece) {
-                        const int piece = (w * 64 + bit) / kPiece;
-                        const int count =
-                            std::popcount((bits >> bit) & ((std::uint64_t{1} << kPiece) - 1));
-                        const int weight = weights ? weights->At(y, piece) : PieceWeights::kFull;
-                        robust += weight * std::min(count, kPieceCap);
+                        mask[static_cast<std::size_t>(w)]);
+                    for (int lane = 0; lane < kLanes; ++lane) {
+                        const int count = static_cast<int>(counts >> (16 * lane) & 0xFFFF);
+                        differ += count;
+                        robust += lineWeights[w * kLanes + lane] * std::min(count, kPieceCap);
                     }
                 }
                 const auto cost = static_cast<std::uint16_t>(differ * width / overlap);

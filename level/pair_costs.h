@@ -45,9 +45,11 @@ public:
     static constexpr std::uint16_t kNone = UINT16_MAX;  // the line moved off the frame
 
     // With `weights`, Robust counts each piece by its weight. The motions
-    // looked at lie within `radius` of `center` each way.
+    // looked at lie within `radius` of `center` each way; only the lines
+    // `top` to `bottom` - 1 are costed (the others cost kNone).
     PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
-              const PieceWeights* weights = nullptr, Motion center = {});
+              const PieceWeights* weights = nullptr, Motion center = {}, int top = 0,
+              int bottom = -1);
 
     int Lines() const { return lines_; }
     int Width() const { return width_; }

@@ -129,7 +129,7 @@ void Tracks::Step(std::size_t t) {
     if (found.doubtful) {
         // Farther away, a motion must fit far better than the best near one:
         // among so many, one fits fairly well by chance.
-        PairCosts far(*frames_[last_], after, kFarRadius, &weights_);
+        PairCosts far(*frames_[last_], after, kFarRadius, &weights_, {}, band.top, band.bottom);
         const BandMotion farther = MotionOfBand(far, band, motions_[main_]);
         if (farther.matched && (!found.matched || farther.cost * kFarBetter < found.cost))
             found = farther, costs.emplace(std::move(far));
@@ -153,7 +153,8 @@ void Tracks::CheckLast(std::size_t t, Motion motion) {
     // was drawn with two scrolls (torn) or misread: it is left out, and this
     // one is placed from the frame before it.
     const Motion sum{lastMotion_.dx + motion.dx, lastMotion_.dy + motion.dy};
-    const PairCosts straight(*frames_[*before_], *frames_[t], kCheckRadius, &weights_, sum);
+    const PairCosts straight(*frames_[*before_], *frames_[t], kCheckRadius, &weights_, sum,
+                             bands_[main_].top, bands_[main_].bottom);
     const BandMotion direct = MotionOfBand(straight, bands_[main_], sum);
     if (direct.motion == sum) {
         before_ = last_, lastMotion_ = motion;

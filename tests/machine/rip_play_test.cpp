@@ -25,7 +25,9 @@ capture::Picture PictureOf(const machine::Frame& frame) {
     const std::vector<std::uint8_t> shades = machine::ShadesOf(frame);
     for (int y = 0; y < machine::kHeight; ++y)
         for (int x = 0; x < machine::kWidth; ++x)
-            picture.Set(x, y, capture::kGreyOfIndex[shades[static_cast<std::size_t>(y * machine::kWidth + x)]]);
+            picture.Set(
+                x, y,
+                capture::kGreyOfIndex[shades[static_cast<std::size_t>(y * machine::kWidth + x)]]);
     return picture;
 }
 
@@ -35,8 +37,9 @@ std::set<Block> TrueBlocks(const machine::Frame& frame) {
     capture::Picture background(256 + 16, 256 + 16);
     for (int y = 0; y < background.Height(); ++y)
         for (int x = 0; x < background.Width(); ++x)
-            background.Set(x, y, capture::kGreyOfIndex[static_cast<std::size_t>(
-                                     machine::BackgroundShade(frame, x % 256, y % 256))]);
+            background.Set(x, y,
+                           capture::kGreyOfIndex[static_cast<std::size_t>(
+                               machine::BackgroundShade(frame, x % 256, y % 256))]);
     std::set<Block> blocks;
     Block block;
     for (int y = 0; y < 256; ++y)
@@ -60,18 +63,20 @@ TEST(RipPlayTest, ARecordingIsRippedFromItsMap) {
     machine::Play play = machine::Tour8();
     play.end = play.first + 240;
     const std::vector<machine::Frame> frames = machine::Record(play);
-    std::vector<std::string> arguments{"--align", "auto", "--level", (dir / "level").string(), "-C",
-                                       dir.Path().string()};
+    std::vector<std::string> arguments{
+        "--align", "auto", "--level", (dir / "level").string(), "-C", dir.Path().string()};
     for (std::size_t t = 0; t < frames.size(); ++t) {
         const std::filesystem::path file = dir / ("frame-" + std::to_string(1000 + t) + ".png");
         const std::vector<std::byte> png = testing_support::EncodePng(PictureOf(frames[t]));
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                   static_cast<std::streamsize>(png.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
         arguments.push_back(file.string());
     }
     const testing_support::RipResult result = testing_support::RipInProcess(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::regex placed(R"(frame-\d+\.png: \d+ new blocks?, \d+ in the tile set \(aligned \d+,\d+ on the map, at -?\d+,-?\d+ in region 1\))");
+    const std::regex placed(
+        R"(frame-\d+\.png: \d+ new blocks?, \d+ in the tile set \(aligned \d+,\d+ on the map, at -?\d+,-?\d+ in region 1\))");
     std::size_t lines = 0;
     std::istringstream out(result.out);
     for (std::string line; std::getline(out, line);) lines += std::regex_search(line, placed);

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Whole processes, timed from outside: mosaro-rip with --align auto --level
+# over a recording of real play, against the plain rip of the same frames,
+# alternately, 5 times each. Prints both medians and their ratio.
+#   bash bench/session.sh [BUILD_DIR] [PLAY]   (PLAY: rex-runner, tour8, tear)
+set -euo pipefail
+build=${1:-build}
+play=${2:-rex-runner}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/frames"
+"$build/tests/record_frames" "$play" "$work/frames" >/dev/null
+files=("$work"/frames/*.png)
+
+seconds() { # seconds COMMAND...: the wall time of one run, by the shell's own clock
+    local TIMEFORMAT=%3R
+    { time "$@" >/dev/null 2>&1; } 2>&1
+}
+fresh() { rm -rf "$work/out" && mkdir "$work/out"; }
+
+plain=() session=()
+for _ in 1 2 3 4 5; do
+    fresh
+    plain+=("$(seconds "$build/mosaro-rip" --bare -C "$work/out" "${files[@]}")")
+    fresh
+    session+=("$(seconds "$build/mosaro-rip" --bare -C "$work/out" --align auto \
+        --level "$work/out/level" "${files[@]}")")
+done
+median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+p=$(median "${plain[@]}") s=$(median "${session[@]}")
+echo "$play: ${#files[@]} frames; plain rip $p s, --align auto --level $s s: $(echo "scale=2; $s / $p" | bc) x"
