@@ -1,0 +1,94 @@
+// The line costs of a pair of frames, counted a word at a time, against the
+// same counted pixel by pixel.
+#include "level/pair_costs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using level::Motion;
+using level::PairCosts;
+using level::PieceWeights;
+using level::PlaneFrame;
+
+constexpr int kWidth = 160, kHeight = 144;
+
+std::vector<std::uint8_t> Noise(std::mt19937& random, int runs) {
+    std::vector<std::uint8_t> shades(kWidth * kHeight);
+    std::uniform_int_distribution<int> shade(0, 3), length(1, runs);
+    for (std::size_t i = 0; i < shades.size();) {
+        const auto value = static_cast<std::uint8_t>(shade(random));
+        for (int n = length(random); n > 0 && i < shades.size(); --n) shades[i++] = value;
+    }
+    return shades;
+}
+
+// What PairCosts counts, pixel by pixel: the differing pixels of line y at the
+// motion, scaled to the line's width, and each piece's weighed, capped count.
+struct Plain {
+    int cost = PairCosts::kNone, robust = PairCosts::kNone;
+};
+
+Plain PlainCosts(const PlaneFrame& before, const PlaneFrame& after, const PieceWeights& weights,
+                 int y, Motion motion) {
+    const int from = y + motion.dy;
+    if (from < 0 || from >= kHeight) return {};
+    int differ = 0, robust = 0;
+    for (int piece = 0; piece < weights.Pieces(); ++piece) {
+        int count = 0;
+        for (int x = piece * PieceWeights::kPiece; x < (piece + 1) * PieceWeights::kPiece; ++x) {
+            const int source = x + motion.dx;
+            if (x >= kWidth || source < 0 || source >= kWidth) continue;
+            count += before.Shade(source, from) != after.Shade(x, y);
+        }
+        differ += count;
+        robust += weights.At(y, piece) * std::min(count, PairCosts::kPieceCap);
+    }
+    return {differ * kWidth / (kWidth - std::abs(motion.dx)), robust};
+}
+
+TEST(PairCostsTest, EveryLineAndMotionCountsAsPixelByPixel) {
+    std::mt19937 random(7);
+    for (const int runs : {1, 4, 40}) {  // noise, short runs, long runs
+        const PlaneFrame before(Noise(random, runs), kWidth, kHeight);
+        const PlaneFrame after(Noise(random, runs), kWidth, kHeight);
+        PieceWeights weights(kHeight, kWidth);
+        std::uniform_int_distribution<int> weight(0, PieceWeights::kFull);
+        for (int y = 0; y < kHeight; ++y)
+            for (int piece = 0; piece < weights.Pieces(); ++piece)
+                weights.Set(y, piece, static_cast<std::uint8_t>(weight(random)));
+        for (const Motion center : {Motion{0, 0}, Motion{13, -5}}) {
+            const PairCosts costs(before, after, 3, &weights, center);
+            for (int y = 0; y < kHeight; ++y)
+                for (int k = 0; k < costs.Candidates(); ++k) {
+                    const Plain plain = PlainCosts(before, after, weights, y, costs.MotionOf(k));
+                    ASSERT_EQ(costs.Cost(y, k), plain.cost) << "line " << y << " motion " << k;
+                    ASSERT_EQ(costs.Robust(y, k), plain.robust) << "line " << y << " motion " << k;
+                }
+        }
+    }
+}
+
+TEST(PairCostsTest, AFrameMovedFitsOnlyItsMotion) {
+    std::mt19937 random(3);
+    const std::vector<std::uint8_t> map = Noise(random, 6);
+    std::vector<std::uint8_t> moved(map.size());
+    // Pixel x, y of the later frame shows pixel x + 3, y - 2 of the earlier.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int sx = std::min(kWidth - 1, x + 3), sy = std::max(0, y - 2);
+            moved[static_cast<std::size_t>(y * kWidth + x)] =
+                map[static_cast<std::size_t>(sy * kWidth + sx)];
+        }
+    const PairCosts costs(PlaneFrame(map, kWidth, kHeight), PlaneFrame(moved, kWidth, kHeight), 8);
+    const int right = costs.IndexOf({3, -2});
+    for (int y = 2; y < kHeight; ++y) {
+        EXPECT_EQ(costs.Least(y), 0);
+        EXPECT_EQ(costs.Cost(y, right) > 0, false) << "line " << y;
+    }
+}
+
+}  // namespace
