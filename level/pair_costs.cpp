@@ -44,6 +44,7 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
       weight_(least_.size(), 0) {
     const int width = after.Width(), words = after.Words();
     if (bottom < 0) bottom = lines_;
+    auto costed = [&](int y) { return y >= top && y < bottom; };
     constexpr int kPiece = PieceWeights::kPiece;
     const int pieces = (width + kPiece - 1) / kPiece;
     // Each piece's weight, four to a word as the pixels are: 0 past the line.
@@ -52,9 +53,11 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
         for (int piece = 0; piece < pieces; ++piece) {
             const std::uint8_t weight = weights ? weights->At(y, piece) : PieceWeights::kFull;
             pieceWeights[static_cast<std::size_t>(y * words * kLanes + piece)] = weight;
-            if (after.PieceTextured(y, piece, kPiece))
+            if (costed(y) && after.PieceTextured(y, piece, kPiece))
                 weight_[static_cast<std::size_t>(y)] += weight;
         }
+    for (int y = 0; y < lines_; ++y)
+        if (!costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
     // Every line of the earlier frame, shifted by each dx once.
     std::vector<std::uint64_t> low(static_cast<std::size_t>(side_ * lines_ * words)),
         high(low.size());

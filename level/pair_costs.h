@@ -46,7 +46,8 @@ public:
 
     // With `weights`, Robust counts each piece by its weight. The motions
     // looked at lie within `radius` of `center` each way; only the lines
-    // `top` to `bottom` - 1 are costed (the others cost kNone).
+    // `top` to `bottom` - 1 are costed (the others cost kNone, weigh
+    // nothing and say nothing: Weighed is 0).
     PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
               const PieceWeights* weights = nullptr, Motion center = {}, int top = 0,
               int bottom = -1);
