@@ -28,4 +28,5 @@ for _ in 1 2 3 4 5; do
 done
 median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
 p=$(median "${plain[@]}") s=$(median "${session[@]}")
-echo "$play: ${#files[@]} frames; plain rip $p s, --align auto --level $s s: $(echo "scale=2; $s / $p" | bc) x"
+awk -v play="$play" -v n="${#files[@]}" -v p="$p" -v s="$s" \
+    'BEGIN { printf "%s: %d frames; plain rip %s s, --align auto --level %s s: %.2f x\n", play, n, p, s, s / p }'
