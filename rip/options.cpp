@@ -355,7 +355,10 @@ a well-known emulator palette.
                       display, each 0 to 15: the whole blocks from there
       --align auto    find where each picture's grid starts: from blocks
                       already in {tiles}, else from the picture's own
-                      repeated tiles and blocks
+                      repeated tiles and blocks; a recording of play is
+                      registered on one map of the session instead, band
+                      by band (status bar and parallax apart), and {tiles}
+                      gets the map's blocks, sprites voted out
       --frame L,T,R,B the frame around the display (the window's is
                       {frame})
       --bare          no frame: saved display screenshots
