@@ -408,9 +408,11 @@ private:
             const Grid::Bounds box = bounds[n] = grids_[n].Seen();
             if (box.across == 0) continue;
             number[n] = map.regions.size();
-            Region& region = map.regions.emplace_back(Region{
-                box.across, box.down,
-                std::vector<std::uint32_t>(static_cast<std::size_t>(box.across * box.down))});
+            Region& region = map.regions.emplace_back(
+                Region{box.across,
+                       box.down,
+                       std::vector<std::uint32_t>(static_cast<std::size_t>(box.across * box.down)),
+                       {}});
             for (int y = 0; y < box.down; ++y)
                 for (int x = 0; x < box.across; ++x)
                     if (const auto cell = grids_[n].Chosen(box.left + x, box.top + y, frequency))

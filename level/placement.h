@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "level/view.h"
@@ -16,6 +17,7 @@ namespace level {
 struct Region {
     int across = 0, down = 0;
     std::vector<std::uint32_t> cells;
+    std::string name;  // what the map calls it; none: "region N"
 
     std::uint32_t At(int x, int y) const { return cells[static_cast<std::size_t>(y * across + x)]; }
 };

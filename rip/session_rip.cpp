@@ -106,8 +106,12 @@ level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerB
             numbers[i] + 1;
     }
     level::LevelMap map;
-    for (auto& [key, region] : regions) map.regions.push_back(std::move(region));
-    (void)maps;
+    for (auto& [key, region] : regions) {
+        const level::Band& band = maps.layers[key.first].band;
+        region.name = Message("%s lines %d-%d, region %zu", band.still ? "status bar," : "band,",
+                              band.top, band.bottom - 1, key.second + 1);
+        map.regions.push_back(std::move(region));
+    }
     return map;
 }
 

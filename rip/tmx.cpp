@@ -48,10 +48,11 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string Layer(const level::Region& region, int number, int across, int down) {
+    const std::string name = region.name.empty() ? Message("region %d", number) : region.name;
     std::string layer = Message(
-        " <layer id=\"%d\" name=\"region %d\" width=\"%d\" height=\"%d\"%s>\n"
+        " <layer id=\"%d\" name=\"%s\" width=\"%d\" height=\"%d\"%s>\n"
         "  <data encoding=\"csv\">\n",
-        number, number, across, down, number == 1 ? "" : " visible=\"0\"");
+        number, Escaped(name).c_str(), across, down, number == 1 ? "" : " visible=\"0\"");
     for (int y = 0; y < down; ++y) {
         for (int x = 0; x < across; ++x) {
             const bool inside = x < region.across && y < region.down;

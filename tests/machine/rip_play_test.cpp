@@ -83,6 +83,11 @@ TEST(RipPlayTest, ARecordingIsRippedFromItsMap) {
     EXPECT_EQ(lines, frames.size()) << result.out;
     EXPECT_NE(result.out.find("status bar: lines 128-143"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("level.tmx"), std::string::npos) << result.out;
+    // The status bar is a layer of the map of its own.
+    std::ifstream map(dir / "level.tmx");
+    const std::string tmx{std::istreambuf_iterator<char>(map), {}};
+    EXPECT_NE(tmx.find("name=\"status bar, lines 128-143, region 1\""), std::string::npos) << tmx;
+    EXPECT_NE(tmx.find("name=\"band, lines 0-127, region 1\""), std::string::npos) << tmx;
 
     // The playfield's blocks are the background's; the status bar's are its
     // own, each distinct one once.
