@@ -16,10 +16,6 @@ constexpr int kSide = io::kBlockSide;
 constexpr double kRepeatShare = 0.9;
 constexpr std::uint32_t kNever = std::numeric_limits<std::uint32_t>::max();
 
-int Wrap(int value, int size) {
-    return ((value % size) + size) % size;
-}
-
 // The shades each frame showed at each pixel of a region's map, each place a
 // frame stood counted once.
 class Votes {

@@ -1,13 +1,7 @@
 #include "level/session.h"
 
 #include <algorithm>
-#include <array>
-#include <limits>
-#include <unordered_map>
-#include <unordered_set>
 
-#include "io/formats.h"
-#include "io/hash.h"
 #include "level/layer_votes.h"
 #include "level/pair_costs.h"
 #include "level/piece_weights.h"
@@ -54,15 +48,15 @@ std::size_t MainLayer(const std::vector<Band>& bands,
 }  // namespace
 
 std::uint8_t LayerRegion::At(int x, int y) const {
-    if (wrapsAcross) x = ((x % width) + width) % width;
-    if (wrapsDown) y = ((y % height) + height) % height;
+    if (wrapsAcross) x = Wrap(x, width);
+    if (wrapsDown) y = Wrap(y, height);
     if (x < 0 || y < 0 || x >= width || y >= height) return kUnseen;
     return shades[static_cast<std::size_t>(y * width + x)];
 }
 
 std::uint32_t LayerRegion::SeenAt(int x, int y) const {
-    if (wrapsAcross) x = ((x % width) + width) % width;
-    if (wrapsDown) y = ((y % height) + height) % height;
+    if (wrapsAcross) x = Wrap(x, width);
+    if (wrapsDown) y = Wrap(y, height);
     return firstSeen[static_cast<std::size_t>(y * width + x)];
 }
 

@@ -32,6 +32,11 @@ namespace level {
 // A layer pixel no frame showed.
 inline constexpr std::uint8_t kUnseen = 4;
 
+// A coordinate on a map that repeats every `size` pixels, from 0.
+constexpr int Wrap(int value, int size) {
+    return ((value % size) + size) % size;
+}
+
 // Where a frame's band sits on its layer: pixel x, y of the frame (y counted
 // from the frame's top, not the band's) is pixel place.x + x, place.y + y of
 // the region's map, wrapped around a map that repeats.

@@ -44,7 +44,6 @@ public:
 
     const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
     const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }
-    std::size_t Regions() const { return regions_; }
     // How many frames were placed from the frame before them.
     std::size_t Followed() const { return followed_; }
 

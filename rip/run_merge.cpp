@@ -57,12 +57,19 @@ void RunMerge::Merge(const Input& input, Ripped ripped) {
     if (options_.level && ripped.undecided) ++undecided_;
     if (options_.level && !ripped.undecided)
         views_.push_back(ViewOf(ripped.capture, ripped.mode, session_.Numbers(ripped.capture)));
+    const std::string found = ripped.found;
+    Tell(input, std::move(ripped), fresh, found);
+}
+
+void RunMerge::Tell(const Input& input, Ripped ripped, std::size_t fresh,
+                    const std::string& found) {
+    for (const auto& warning : ripped.warnings)
+        console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
     ++tally_.ripped;
     tally_.fresh += fresh;
-    std::string found;
-    if (!ripped.found.empty()) found = " (" + ripped.found + ")";
+    const std::string said = found.empty() ? "" : " (" + found + ")";
     console_.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(input.name).c_str(),
-                          fresh, Plural(fresh), session_.BlockCount(), found.c_str()));
+                          fresh, Plural(fresh), session_.BlockCount(), said.c_str()));
     // The pictures may come out of order (those that waited): mosaro.bin gets
     // the run's last.
     if (lastCapture_.empty() || input.order >= lastOrder_)
@@ -76,17 +83,8 @@ std::size_t RunMerge::MergeBlocks(std::span<const std::byte> blocks) {
 
 void RunMerge::Place(const Input& input, Ripped ripped, std::size_t fresh,
                      const std::string& where) {
-    for (const auto& warning : ripped.warnings)
-        console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
-    ++tally_.ripped;
-    tally_.fresh += fresh;
-    std::string found = where;
-    if (!ripped.found.empty()) found = ripped.found + ", " + where;
-    console_.Line(Message("%s: %zu new block%s, %zu in the tile set (%s)",
-                          Quoted(input.name).c_str(), fresh, Plural(fresh), session_.BlockCount(),
-                          found.c_str()));
-    if (lastCapture_.empty() || input.order >= lastOrder_)
-        lastCapture_ = std::move(ripped.capture), lastOrder_ = input.order;
+    const std::string found = ripped.found.empty() ? where : ripped.found + ", " + where;
+    Tell(input, std::move(ripped), fresh, found);
 }
 
 void RunMerge::LeftOut(const Input& input, const std::string& why) {

@@ -63,6 +63,9 @@ public:
     int Close(const std::vector<Palette>& palettes);
 
 private:
+    // A ripped picture's warnings, line and tally; `found` is what its line
+    // says in brackets, if anything. It keeps the run's last capture.
+    void Tell(const Input& input, Ripped ripped, std::size_t fresh, const std::string& found);
     int MapTheLevel(const std::vector<Palette>& palettes);
     int WriteTheLevel(const LevelFiles& files, const std::vector<Palette>& palettes);
 

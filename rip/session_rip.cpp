@@ -41,10 +41,6 @@ EncodedBlock Encode(std::span<const std::uint8_t> shades) {
     return block;
 }
 
-int Wrap(int value, int size) {
-    return ((value % size) + size) % size;
-}
-
 // One block of a layer's region, for the merge and the level's cells.
 struct LayerBlock {
     std::size_t layer = 0, region = 0;
@@ -147,8 +143,8 @@ bool SessionRip::Finish() {
         }
         const level::Place& place = *main.places[t];
         const level::LayerRegion& region = main.regions[place.region];
-        const Alignment grid{Wrap(region.phaseX - place.x, kSide),
-                             Wrap(region.phaseY - place.y, kSide), Alignment::Evidence::Map};
+        const Alignment grid{level::Wrap(region.phaseX - place.x, kSide),
+                             level::Wrap(region.phaseY - place.y, kSide), Alignment::Evidence::Map};
         Ripped ripped = RipDisplay(*pictures_[t].display, options_, grid);
         merge_.Place(input, std::move(ripped), added,
                      Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));
