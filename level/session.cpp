@@ -64,7 +64,7 @@ void PlaySession::Add(std::span<const std::uint8_t> shades) {
     frames_.push_back(std::make_unique<PlaneFrame>(shades, width_, height_));
 }
 
-SessionMaps PlaySession::Finish(const KnownBlock& known) const {
+SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking) const {
     SessionMaps maps;
     std::vector<Band> bands{{0, height_, false}};
     // Bands are told by every piece that moves, sparse clouds too. The
@@ -83,7 +83,7 @@ SessionMaps PlaySession::Finish(const KnownBlock& known) const {
                 weights.Set(y, piece, sharp.At(y, piece));
         weights = ByAgreement(std::move(weights), pairs, bands);
     }
-    const Tracks tracks(frames_, bands, maps.main, weights);
+    const Tracks tracks(frames_, bands, maps.main, weights, looking);
     maps.leftOut = tracks.LeftOutFrames();
     maps.followed = tracks.Followed();
     for (std::size_t b = 0; b < bands.size(); ++b)

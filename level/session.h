@@ -29,6 +29,12 @@
 
 namespace level {
 
+// How a band's motion is looked for among the near ones. Quick looks just
+// around the band's motion before, and everywhere near only when that does
+// not clearly fit; Plain always looks everywhere near. A recording, whose
+// bands keep their speed, is placed alike by both.
+enum class Looking { Quick, Plain };
+
 // A layer pixel no frame showed.
 inline constexpr std::uint8_t kUnseen = 4;
 
@@ -87,7 +93,7 @@ public:
     // One frame's shades, 0 to 3 a pixel, row by row.
     void Add(std::span<const std::uint8_t> shades);
     std::size_t Frames() const { return frames_.size(); }
-    SessionMaps Finish(const KnownBlock& known) const;
+    SessionMaps Finish(const KnownBlock& known, Looking looking = Looking::Quick) const;
 
 private:
     int width_, height_;

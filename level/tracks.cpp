@@ -22,6 +22,8 @@ constexpr long kFarBetter = 2;
 // How far two steps may be off the straight way from the first frame to the
 // third, and still be checked.
 constexpr int kCheckRadius = 2;
+// How far around a band's motion before the quick look goes.
+constexpr int kQuickRadius = 1;
 // The cost of a motion that leaves too little of a band to compare.
 constexpr long kNoMotion = std::numeric_limits<long>::max() / 4;
 
@@ -97,18 +99,21 @@ BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
         differ += costs.Cost(y, chosen), compared += costs.Width();
     const double share =
         compared == 0 ? 0 : static_cast<double>(differ) / static_cast<double>(compared);
-    const bool edge =
-        std::abs(motion.dx) == costs.Radius() || std::abs(motion.dy) == costs.Radius();
+    const Motion center = costs.Center();
+    const bool edge = std::abs(motion.dx - center.dx) == costs.Radius() ||
+                      std::abs(motion.dy - center.dy) == costs.Radius();
     return {motion, share <= kSceneChange, sums[static_cast<std::size_t>(chosen)],
             edge || share > kDoubtful, share};
 }
 
 Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
-               const std::vector<Band>& bands, std::size_t main, const PieceWeights& weights)
+               const std::vector<Band>& bands, std::size_t main, const PieceWeights& weights,
+               Looking looking)
     : frames_(frames),
       bands_(bands),
       main_(main),
       weights_(weights),
+      looking_(looking),
       places_(bands.size(), std::vector<std::optional<Place>>(frames.size())),
       motions_(bands.size()),
       leftOut_(frames.size(), LeftOut::No) {
@@ -122,29 +127,55 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
 }
 
 void Tracks::Step(std::size_t t) {
-    const PlaneFrame& after = *frames_[t];
     const Band& band = bands_[main_];
-    std::optional<PairCosts> costs(std::in_place, *frames_[last_], after, kNearRadius, &weights_);
-    BandMotion found = MotionOfBand(*costs, band, motions_[main_]);
+    BandMotion found = Near(last_, t, main_, std::nullopt);
     if (found.doubtful) {
         // Farther away, a motion must fit far better than the best near one:
         // among so many, one fits fairly well by chance.
-        PairCosts far(*frames_[last_], after, kFarRadius, &weights_, {}, band.top, band.bottom);
+        const PairCosts far(*frames_[last_], *frames_[t], kFarRadius, &weights_, {}, band.top,
+                            band.bottom);
         const BandMotion farther = MotionOfBand(far, band, motions_[main_]);
         if (farther.matched && (!found.matched || farther.cost * kFarBetter < found.cost))
-            found = farther, costs.emplace(std::move(far));
+            found = farther;
     }
     if (!found.matched) {
         StartRegion(t);
         return;
     }
-    Follow(t, last_, *costs, found.motion);
+    Follow(t, last_, found.motion);
     followed_ += found.told;
     if (before_)
         CheckLast(t, found.motion);
     else
         before_ = last_, lastMotion_ = found.motion;
     last_ = t;
+}
+
+BandMotion Tracks::Near(std::size_t from, std::size_t to, std::size_t b,
+                        std::optional<Motion> along) const {
+    const Band& band = bands_[b];
+    const Motion before = motions_[b];
+    const bool inside = std::abs(before.dx) + kQuickRadius <= kNearRadius &&
+                        std::abs(before.dy) + kQuickRadius <= kNearRadius;
+    if (looking_ == Looking::Quick && inside) {
+        const PairCosts around(*frames_[from], *frames_[to], kQuickRadius, &weights_, before,
+                               band.top, band.bottom);
+        BandMotion found = MotionOfBand(around, band, before, along);
+        // Every motion outside costs at least its distance from the one
+        // before: one that costs less inside is the one a plain look finds.
+        const long priced = found.cost + kSteady * (std::abs(found.motion.dx - before.dx) +
+                                                    std::abs(found.motion.dy - before.dy));
+        if (found.told && priced < kSteady * (kQuickRadius + 1)) {
+            // Doubtful as the plain look would find it: at the edge of the
+            // near motions, not of the quick look's.
+            found.doubtful = found.differ > kDoubtful || std::abs(found.motion.dx) == kNearRadius ||
+                             std::abs(found.motion.dy) == kNearRadius;
+            return found;
+        }
+    }
+    const PairCosts near(*frames_[from], *frames_[to], kNearRadius, &weights_, {}, band.top,
+                         band.bottom);
+    return MotionOfBand(near, band, before, along);
 }
 
 void Tracks::CheckLast(std::size_t t, Motion motion) {
@@ -176,13 +207,13 @@ void Tracks::StartRegion(std::size_t t) {
     ++regions_;
 }
 
-void Tracks::Follow(std::size_t t, std::size_t last, const PairCosts& costs, Motion mainMotion) {
+void Tracks::Follow(std::size_t t, std::size_t last, Motion mainMotion) {
     for (std::size_t b = 0; b < bands_.size(); ++b) {
         Motion motion{};
         if (b == main_)
             motion = mainMotion;
         else if (!bands_[b].still)
-            motion = MotionOfBand(costs, bands_[b], motions_[b], mainMotion).motion;
+            motion = Near(last, t, b, mainMotion).motion;
         const Place& before = *places_[b][last];
         places_[b][t] = Place{before.region, before.x + motion.dx, before.y + motion.dy};
         motions_[b] = motion;

@@ -40,7 +40,7 @@ BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
 class Tracks {
 public:
     Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const std::vector<Band>& bands,
-           std::size_t main, const PieceWeights& weights);
+           std::size_t main, const PieceWeights& weights, Looking looking = Looking::Quick);
 
     const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
     const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }
@@ -51,12 +51,15 @@ private:
     void Step(std::size_t t);
     void CheckLast(std::size_t t, Motion motion);
     void StartRegion(std::size_t t);
-    void Follow(std::size_t t, std::size_t last, const PairCosts& costs, Motion mainMotion);
+    void Follow(std::size_t t, std::size_t last, Motion mainMotion);
+    BandMotion Near(std::size_t from, std::size_t to, std::size_t band,
+                    std::optional<Motion> along) const;
 
     const std::vector<std::unique_ptr<PlaneFrame>>& frames_;
     const std::vector<Band>& bands_;
     std::size_t main_;
     const PieceWeights& weights_;
+    Looking looking_;
     std::vector<std::vector<std::optional<Place>>> places_;  // a band each, a frame each
     std::vector<Motion> motions_;                            // each band's last motion
     std::vector<LeftOut> leftOut_;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "level/layer_votes.h"
@@ -150,14 +151,27 @@ Figures Measure(const std::vector<Frame>& frames, const level::SessionMaps& maps
     return figures;
 }
 
+// Each play is recorded once for all its tests.
+const std::vector<Frame>& Recorded(const Play& play) {
+    static std::map<std::string, std::vector<Frame>> recorded;
+    auto found = recorded.find(play.name);
+    if (found == recorded.end()) found = recorded.emplace(play.name, machine::Record(play)).first;
+    return found->second;
+}
+
+level::SessionMaps Register(const std::vector<Frame>& frames,
+                            level::Looking looking = level::Looking::Quick) {
+    level::PlaySession session(machine::kWidth, machine::kHeight);
+    for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
+    return session.Finish(nullptr, looking);
+}
+
 class PlayTest : public testing::TestWithParam<Expected> {};
 
 TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     const Play play = GetParam().play();
-    const std::vector<Frame> frames = machine::Record(play);
-    level::PlaySession session(machine::kWidth, machine::kHeight);
-    for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
-    const level::SessionMaps maps = session.Finish(nullptr);
+    const std::vector<Frame>& frames = Recorded(play);
+    const level::SessionMaps maps = Register(frames);
     const Figures figures = Measure(frames, maps);
 
     std::cout << play.name << ": " << frames.size() << " frames, " << maps.regions
@@ -174,6 +188,24 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     EXPECT_EQ(maps.regions, 1u) << "one region per continuous play";
     EXPECT_LE(static_cast<double>(figures.leftOut),
               GetParam().leftOut * static_cast<double>(frames.size()));
+}
+
+// The quick look around each band's motion before places every frame of real
+// play where looking at every near motion does.
+TEST_P(PlayTest, QuickLookPlacesFramesAsThePlainLook) {
+    const std::vector<Frame>& frames = Recorded(GetParam().play());
+    const level::SessionMaps quick = Register(frames, level::Looking::Quick);
+    const level::SessionMaps plain = Register(frames, level::Looking::Plain);
+    ASSERT_EQ(quick.layers.size(), plain.layers.size());
+    for (std::size_t b = 0; b < quick.layers.size(); ++b) {
+        const auto& a = quick.layers[b].places;
+        const auto& p = plain.layers[b].places;
+        ASSERT_EQ(a.size(), p.size());
+        for (std::size_t t = 0; t < a.size(); ++t)
+            EXPECT_EQ(a[t], p[t]) << "layer " << b << ", frame " << t;
+    }
+    EXPECT_EQ(quick.leftOut, plain.leftOut);
+    EXPECT_EQ(quick.followed, plain.followed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
