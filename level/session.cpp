@@ -1,7 +1,9 @@
 #include "level/session.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "level/in_parallel.h"
 #include "level/layer_votes.h"
 #include "level/pair_costs.h"
 #include "level/piece_weights.h"
@@ -22,10 +24,16 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
     std::vector<PairLook> pairs;
     if (frames.size() < 2) return pairs;
     const std::size_t step = std::max<std::size_t>(1, (frames.size() - 1) / kBandPairs);
-    for (std::size_t t = 1; t < frames.size(); t += step) {
-        pairs.push_back({PairCosts(*frames[t - 1], *frames[t], kNearRadius, &weights),
-                         frames[t - 1].get(), frames[t].get()});
-    }
+    std::vector<std::size_t> afters;
+    for (std::size_t t = 1; t < frames.size(); t += step) afters.push_back(t);
+    std::vector<std::optional<PairCosts>> costs(afters.size());
+    InParallel(afters.size(), [&](std::size_t i) {
+        const std::size_t t = afters[i];
+        costs[i].emplace(*frames[t - 1], *frames[t], kNearRadius, &weights);
+    });
+    for (std::size_t i = 0; i < afters.size(); ++i)
+        pairs.push_back(
+            {std::move(*costs[i]), frames[afters[i] - 1].get(), frames[afters[i]].get()});
     return pairs;
 }
 
@@ -86,8 +94,11 @@ SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking) const 
     const Tracks tracks(frames_, bands, maps.main, weights, looking);
     maps.leftOut = tracks.LeftOutFrames();
     maps.followed = tracks.Followed();
-    for (std::size_t b = 0; b < bands.size(); ++b)
-        maps.layers.push_back(BuildLayer(frames_, bands[b], tracks.Of(b), known));
+    std::vector<std::optional<Layer>> layers(bands.size());
+    InParallel(bands.size(), [&](std::size_t b) {
+        layers[b].emplace(BuildLayer(frames_, bands[b], tracks.Of(b), known));
+    });
+    for (std::optional<Layer>& layer : layers) maps.layers.push_back(std::move(*layer));
     maps.regions = maps.layers[maps.main].regions.size();
     return maps;
 }

@@ -83,7 +83,8 @@ struct SessionMaps {
     std::size_t followed = 0;
 };
 
-// Whether a block of 16 x 16 shades (row by row) is one the tile set holds.
+// Whether a block of 16 x 16 shades (row by row) is one the tile set holds;
+// asked from several threads at once.
 using KnownBlock = std::function<bool(std::span<const std::uint8_t>)>;
 
 // The frames of one session, registered once all are in.
