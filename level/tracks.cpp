@@ -24,6 +24,10 @@ constexpr long kFarBetter = 2;
 constexpr int kCheckRadius = 2;
 // How far around a band's motion before the quick look goes.
 constexpr int kQuickRadius = 1;
+// A motion fits a band clearly when its weighed mismatches stay under this
+// share of the band's whole weight: a wrong one mismatches nearly every
+// textured piece.
+constexpr long kClearFit = 16;
 // The cost of a motion that leaves too little of a band to compare.
 constexpr long kNoMotion = std::numeric_limits<long>::max() / 4;
 
@@ -106,6 +110,27 @@ BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
             edge || share > kDoubtful, share};
 }
 
+namespace {
+
+// Whether no motion beyond the quick look can cost less than the one it
+// found: each costs at least its steadiness price.
+bool Cheapest(const BandMotion& found, Motion before) {
+    const long priced = found.cost + kSteady * (std::abs(found.motion.dx - before.dx) +
+                                                std::abs(found.motion.dy - before.dy));
+    return priced < kSteady * (kQuickRadius + 1);
+}
+
+// Whether the quick look found a motion that fits the band clearly, with
+// every motion around it worse: the few pixels that differ are sprites.
+// Elsewhere the background shows other pictures, and costs far more.
+bool Clear(const BandMotion& found, const PairCosts& costs, const Band& band) {
+    long weight = 0;
+    for (int y = band.top; y < band.bottom; ++y) weight += costs.Weight(y);
+    return !found.doubtful && found.cost * kClearFit <= weight;
+}
+
+}  // namespace
+
 Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
                const std::vector<Band>& bands, std::size_t main, const PieceWeights& weights,
                Looking looking)
@@ -161,11 +186,7 @@ BandMotion Tracks::Near(std::size_t from, std::size_t to, std::size_t b,
         const PairCosts around(*frames_[from], *frames_[to], kQuickRadius, &weights_, before,
                                band.top, band.bottom);
         BandMotion found = MotionOfBand(around, band, before, along);
-        // Every motion outside costs at least its distance from the one
-        // before: one that costs less inside is the one a plain look finds.
-        const long priced = found.cost + kSteady * (std::abs(found.motion.dx - before.dx) +
-                                                    std::abs(found.motion.dy - before.dy));
-        if (found.told && priced < kSteady * (kQuickRadius + 1)) {
+        if (found.told && (Cheapest(found, before) || Clear(found, around, band))) {
             // Doubtful as the plain look would find it: at the edge of the
             // near motions, not of the quick look's.
             found.doubtful = found.differ > kDoubtful || std::abs(found.motion.dx) == kNearRadius ||
