@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capture/packed_greys.h"
-#include "rip/alignment.h"
+#include "reading/alignment.h"
 #include "rip/png.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
@@ -38,7 +38,7 @@ void OverDisplays(benchmark::State& state, const Step& step) {
 
 void TileKeys(benchmark::State& state) {
     OverDisplays(state, [](const capture::Picture& display) {
-        rip::PictureTiles tiles(display);
+        reading::PictureTiles tiles(display);
         benchmark::DoNotOptimize(tiles.TileBits(7, 7).size());
     });
 }
@@ -46,7 +46,7 @@ BENCHMARK(TileKeys)->Unit(benchmark::kMicrosecond);
 
 void TileKeysAndRepetition(benchmark::State& state) {
     OverDisplays(state, [](const capture::Picture& display) {
-        rip::PictureTiles tiles(display);
+        reading::PictureTiles tiles(display);
         tiles.WeighRepetition();
         benchmark::DoNotOptimize(tiles.ByRepetition());
     });
@@ -55,7 +55,7 @@ BENCHMARK(TileKeysAndRepetition)->Unit(benchmark::kMicrosecond);
 
 void TileKeysAndBlockBits(benchmark::State& state) {
     OverDisplays(state, [](const capture::Picture& display) {
-        rip::PictureTiles tiles(display);
+        reading::PictureTiles tiles(display);
         for (int y8 = 0; y8 < capture::kTileSide; ++y8)
             for (int x8 = 0; x8 < capture::kTileSide; ++x8) tiles.WorkOutBlockBits(x8, y8);
         benchmark::DoNotOptimize(tiles.BlockBits(15, 15).size());

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "io/posix_file.h"
+#include "reading/palette.h"
 #include "rip/command.h"
-#include "rip/palette.h"
 #include "rip/png.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
@@ -35,7 +35,7 @@ const std::vector<std::string>& Screenshots(std::size_t palette = 0) {
         const auto subdirectory = dir / std::to_string(palette);
         std::filesystem::create_directory(subdirectory);
         files[palette] = testing_support::WriteEditedScreenshots(subdirectory, kFiles, 1,
-                                                                 rip::kKnownPalettes[palette]);
+                                                                 reading::kKnownPalettes[palette]);
     }
     return files[palette];
 }

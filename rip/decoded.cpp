@@ -14,8 +14,8 @@ Decoded DecodeInput(Input input, const RipOptions& options, bool weigh) {
     try {
         if (input.damage.empty() && !input.repeat) {
             decoded.display = Guarded([&] {
-                return CutOutDisplay(input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes),
-                                     options);
+                return reading::CutOutDisplay(
+                    input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes), options);
             });
             if (options.alignFound) {
                 // What depends on the picture alone, here rather than in the run's order.
@@ -23,7 +23,7 @@ Decoded DecodeInput(Input input, const RipOptions& options, bool weigh) {
                 if (weigh) decoded.tiles->WeighRepetition();
             }
         }
-    } catch (const BadScreenshot& error) {
+    } catch (const reading::BadScreenshot& error) {
         decoded.display.reset();
         decoded.problem = error.what();
     } catch (const std::bad_alloc&) {

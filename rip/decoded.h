@@ -6,11 +6,11 @@
 
 #include "capture/picture_size.h"
 #include "io/posix_file.h"
-#include "rip/alignment.h"
+#include "reading/alignment.h"
+#include "reading/screenshot.h"
 #include "rip/inputs.h"
 #include "rip/options.h"
 #include "rip/png.h"
-#include "rip/screenshot.h"
 
 namespace rip {
 
@@ -19,10 +19,10 @@ struct Decoded {
     Input input;
     // None for a damaged stretch of a stream, a repeat, or a picture that
     // cannot be read (`problem` says why).
-    std::optional<Display> display;
+    std::optional<reading::Display> display;
     // For --align auto, worked out from the pixels as they came; they hold
     // while the palette keeps every pixel.
-    std::optional<PictureTiles> tiles;
+    std::optional<reading::PictureTiles> tiles;
     std::string problem;
     bool paletteChosen = false;  // a display that waited comes back in the greys
 };
@@ -43,13 +43,13 @@ auto Guarded(const Step& step) -> decltype(step()) {
     try {
         return step();
     } catch (const io::FileError& error) {
-        throw BadScreenshot(Lowered(error.Reason()));
+        throw reading::BadScreenshot(Lowered(error.Reason()));
     } catch (const PngError& error) {
-        throw BadScreenshot(error.what());
+        throw reading::BadScreenshot(error.what());
     } catch (const capture::PictureTooLarge& error) {
-        throw BadScreenshot(Lowered(error.what()));
+        throw reading::BadScreenshot(Lowered(error.what()));
     } catch (const std::bad_alloc&) {
-        throw BadScreenshot("out of memory");
+        throw reading::BadScreenshot("out of memory");
     }
 }
 

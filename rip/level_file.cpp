@@ -81,7 +81,7 @@ std::filesystem::path LevelFiles::Picture(std::size_t region) const {
 }
 
 void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
-                std::span<const std::byte> tileSet, const Palette& palette, int columns) {
+                std::span<const std::byte> tileSet, const reading::Palette& palette, int columns) {
     // Runs writing the same OUT take turns, so that the files are one run's.
     const io::UniqueFd folder = LockFolder(files.map);
     const std::size_t count = tileSet.size() / kBlockBytes;

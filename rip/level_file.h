@@ -10,7 +10,7 @@
 #include "capture/mode.h"
 #include "level/placement.h"
 #include "level/view.h"
-#include "rip/palette.h"
+#include "reading/palette.h"
 
 namespace rip {
 
@@ -36,7 +36,7 @@ private:
 // longer has. Runs writing the same OUT take turns on its folder's lock.
 // Throws io::FileError when a file cannot be written.
 void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
-                std::span<const std::byte> tileSet, const Palette& palette, int columns);
+                std::span<const std::byte> tileSet, const reading::Palette& palette, int columns);
 
 // "OUT.tmx: 58 of 60 views placed, in 1 region; 2 left out", counting
 // `undecided` more views left out for their grid.

@@ -182,8 +182,8 @@ capture::PixelWord Colour(std::string_view text, std::string_view all) {
     return value;
 }
 
-Palette ParsePalette(std::string_view text) {
-    Palette palette;
+reading::Palette ParsePalette(std::string_view text) {
+    reading::Palette palette;
     std::size_t start = 0;
     for (std::size_t index = 0; index < palette.size(); ++index) {
         const std::size_t comma = text.find(',', start);
@@ -195,7 +195,7 @@ Palette ParsePalette(std::string_view text) {
     }
     for (std::size_t i = 1; i < palette.size(); ++i)
         if (std::find(palette.begin(), palette.begin() + i, palette[i]) != palette.begin() + i)
-            throw UsageError(Message("--palette names %s twice", Hex(palette[i]).c_str()));
+            throw UsageError(Message("--palette names %s twice", reading::Hex(palette[i]).c_str()));
     return palette;
 }
 
@@ -322,11 +322,6 @@ private:
 };
 
 }  // namespace
-
-capture::CaptureMode ModeOf(const RipOptions& options) {
-    if (options.align) return capture::AlignedAt(options.align->first, options.align->second);
-    return capture::ModeFor(options.halfAligned);
-}
 
 Command ParseCommandLine(std::span<const char* const> arguments) {
     return Parser().Parse(arguments);

@@ -9,7 +9,7 @@
 
 #include "io/message.h"
 #include "io/posix_file.h"
-#include "rip/grid_looks.h"
+#include "reading/grid_looks.h"
 #include "rip/ordered_decoding.h"
 #include "rip/run_merge.h"
 #include "rip/session_rip.h"
@@ -73,8 +73,8 @@ private:
     const RipOptions& options_;
     Console& console_;
     RunMerge merge_;
-    RunPalettes palettes_;
-    std::optional<GridLooks> grid_;  // --align auto
+    reading::RunPalettes palettes_;
+    std::optional<reading::GridLooks> grid_;  // --align auto
     std::optional<SessionRip> session_;
     WeighAhead weighAhead_;
     WaitingPictures later_;
@@ -108,9 +108,10 @@ void FileRun::RipInOrder(Decoded decoded) {
 
 void FileRun::Collect(Decoded decoded) {
     try {
-        if (!decoded.paletteChosen && !ChoosePalette(*decoded.display, options_, palettes_))
+        if (!decoded.paletteChosen &&
+            !reading::ChoosePalette(*decoded.display, options_, palettes_))
             decoded.tiles.reset();
-    } catch (const BadScreenshot& error) {
+    } catch (const reading::BadScreenshot& error) {
         return SkipPicture(decoded.input, error.what());
     }
     decoded.paletteChosen = true;
@@ -130,16 +131,17 @@ void FileRun::RipSession() {
 }
 
 void FileRun::Rip(Decoded decoded, WaitingPictures* waitIn) {
-    Ripped ripped;
+    reading::Ripped ripped;
     try {
-        if (!decoded.paletteChosen && !ChoosePalette(*decoded.display, options_, palettes_))
+        if (!decoded.paletteChosen &&
+            !reading::ChoosePalette(*decoded.display, options_, palettes_))
             decoded.tiles.reset();
-        std::optional<Alignment> grid;
+        std::optional<reading::Alignment> grid;
         if (grid_) {
             grid = grid_->Find(decoded.display->picture, decoded.tiles);
             if (waitIn == &later_)
-                weighAhead_.Note(grid->evidence != Alignment::Evidence::KnownBlocks);
-            if (grid->evidence == Alignment::Evidence::Undecided && waitIn != nullptr) {
+                weighAhead_.Note(grid->evidence != reading::Alignment::Evidence::KnownBlocks);
+            if (grid->evidence == reading::Alignment::Evidence::Undecided && waitIn != nullptr) {
                 std::optional<Waiting> back =
                     waitIn->Add(Waiting(std::move(decoded.input), std::move(*decoded.display),
                                         std::move(decoded.tiles)));
@@ -148,8 +150,8 @@ void FileRun::Rip(Decoded decoded, WaitingPictures* waitIn) {
                 decoded = std::move(*back).Back();
             }
         }
-        ripped = Guarded([&] { return RipDisplay(*decoded.display, options_, grid); });
-    } catch (const BadScreenshot& error) {
+        ripped = Guarded([&] { return reading::RipDisplay(*decoded.display, options_, grid); });
+    } catch (const reading::BadScreenshot& error) {
         return SkipPicture(decoded.input, error.what());
     } catch (const std::bad_alloc&) {
         return SkipPicture(decoded.input, "out of memory");
@@ -161,8 +163,8 @@ void FileRun::Rip(Decoded decoded, WaitingPictures* waitIn) {
 void FileRun::RipWaiting(std::vector<Waiting> waiting, WaitingPictures* waitIn) {
     // The threads read the tile set as it stands now, a copy: the run adds to
     // it as it goes.
-    const std::optional<KnownTiles> known = grid_ ? grid_->KnownNow() : std::nullopt;
-    const KnownTiles* const knownNow = known ? &*known : nullptr;
+    const std::optional<reading::KnownTiles> known = grid_ ? grid_->KnownNow() : std::nullopt;
+    const reading::KnownTiles* const knownNow = known ? &*known : nullptr;
     const unsigned threads = Threads(options_);
     const std::size_t ahead = PicturesAhead(threads);
     OrderedWork<Decoded> again(threads);

@@ -13,8 +13,8 @@ namespace rip {
 
 using io::Message;
 
-std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes,
-                    const std::string& bands) {
+std::string Summary(const Tally& tally, std::size_t blocks,
+                    const std::vector<reading::Palette>& palettes, const std::string& bands) {
     std::string summary =
         Message("Ripped %zu of %zu file%s: %zu new block%s, %zu in the tile set", tally.ripped,
                 tally.seen, Plural(tally.seen), tally.fresh, Plural(tally.fresh), blocks);
@@ -28,7 +28,7 @@ std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Pa
         summary += Message("; %zu palettes met (", palettes.size());
         for (std::size_t i = 0; i < palettes.size(); ++i) {
             if (i != 0) summary += "; ";
-            summary += DescribePalette(palettes[i]);
+            summary += reading::DescribePalette(palettes[i]);
         }
         summary += "): one tile set of two games is usually a mistake";
     }
@@ -50,7 +50,7 @@ void RunMerge::Repeat(const Input& input) {
     console_.Line(Message("%s: a repeat of the picture before", Quoted(input.name).c_str()));
 }
 
-void RunMerge::Merge(const Input& input, Ripped ripped) {
+void RunMerge::Merge(const Input& input, reading::Ripped ripped) {
     for (const auto& warning : ripped.warnings)
         console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
     const std::size_t fresh = session_.Merge(ripped.capture);
@@ -61,7 +61,7 @@ void RunMerge::Merge(const Input& input, Ripped ripped) {
     Tell(input, std::move(ripped), fresh, found);
 }
 
-void RunMerge::Tell(const Input& input, Ripped ripped, std::size_t fresh,
+void RunMerge::Tell(const Input& input, reading::Ripped ripped, std::size_t fresh,
                     const std::string& found) {
     for (const auto& warning : ripped.warnings)
         console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
@@ -81,7 +81,7 @@ std::size_t RunMerge::MergeBlocks(std::span<const std::byte> blocks) {
     return session_.Merge(blocks);
 }
 
-void RunMerge::Place(const Input& input, Ripped ripped, std::size_t fresh,
+void RunMerge::Place(const Input& input, reading::Ripped ripped, std::size_t fresh,
                      const std::string& where) {
     const std::string found = ripped.found.empty() ? where : ripped.found + ", " + where;
     Tell(input, std::move(ripped), fresh, found);
@@ -112,14 +112,14 @@ void RunMerge::KeepLastCapture() const {
     }
 }
 
-int RunMerge::Close(const std::vector<Palette>& palettes) {
+int RunMerge::Close(const std::vector<reading::Palette>& palettes) {
     console_.Line(Summary(tally_, session_.BlockCount(), palettes, bands_));
     const int status = tally_.skipped == 0 ? 0 : 1;
     if (!options_.level) return status;
     return std::max(status, MapTheLevel(palettes));
 }
 
-int RunMerge::MapTheLevel(const std::vector<Palette>& palettes) {
+int RunMerge::MapTheLevel(const std::vector<reading::Palette>& palettes) {
     const LevelFiles files(*options_.level);
     try {
         return WriteTheLevel(files, palettes);
@@ -130,7 +130,8 @@ int RunMerge::MapTheLevel(const std::vector<Palette>& palettes) {
     }
 }
 
-int RunMerge::WriteTheLevel(const LevelFiles& files, const std::vector<Palette>& palettes) {
+int RunMerge::WriteTheLevel(const LevelFiles& files,
+                            const std::vector<reading::Palette>& palettes) {
     const level::LevelMap map = sessionMap_ ? *sessionMap_ : level::PlaceViews(views_);
     if (map.regions.empty()) {
         console_.Problem(FromProgram(
@@ -146,7 +147,7 @@ int RunMerge::WriteTheLevel(const LevelFiles& files, const std::vector<Palette>&
     });
     // The palette a level is drawn in: the first the run met (the one given,
     // if any); the greys when it met none (--exact chooses none).
-    const Palette palette = palettes.empty() ? kExactGreys : palettes.front();
+    const reading::Palette palette = palettes.empty() ? reading::kExactGreys : palettes.front();
     try {
         WriteLevel(files, map, tileSet, palette, options_.columns);
         console_.Line(sessionMap_ ? DescribeSessionLevel(files, tally_.ripped, sessionRegions_,

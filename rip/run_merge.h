@@ -8,12 +8,12 @@
 
 #include "level/placement.h"
 #include "level/view.h"
+#include "reading/palette.h"
+#include "reading/screenshot.h"
 #include "rip/console.h"
 #include "rip/inputs.h"
 #include "rip/level_file.h"
 #include "rip/options.h"
-#include "rip/palette.h"
-#include "rip/screenshot.h"
 #include "tileset/merge_session.h"
 
 namespace rip {
@@ -26,8 +26,8 @@ struct Tally {
 
 // "Ripped 3 of 4 files: 12 new blocks, 40 in the tile set; 1 skipped", with
 // the palettes met when more than one.
-std::string Summary(const Tally& tally, std::size_t blocks, const std::vector<Palette>& palettes,
-                    const std::string& bands = {});
+std::string Summary(const Tally& tally, std::size_t blocks,
+                    const std::vector<reading::Palette>& palettes, const std::string& bands = {});
 
 // The end of a picture's road through the run: merged into the tile set,
 // skipped or counted as a repeat, each with its line; the last capture for
@@ -42,13 +42,14 @@ public:
     void Seen() { ++tally_.seen; }
     void Skip(const Input& input, const std::string& why);
     void Repeat(const Input& input);
-    void Merge(const Input& input, Ripped ripped);
+    void Merge(const Input& input, reading::Ripped ripped);
 
     // A session's way (SessionRip): the map's blocks merged by themselves,
     // and each picture's line saying where it stands (`where`) and how many
     // new blocks it showed first (`fresh`); its capture is not merged.
     std::size_t MergeBlocks(std::span<const std::byte> blocks);
-    void Place(const Input& input, Ripped ripped, std::size_t fresh, const std::string& where);
+    void Place(const Input& input, reading::Ripped ripped, std::size_t fresh,
+               const std::string& where);
     void LeftOut(const Input& input, const std::string& why);
     // What the session found, for the summary (`bands`) and for --level.
     void SessionDone(std::string bands, level::LevelMap map, std::size_t regions);
@@ -60,14 +61,15 @@ public:
 
     const Tally& Counted() const { return tally_; }
     // The summary line, and for --level the map; returns the run's status.
-    int Close(const std::vector<Palette>& palettes);
+    int Close(const std::vector<reading::Palette>& palettes);
 
 private:
     // A ripped picture's warnings, line and tally; `found` is what its line
     // says in brackets, if anything. It keeps the run's last capture.
-    void Tell(const Input& input, Ripped ripped, std::size_t fresh, const std::string& found);
-    int MapTheLevel(const std::vector<Palette>& palettes);
-    int WriteTheLevel(const LevelFiles& files, const std::vector<Palette>& palettes);
+    void Tell(const Input& input, reading::Ripped ripped, std::size_t fresh,
+              const std::string& found);
+    int MapTheLevel(const std::vector<reading::Palette>& palettes);
+    int WriteTheLevel(const LevelFiles& files, const std::vector<reading::Palette>& palettes);
 
     const RipOptions& options_;
     Console& console_;

@@ -143,9 +143,10 @@ bool SessionRip::Finish() {
         }
         const level::Place& place = *main.places[t];
         const level::LayerRegion& region = main.regions[place.region];
-        const Alignment grid{level::Wrap(region.phaseX - place.x, kSide),
-                             level::Wrap(region.phaseY - place.y, kSide), Alignment::Evidence::Map};
-        Ripped ripped = RipDisplay(*pictures_[t].display, options_, grid);
+        const reading::Alignment grid{level::Wrap(region.phaseX - place.x, kSide),
+                                      level::Wrap(region.phaseY - place.y, kSide),
+                                      reading::Alignment::Evidence::Map};
+        reading::Ripped ripped = reading::RipDisplay(*pictures_[t].display, options_, grid);
         merge_.Place(input, std::move(ripped), added,
                      Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));
     }

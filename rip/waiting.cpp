@@ -4,7 +4,7 @@
 
 namespace rip {
 
-Waiting::Waiting(Input input, Display display, std::optional<PictureTiles> tiles)
+Waiting::Waiting(Input input, reading::Display display, std::optional<reading::PictureTiles> tiles)
     : input_(std::move(input)) {
     // A display in the greys waits as the words its tiles were worked out
     // from, a sixteenth of its pixels; its tiles are worked out again if needed.
@@ -38,7 +38,7 @@ Decoded Waiting::Back() && {
     return back;
 }
 
-Decoded Waiting::Prepare(const RipOptions& options, const KnownTiles* known) && {
+Decoded Waiting::Prepare(const RipOptions& options, const reading::KnownTiles* known) && {
     if (!display_) return DecodeInput(std::move(input_), options, false);
     Decoded ready;
     try {
@@ -48,7 +48,7 @@ Decoded Waiting::Prepare(const RipOptions& options, const KnownTiles* known) && 
         } else if (known) {
             ready.tiles.emplace(display_->picture);
         }
-        if (known) PrepareLastLook(*ready.tiles, *known);
+        if (known) reading::PrepareLastLook(*ready.tiles, *known);
         ready.display = std::move(display_);
     } catch (const std::bad_alloc&) {
         ready.tiles.reset(), ready.display.reset();

@@ -14,7 +14,7 @@ namespace rip {
 // let go when the picture can be read again from its file.
 class Waiting {
 public:
-    Waiting(Input input, Display display, std::optional<PictureTiles> tiles);
+    Waiting(Input input, reading::Display display, std::optional<reading::PictureTiles> tiles);
     std::size_t Bytes() const;
     // Lets the display go when the picture can be read again.
     bool Forget();
@@ -24,11 +24,11 @@ public:
     // with its tiles and what the last look will likely need of them given
     // `known` (the tile set so far), or the file cut out anew, its palette
     // still to be chosen.
-    Decoded Prepare(const RipOptions& options, const KnownTiles* known) &&;
+    Decoded Prepare(const RipOptions& options, const reading::KnownTiles* known) &&;
 
 private:
     Input input_;
-    std::optional<Display> display_;
+    std::optional<reading::Display> display_;
     std::optional<capture::PackedGreys> packed_;  // the display's pixels, when in the greys
 };
 

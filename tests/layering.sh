@@ -4,10 +4,11 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 declare -A forbidden=(
-  [io]="capture tileset level rip app"
-  [capture]="tileset level rip app"
-  [tileset]="capture level rip app"
-  [level]="capture tileset rip app"
+  [io]="capture reading tileset level rip app"
+  [capture]="reading tileset level rip app"
+  [reading]="tileset level rip app"
+  [tileset]="capture reading level rip app"
+  [level]="capture reading tileset rip app"
   [rip]="app"
   [app]="rip level"
 )
@@ -21,5 +22,5 @@ for library in "${!forbidden[@]}"; do
     fi
   done
 done
-[ $status -eq 0 ] && echo "layering: io < capture, tileset < rip, app; io < level < rip; no include crosses it"
+[ $status -eq 0 ] && echo "layering: io < capture < reading < rip, app; io < tileset < rip, app; io < level < rip; no include crosses it"
 exit $status

@@ -12,9 +12,9 @@
 
 #include "capture/encoder.h"
 #include "capture/mode.h"
-#include "rip/alignment.h"
+#include "reading/alignment.h"
+#include "reading/screenshot.h"
 #include "rip/command.h"
-#include "rip/screenshot.h"
 #include "support/level.h"
 #include "support/rip_in_process.h"
 #include "support/screenshots.h"
@@ -119,12 +119,12 @@ TEST(AlignTest, NoEvidenceIsUndecided) {
     capture::Picture noise(capture::kDisplayWidth, capture::kDisplayHeight);
     for (int y = 0; y < noise.Height(); ++y)
         for (auto& pixel : noise.ScanLine(y)) pixel = capture::kGreyOfIndex[random() % 4];
-    rip::RipOptions options;
+    reading::ReadOptions options;
     options.frame = capture::kNoFrame;
     options.alignFound = true;
-    rip::RunContext run;
-    run.grid = rip::GridLooks({}, {3, 5, rip::Alignment::Evidence::Repetition});
-    const auto ripped = rip::RipScreenshot(noise, options, run);
+    reading::RunContext run;
+    run.grid = reading::GridLooks({}, {3, 5, reading::Alignment::Evidence::Repetition});
+    const auto ripped = reading::RipScreenshot(noise, options, run);
     EXPECT_EQ(ripped.found, "alignment undecided: ripped at 3,5");
     EXPECT_EQ(ripped.capture.size(), capture::AlignedAt(3, 5).byteSize);
 }
@@ -136,7 +136,7 @@ TEST(AlignTest, TheLastLookIsTheSameHoweverMuchWasWorkedOutAhead) {
     const testing_support::Level level = testing_support::MakeLevel(4);
     // The tile set: every other view's own blocks; the older one, every fourth's.
     std::set<Block> blocks;
-    rip::KnownTiles knownTiles, older;
+    reading::KnownTiles knownTiles, older;
     for (std::size_t view = 0; view < level.views.size(); view += 2) {
         const auto capture = testing_support::TrueCapture(level.views[view]);
         const auto own = BlocksOf(capture);
@@ -144,26 +144,26 @@ TEST(AlignTest, TheLastLookIsTheSameHoweverMuchWasWorkedOutAhead) {
         knownTiles.Add(capture);
         if (view % 4 == 0) older.Add(capture);
     }
-    const rip::KnownBlock known = [&](std::span<const std::byte, 64> block) {
+    const reading::KnownBlock known = [&](std::span<const std::byte, 64> block) {
         Block copy;
         std::copy(block.begin(), block.end(), copy.begin());
         return blocks.contains(copy);
     };
-    const auto look = [&](rip::PictureTiles& tiles, bool lastLook) {
-        return rip::FindAlignment(tiles, known, knownTiles, {}, lastLook);
+    const auto look = [&](reading::PictureTiles& tiles, bool lastLook) {
+        return reading::FindAlignment(tiles, known, knownTiles, {}, lastLook);
     };
     std::size_t byTheLastLook = 0;
     for (const auto& view : level.views) {
-        rip::PictureTiles first(view.picture), none(view.picture), some(view.picture),
+        reading::PictureTiles first(view.picture), none(view.picture), some(view.picture),
             all(view.picture);
-        const rip::Alignment before = look(first, false);
-        rip::PrepareLastLook(some, older);
-        rip::PrepareLastLook(all, knownTiles);
-        const rip::Alignment found = look(none, true);
+        const reading::Alignment before = look(first, false);
+        reading::PrepareLastLook(some, older);
+        reading::PrepareLastLook(all, knownTiles);
+        const reading::Alignment found = look(none, true);
         EXPECT_EQ(look(some, true), found);
         EXPECT_EQ(look(all, true), found);
-        byTheLastLook += before.evidence != rip::Alignment::Evidence::KnownBlocks &&
-                         found.evidence == rip::Alignment::Evidence::KnownBlocks;
+        byTheLastLook += before.evidence != reading::Alignment::Evidence::KnownBlocks &&
+                         found.evidence == reading::Alignment::Evidence::KnownBlocks;
     }
     EXPECT_GT(byTheLastLook, 0u) << "no view was decided by the last look alone";
 }
@@ -212,7 +212,7 @@ TEST(AlignTest, EveryThreadGivesWhatOneThreadGives) {
 TEST(AlignTest, WithoutAlignTheGridStartsAtTheCorner) {
     const auto level = testing_support::MakeLevel(5, 40, 20, 3);
     for (const auto& view : level.views)
-        EXPECT_EQ(rip::RipScreenshot(view.picture, {}).capture,
+        EXPECT_EQ(reading::RipScreenshot(view.picture, {}).capture,
                   capture::EncodeCapture(view.picture, capture::kFullMode));
 }
 

@@ -17,7 +17,7 @@
 #include "capture/encoder.h"
 #include "capture/grey.h"
 #include "capture/mode.h"
-#include "rip/palette.h"
+#include "reading/palette.h"
 #include "rip/png.h"
 #include "support/child.h"
 #include "support/pgm.h"
@@ -92,7 +92,7 @@ TEST_F(CommandTest, RipsEachFileInOrderAndSaysWhatItAdded) {
 // the exact greys, and a run of two palettes says so at the end.
 TEST_F(CommandTest, SaysTheLayoutAndPaletteFoundAndWarnsOfTwoPalettes) {
     const Picture acid = testing_support::LoadScreen("acid2");
-    const rip::Palette green = rip::kKnownPalettes[6];
+    const reading::Palette green = reading::kKnownPalettes[6];
     const Picture greenAcid = testing_support::Recoloured(acid, green);
     const auto bordered =
         Save("border.png", testing_support::Framed(testing_support::Enlarged(greenAcid, 2),

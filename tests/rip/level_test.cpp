@@ -19,8 +19,8 @@
 
 #include "capture/crop.h"
 #include "capture/grey.h"
+#include "reading/palette.h"
 #include "rip/command.h"
-#include "rip/palette.h"
 #include "rip/png.h"
 #include "support/rip_in_process.h"
 #include "support/screenshots.h"
@@ -337,7 +337,7 @@ TEST(LevelTest, AViewThatCouldGoAnywhereIsLeftOut) {
 // The sheet and the level's picture are drawn in the run's palette: views in
 // green give a green map (and clear where no view saw).
 TEST(LevelTest, DrawsInTheRunsPalette) {
-    const rip::Palette& green = rip::kKnownPalettes[6];
+    const reading::Palette& green = reading::kKnownPalettes[6];
     const testing_support::Level level = testing_support::MakeLevel(6, 40, 20, 8);
     TempDir shots, dir;
     std::vector<std::string> files;

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--palette", "#9BBC0F,8bac0f,306230,0F380F", "a.png"},
                   [](const rip::Command& c) {
                       EXPECT_EQ(c.options.palette,
-                                (rip::Palette{0x9BBC0F, 0x8BAC0F, 0x306230, 0x0F380F}));
+                                (reading::Palette{0x9BBC0F, 0x8BAC0F, 0x306230, 0x0F380F}));
                   }},
         ParseCase{"Exact",
                   {"--exact", "--nearest", "a.png"},
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--align", "5,12", "a.png"},
                   [](const rip::Command& c) {
                       EXPECT_EQ(c.options.align, (std::pair<int, int>{5, 12}));
-                      EXPECT_EQ(rip::ModeOf(c.options), capture::AlignedAt(5, 12));
+                      EXPECT_EQ(reading::ModeOf(c.options), capture::AlignedAt(5, 12));
                       EXPECT_FALSE(c.options.alignFound);
                   }},
         ParseCase{"AlignAuto",

@@ -8,7 +8,7 @@
 //   15, 256 in all. A start modulo 8 (x8, y8 from 0 to 7) is where the 8 x 8
 //   tile grid begins; each has four starts, at 0 or 8 each way.
 // - A tile key or block key stands for the pixels of a tile or block
-//   (rip/tile_keys.h); a tile bit or block bit is the top bits of a key, which
+//   (reading/tile_keys.h); a tile bit or block bit is the top bits of a key, which
 //   KnownTiles keeps for the tile set's tiles and blocks.
 // - PictureTiles is what a picture alone tells: its packed rows, its tile keys
 //   at every start modulo 8, their bits, and what repetition says. It can be
@@ -38,9 +38,9 @@
 #include "capture/mode.h"
 #include "capture/packed_greys.h"
 #include "capture/picture.h"
-#include "rip/tile_keys.h"
+#include "reading/tile_keys.h"
 
-namespace rip {
+namespace reading {
 
 // Where a display's block grid starts, and what said so.
 struct Alignment {
@@ -169,4 +169,4 @@ Alignment FindAlignment(PictureTiles& tiles, const KnownBlock& known, const Know
 // "aligned 5,3 by known blocks", "alignment undecided: ripped at 0,0".
 std::string DescribeAlignment(const Alignment& alignment);
 
-}  // namespace rip
+}  // namespace reading

@@ -1,4 +1,4 @@
-#include "rip/alignment.h"
+#include "reading/alignment.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "capture/grey.h"
 #include "io/message.h"
 
-namespace rip {
+namespace reading {
 namespace {
 
 using capture::kBlockBytes;
@@ -430,4 +430,4 @@ std::string DescribeAlignment(const Alignment& alignment) {
     return io::Message("alignment undecided: ripped at %d,%d", alignment.x, alignment.y);
 }
 
-}  // namespace rip
+}  // namespace reading

@@ -1,4 +1,4 @@
-#include "rip/screenshot.h"
+#include "reading/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ using testing_support::Enlarged;
 using testing_support::Framed;
 using testing_support::LoadScreen;
 
-rip::RipOptions Options(capture::Frame frame, bool halfAligned = false, int scale = 0) {
-    rip::RipOptions options;
+reading::ReadOptions Options(capture::Frame frame, bool halfAligned = false, int scale = 0) {
+    reading::ReadOptions options;
     options.frame = frame;
     options.halfAligned = halfAligned;
     options.scale = scale;
@@ -30,10 +30,10 @@ std::vector<std::byte> EncodedScreen(const Picture& screen, bool halfAligned) {
     return capture::EncodeCapture(display, mode);
 }
 
-std::string Reason(const Picture& picture, const rip::RipOptions& options) {
+std::string Reason(const Picture& picture, const reading::ReadOptions& options) {
     try {
-        rip::RipScreenshot(picture, options);
-    } catch (const rip::BadScreenshot& error) {
+        reading::RipScreenshot(picture, options);
+    } catch (const reading::BadScreenshot& error) {
         return error.what();
     }
     return "ripped";
@@ -56,8 +56,8 @@ TEST_P(EnlargedScreenshotTest, RipsAsTheOriginal) {
     const capture::Frame frame = c.framed ? capture::kWindowFrame : capture::kNoFrame;
     for (const auto& name : testing_support::ScreenNames()) {
         const Picture screen = LoadScreen(name);
-        const auto ripped = rip::RipScreenshot(Framed(Enlarged(screen, c.scale), frame),
-                                               Options(frame, c.halfAligned));
+        const auto ripped = reading::RipScreenshot(Framed(Enlarged(screen, c.scale), frame),
+                                                   Options(frame, c.halfAligned));
         ASSERT_EQ(ripped.capture, EncodedScreen(screen, c.halfAligned)) << name;
         EXPECT_TRUE(ripped.warnings.empty()) << ripped.warnings.front();
     }
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScreenshotTest, AGivenScaleRipsTheTopLeftOfALargerPicture) {
     const Picture screen = LoadScreen("trn-stress");
     Picture larger = Framed(Enlarged(screen, 2), {0, 0, 30, 10}, capture::kWhite);
-    const auto ripped = rip::RipScreenshot(larger, Options(capture::kNoFrame, false, 2));
+    const auto ripped = reading::RipScreenshot(larger, Options(capture::kNoFrame, false, 2));
     EXPECT_EQ(ripped.capture, EncodedScreen(screen, false));
     EXPECT_EQ(Reason(larger, Options(capture::kNoFrame, false, 3)),
               "too small: 350 x 298 pixels, and the display enlarged 3 times needs at least "
@@ -109,9 +109,9 @@ TEST(ScreenshotTest, OffGreyPixelsAreCountedOrMappedToTheNearestGrey) {
         for (auto& pixel : tinted.ScanLine(y)) pixel ^= 0x00030102;
     for (const bool half : {false, true}) {
         const auto mode = capture::ModeFor(half);
-        rip::RipOptions options = Options(capture::kNoFrame, half);
+        reading::ReadOptions options = Options(capture::kNoFrame, half);
         options.exact = true;
-        const auto plain = rip::RipScreenshot(tinted, options);
+        const auto plain = reading::RipScreenshot(tinted, options);
         EXPECT_EQ(plain.capture, std::vector<std::byte>(mode.byteSize));
         ASSERT_EQ(plain.warnings.size(), 1u);
         EXPECT_EQ(plain.warnings[0],
@@ -119,7 +119,7 @@ TEST(ScreenshotTest, OffGreyPixelsAreCountedOrMappedToTheNearestGrey) {
                       " pixels are not one of the four greys and count as white (--nearest takes "
                       "the nearest grey)");
         options.nearest = true;
-        const auto nearest = rip::RipScreenshot(tinted, options);
+        const auto nearest = reading::RipScreenshot(tinted, options);
         EXPECT_EQ(nearest.capture, EncodedScreen(screen, half));
         EXPECT_TRUE(nearest.warnings.empty());
     }
@@ -127,8 +127,8 @@ TEST(ScreenshotTest, OffGreyPixelsAreCountedOrMappedToTheNearestGrey) {
 
 TEST(ScreenshotTest, WarnsWhenThePictureHoldsMoreThanTheDisplay) {
     const Picture screen = LoadScreen("tearing");
-    const auto ripped = rip::RipScreenshot(Framed(screen, {0, 0, 1, 0}, capture::kWhite),
-                                           Options(capture::kNoFrame));
+    const auto ripped = reading::RipScreenshot(Framed(screen, {0, 0, 1, 0}, capture::kWhite),
+                                               Options(capture::kNoFrame));
     EXPECT_EQ(ripped.capture, EncodedScreen(screen, false));
     ASSERT_EQ(ripped.warnings.size(), 1u);
     EXPECT_EQ(ripped.warnings[0],
@@ -151,12 +151,12 @@ TEST(AlignTest, AGivenOffsetRipsTheScrolledScreensOwnBlocks) {
     for (const AlignCase c : {AlignCase{0, 0}, AlignCase{8, 0}, AlignCase{5, 3}, AlignCase{15, 15},
                               AlignCase{1, 9}, AlignCase{0, 12}}) {
         const capture::CaptureMode mode = capture::AlignedAt(c.x, c.y);
-        rip::RipOptions options = Options(capture::kNoFrame);
+        reading::ReadOptions options = Options(capture::kNoFrame);
         options.align = {c.x, c.y};
         for (const auto& name : testing_support::ScreenNames()) {
             const Picture screen = LoadScreen(name);
             const auto ripped =
-                rip::RipScreenshot(testing_support::Shifted(screen, c.x, c.y), options);
+                reading::RipScreenshot(testing_support::Shifted(screen, c.x, c.y), options);
             ASSERT_EQ(ripped.capture.size(), mode.byteSize);
             EXPECT_EQ(ripped.capture, capture::EncodeCapture(screen, mode))
                 << name << " at " << c.x << "," << c.y;
@@ -165,13 +165,13 @@ TEST(AlignTest, AGivenOffsetRipsTheScrolledScreensOwnBlocks) {
 }
 
 TEST(AlignTest, EightZeroIsHalfAligned) {
-    rip::RipOptions half = Options(capture::kWindowFrame, true);
-    rip::RipOptions align = Options(capture::kWindowFrame);
+    reading::ReadOptions half = Options(capture::kWindowFrame, true);
+    reading::ReadOptions align = Options(capture::kWindowFrame);
     align.align = {8, 0};
     for (const auto& name : testing_support::ScreenNames()) {
         const Picture window = Framed(LoadScreen(name), capture::kWindowFrame);
-        EXPECT_EQ(rip::RipScreenshot(window, align).capture,
-                  rip::RipScreenshot(window, half).capture)
+        EXPECT_EQ(reading::RipScreenshot(window, align).capture,
+                  reading::RipScreenshot(window, half).capture)
             << name;
     }
 }

@@ -1,4 +1,4 @@
-#include "rip/screenshot.h"
+#include "reading/screenshot.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "capture/grey.h"
 #include "io/message.h"
 
-namespace rip {
+namespace reading {
 namespace {
 
 using io::Message;
@@ -111,7 +111,7 @@ std::string FoundLayout(const Layout& layout, int scale) {
 
 }  // namespace
 
-Display CutOutDisplay(capture::Picture picture, const RipOptions& options) {
+Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
     const Layout layout = LayoutOf(picture, options.frame);
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
@@ -123,7 +123,7 @@ Display CutOutDisplay(capture::Picture picture, const RipOptions& options) {
             inside.width, inside.height};
 }
 
-bool ChoosePalette(Display& display, const RipOptions& options, RunPalettes& palettes) {
+bool ChoosePalette(Display& display, const ReadOptions& options, RunPalettes& palettes) {
     if (options.exact) return true;
     Palette palette;
     try {
@@ -138,7 +138,7 @@ bool ChoosePalette(Display& display, const RipOptions& options, RunPalettes& pal
     return palettes.KeptPixels();
 }
 
-Ripped RipDisplay(const Display& display, const RipOptions& options,
+Ripped RipDisplay(const Display& display, const ReadOptions& options,
                   const std::optional<Alignment>& grid) {
     Ripped ripped;
     ripped.mode = grid ? capture::AlignedAt(grid->x, grid->y) : ModeOf(options);
@@ -160,7 +160,7 @@ Ripped RipDisplay(const Display& display, const RipOptions& options,
     return ripped;
 }
 
-Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run) {
+Ripped RipScreenshot(capture::Picture picture, const ReadOptions& options, RunContext& run) {
     Display display = CutOutDisplay(std::move(picture), options);
     // The tiles, if any, are worked out after, from the greys.
     static_cast<void>(ChoosePalette(display, options, run.palettes));
@@ -170,9 +170,9 @@ Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunCon
     return RipDisplay(display, options, grid);
 }
 
-Ripped RipScreenshot(capture::Picture picture, const RipOptions& options) {
+Ripped RipScreenshot(capture::Picture picture, const ReadOptions& options) {
     RunContext run;
     return RipScreenshot(std::move(picture), options, run);
 }
 
-}  // namespace rip
+}  // namespace reading

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "capture/picture.h"
-#include "rip/alignment.h"
+#include "reading/alignment.h"
 
-namespace rip {
+namespace reading {
 
 // The run's looks at its pictures' block grids (--align auto): what the tile
 // set knows, where the last grid was, and which look the run is at.
@@ -50,4 +50,4 @@ private:
     Look look_ = Look::First;
 };
 
-}  // namespace rip
+}  // namespace reading

@@ -1,4 +1,4 @@
-#include "rip/palette.h"
+#include "reading/palette.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 #include "io/message.h"
 
-namespace rip {
+namespace reading {
 namespace {
 
 using capture::Picture;
@@ -356,4 +356,4 @@ void ToGreys(Picture& display, const Palette& palette, bool nearest) {
     }
 }
 
-}  // namespace rip
+}  // namespace reading

@@ -12,7 +12,7 @@
 #include "capture/tile_row.h"
 #include "io/hash.h"
 
-namespace rip {
+namespace reading {
 
 // A tile's key, from its packed rows as two words of four (capture::FourRows).
 constexpr std::uint64_t TileKey(std::uint64_t upperRows, std::uint64_t lowerRows) {
@@ -81,4 +81,4 @@ private:
     const capture::PackedRow* rows_;
 };
 
-}  // namespace rip
+}  // namespace reading

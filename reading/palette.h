@@ -11,7 +11,7 @@
 #include "capture/grey.h"
 #include "capture/picture.h"
 
-namespace rip {
+namespace reading {
 
 // Four colours, lightest first: the display's colour indices 0 to 3.
 using Palette = std::array<capture::PixelWord, 4>;
@@ -80,4 +80,4 @@ private:
 // without it, PaletteError names it.
 void ToGreys(capture::Picture& display, const Palette& palette, bool nearest);
 
-}  // namespace rip
+}  // namespace reading

@@ -8,12 +8,12 @@
 
 #include "capture/mode.h"
 #include "capture/picture.h"
-#include "rip/alignment.h"
-#include "rip/grid_looks.h"
-#include "rip/options.h"
-#include "rip/palette.h"
+#include "reading/alignment.h"
+#include "reading/grid_looks.h"
+#include "reading/palette.h"
+#include "reading/read_options.h"
 
-namespace rip {
+namespace reading {
 
 // A screenshot that cannot be ripped; the message says why.
 class BadScreenshot : public std::runtime_error {
@@ -42,19 +42,19 @@ struct Display {
 // Finds the display in a screenshot's picture (the frame given, or from its
 // size) and undoes an exact enlargement. It needs nothing of the run, so
 // pictures may be cut out side by side.
-Display CutOutDisplay(capture::Picture picture, const RipOptions& options);
+Display CutOutDisplay(capture::Picture picture, const ReadOptions& options);
 
 // Turns a display's colours into the greys through the palette given or found
 // (none with --exact), in the run's order, and names the palette in `found`.
 // Returns whether every pixel stayed as it was: what was worked out from the
 // pixels before still holds only then. Throws BadScreenshot.
-[[nodiscard]] bool ChoosePalette(Display& display, const RipOptions& options,
+[[nodiscard]] bool ChoosePalette(Display& display, const ReadOptions& options,
                                  RunPalettes& palettes);
 
 // Encodes a display as the window encodes the same picture in the exact greys
 // from the clipboard: with --exact, by the window's rule on colours; the block
 // grid asked for or, with --align auto, the one found (`grid`).
-Ripped RipDisplay(const Display& display, const RipOptions& options,
+Ripped RipDisplay(const Display& display, const ReadOptions& options,
                   const std::optional<Alignment>& grid);
 
 // What a run of single screenshots carries from one to the next.
@@ -64,8 +64,8 @@ struct RunContext {
 };
 
 // All of it for one screenshot, as a run's next picture.
-Ripped RipScreenshot(capture::Picture picture, const RipOptions& options, RunContext& run);
+Ripped RipScreenshot(capture::Picture picture, const ReadOptions& options, RunContext& run);
 // The same as the only picture of a run.
-Ripped RipScreenshot(capture::Picture picture, const RipOptions& options);
+Ripped RipScreenshot(capture::Picture picture, const ReadOptions& options);
 
-}  // namespace rip
+}  // namespace reading

@@ -1,6 +1,6 @@
-#include "rip/grid_looks.h"
+#include "reading/grid_looks.h"
 
-namespace rip {
+namespace reading {
 
 Alignment GridLooks::Find(const capture::Picture& display, std::optional<PictureTiles>& tiles) {
     if (look_ == Look::Done) {
@@ -17,4 +17,4 @@ std::optional<KnownTiles> GridLooks::KnownNow() const {
     return knownTiles_;
 }
 
-}  // namespace rip
+}  // namespace reading

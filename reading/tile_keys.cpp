@@ -1,6 +1,6 @@
-#include "rip/tile_keys.h"
+#include "reading/tile_keys.h"
 
-namespace rip {
+namespace reading {
 
 using capture::kDisplayHeight;
 using capture::kTileSide;
@@ -46,4 +46,4 @@ void TileRows::EncodeBlock(int left, int top,
             }
 }
 
-}  // namespace rip
+}  // namespace reading

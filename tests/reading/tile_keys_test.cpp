@@ -1,4 +1,4 @@
-#include "rip/tile_keys.h"
+#include "reading/tile_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +57,10 @@ class TileKeysTest : public testing::Test {
 protected:
     struct Rows {
         std::unique_ptr<capture::PackedRow[]> words =
-            std::make_unique<capture::PackedRow[]>(rip::TileRows::kCount);
-        rip::TileRows Of(const Picture& picture) {
-            rip::TileRows::Fill(capture::PackedGreys(picture), words.get());
-            return rip::TileRows(words.get());
+            std::make_unique<capture::PackedRow[]>(reading::TileRows::kCount);
+        reading::TileRows Of(const Picture& picture) {
+            reading::TileRows::Fill(capture::PackedGreys(picture), words.get());
+            return reading::TileRows(words.get());
         }
     };
     const std::vector<std::pair<std::string, Picture>> displays_ = Displays();
@@ -70,9 +70,9 @@ protected:
 TEST_F(TileKeysTest, RowsAtEveryColumnAreThePixelsRows) {
     Rows rows;
     for (const auto& [name, display] : displays_) {
-        const rip::TileRows tileRows = rows.Of(display);
+        const reading::TileRows tileRows = rows.Of(display);
         for (int y = 0; y < kDisplayHeight; ++y)
-            for (int x = 0; x < rip::TileRows::kColumns; ++x)
+            for (int x = 0; x < reading::TileRows::kColumns; ++x)
                 ASSERT_EQ(tileRows.Row(x, y), PlainRow(display, x, y))
                     << name << " " << x << "," << y;
     }
@@ -83,14 +83,14 @@ TEST_F(TileKeysTest, RowsAtEveryColumnAreThePixelsRows) {
 TEST_F(TileKeysTest, BlocksAndKeysFromRowsAgreeWithTheTileSetsBytes) {
     Rows rows;
     for (const auto& [name, display] : displays_) {
-        const rip::TileRows tileRows = rows.Of(display);
+        const reading::TileRows tileRows = rows.Of(display);
         for (int y = 0; y + capture::kBlockSide <= kDisplayHeight; y += 3)
             for (int x = 0; x + capture::kBlockSide <= kDisplayWidth; ++x) {
                 Block fromRows{}, fromPixels{};
                 tileRows.EncodeBlock(x, y, fromRows);
                 capture::EncodeBlock(display, x, y, fromPixels);
                 ASSERT_EQ(fromRows, fromPixels) << name << " " << x << "," << y;
-                const auto keys = rip::TileKeysOf(fromPixels);
+                const auto keys = reading::TileKeysOf(fromPixels);
                 bool one = false;
                 for (std::size_t tile = 0; tile < keys.size(); ++tile) {
                     const int tx = x + static_cast<int>(tile % 2) * kTileSide;
@@ -99,8 +99,8 @@ TEST_F(TileKeysTest, BlocksAndKeysFromRowsAgreeWithTheTileSetsBytes) {
                         << name << " " << tx << "," << ty;
                     ASSERT_EQ(one, PlainOneColour(display, tx, ty, kTileSide)) << name;
                 }
-                const std::uint64_t block = rip::BlockKey(keys[0], keys[1], keys[2], keys[3]);
-                ASSERT_EQ(rip::OneColourBlock(block), capture::OneColourBlock(fromPixels))
+                const std::uint64_t block = reading::BlockKey(keys[0], keys[1], keys[2], keys[3]);
+                ASSERT_EQ(reading::OneColourBlock(block), capture::OneColourBlock(fromPixels))
                     << name << " " << x << "," << y;
             }
     }
