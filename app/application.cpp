@@ -8,6 +8,7 @@
 #include "app/error_box.h"
 #include "app/icon.h"
 #include "app/main_wnd.h"
+#include "app/work_folder.h"
 
 namespace {
 
@@ -47,16 +48,23 @@ void Guard(const std::function<void()>& handler) noexcept {
     }
 }
 
-int RunMosaro(const char* program) {
-    // Qt would act on options such as -platform; the program takes none.
+int RunMosaro(const char* program, const StartOptions& options) {
+    // Qt would act on options such as -platform; they are Mosaro's own.
     int argc = 1;
     char* argv[] = {const_cast<char*>(program), nullptr};
     QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("Mosaro");
+    QCoreApplication::setApplicationName("mosaro");
     application.setWindowIcon(MainIcon());
     SetApplicationTitle("Mosaro");
-    Guard([] {
+    // A folder that cannot be worked in is said; the window still opens,
+    // in the working directory.
+    Guard([&] { EnterFolder(WorkFolderFor(options)); });
+    Guard([&] {
         TMainWnd window;
         window.show();
+        if (options.watch) window.WatchClipboard->trigger();
+        if (options.tiles) window.ShowTileSet->trigger();
         QApplication::exec();
     });
     return 0;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "app/start_options.h"
+
 // The application's title: the error box's title, and the task bar's text when
 // no window title is shown. It follows the main window's caption.
 QString ApplicationTitle();
@@ -14,4 +16,4 @@ void SetApplicationTitle(const QString& title);
 void Guard(const std::function<void()>& handler) noexcept;
 
 // Start-up, message loop and shut-down. Always returns 0.
-int RunMosaro(const char* program);
+int RunMosaro(const char* program, const StartOptions& options);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "app/application.h"
@@ -25,15 +26,25 @@ bool HasDisplay() {
 
 }  // namespace
 
-// Arguments are ignored: Mosaro has no command line.
-int main(int, char* argv[]) {
+int main(int argc, char* argv[]) {
     // Past a file-size limit a write then fails with EFBIG, which is reported and
     // cut back, instead of the signal ending the process half-way.
     ::signal(SIGXFSZ, SIG_IGN);
+    StartOptions options;
+    try {
+        options = ParseStartOptions(std::span<const char* const>(argv + 1, argv + argc));
+    } catch (const StartError& error) {
+        std::fprintf(stderr, "mosaro: %s\n%s", error.what(), StartUsage().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(StartUsage().c_str(), stdout);
+        return 0;
+    }
     if (!HasDisplay()) {
         // The window never opened: a failure, not the closed window's status 0.
         std::fputs("Mosaro needs a display: set DISPLAY or WAYLAND_DISPLAY\n", stderr);
         return 1;
     }
-    return RunMosaro(argv[0]);
+    return RunMosaro(argv[0], options);
 }

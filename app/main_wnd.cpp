@@ -1,19 +1,30 @@
 #include "app/main_wnd.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <exception>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "app/application.h"
 #include "app/clipboard.h"
 #include "app/paint_box.h"
 #include "app/picture_image.h"
+#include "app/read_picture.h"
+#include "app/tile_set_wnd.h"
+#include "app/work_folder.h"
 #include "capture/capture_file.h"
-#include "capture/crop.h"
-#include "capture/encoder.h"
 #include "io/message.h"
 #include "tileset/merge.h"
 
@@ -24,10 +35,12 @@ namespace {
 
 // The window as designed, in pixels at 96 dpi.
 constexpr QPoint kWindowPosition{194, 108};
-constexpr QSize kClientSize{177, 249};
+// The design's 177 x 249, with the status line under the preview.
+constexpr QSize kClientSize{177, 269};
 constexpr QRect kRipBounds{48, 16, 75, 25};
 constexpr QRect kHalfAlignedBounds{48, 56, 81, 17};
 constexpr QRect kPaintBoxBounds{8, 88, 144, 144};
+constexpr QRect kStatusLineBounds{4, 248, 169, 17};
 // The paint box's left edge before the mode's margin.
 constexpr int kPaintBoxInset = 8;
 // How long a Rip waits for another rip to let go of tiles.bin: the window
@@ -41,19 +54,18 @@ QFont WindowFont() {
     return font;
 }
 
-// The display of the clipboard's picture; a picture too small for it is
-// refused in the window's terms.
-capture::Picture CropClipboardPicture(capture::CaptureMode mode) {
-    try {
-        return capture::CropDisplay(LoadClipboardPicture(), mode);
-    } catch (const capture::PictureTooSmall& error) {
-        throw std::runtime_error(
-            io::Message("The clipboard picture is %d x %d pixels, too small to hold the display: "
-                        "%s needs at least %d x %d",
-                        error.picture.width, error.picture.height,
-                        mode == capture::kHalfAlignedMode ? "Half Aligned" : "a full capture",
-                        error.least.width, error.least.height));
-    }
+struct Merged {
+    std::size_t before, count;  // the tile set's blocks before and after
+};
+
+Merged MergeCapture(std::span<const std::byte> capture) {
+    // When another rip holds the tile set longer than a moment, the Rip ends
+    // here: mosaro.bin holds this capture, tiles.bin is as it was.
+    tileset::TileSetFile tileSet({}, {.most = kMostLockWait});
+    const std::size_t before = tileSet.BlockCount();
+    // The capture just written, not the file read back: another Mosaro ripping
+    // into this directory may have replaced the file meanwhile.
+    return {before, tileset::UpdateTileSet(capture, tileSet)};
 }
 
 }  // namespace
@@ -96,11 +108,36 @@ void TMainWnd::Build() {
     // Fonts here are wider than the design's; widen the box rather than clip its label.
     HalfAligned->resize(std::max(kHalfAlignedBounds.width(), HalfAligned->sizeHint().width()),
                         kHalfAlignedBounds.height());
+    StatusLine = new QLabel(this);
+    StatusLine->setGeometry(kStatusLineBounds);
     setTabOrder(Rip, HalfAligned);
     Rip->setFocus();
 
     connect(Rip, &QPushButton::clicked, this, [this] { Guard([this] { RipClick(Rip); }); });
     PaintBox->OnPaint = [this] { PaintBoxPaint(PaintBox); };
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { Guard([this] { ClipboardChange(QGuiApplication::clipboard()); }); });
+    BuildActions();
+}
+
+void TMainWnd::BuildActions() {
+    WatchClipboard = new QAction("&Watch the Clipboard", this);
+    WatchClipboard->setCheckable(true);
+    WatchClipboard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    ShowTileSet = new QAction("&Tile Set", this);
+    ShowTileSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    ChooseFolder = new QAction("&Folder...", this);
+    ChooseFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    for (QAction* action : {WatchClipboard, ShowTileSet, ChooseFolder})
+        action->setShortcutContext(Qt::WindowShortcut);
+    connect(WatchClipboard, &QAction::triggered, this,
+            [this] { Guard([this] { WatchClipboardClick(WatchClipboard); }); });
+    connect(ShowTileSet, &QAction::triggered, this,
+            [this] { Guard([this] { ShowTileSetClick(ShowTileSet); }); });
+    connect(ChooseFolder, &QAction::triggered, this,
+            [this] { Guard([this] { ChooseFolderClick(ChooseFolder); }); });
+    addActions({WatchClipboard, ShowTileSet, ChooseFolder});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TMainWnd::FormCreate(QObject*) {
@@ -108,6 +145,7 @@ void TMainWnd::FormCreate(QObject*) {
 }
 
 void TMainWnd::FormDestroy(QObject*) {
+    tileSetWnd_.reset();
     Preview.reset();
 }
 
@@ -117,22 +155,71 @@ void TMainWnd::PaintBoxPaint(QObject*) {
 
 void TMainWnd::RipClick(QObject*) {
     if (!ClipboardHasPicture()) return;
-    const capture::CaptureMode mode = capture::ModeFor(HalfAligned->isChecked());
+    RipPicture(LoadClipboardPicture());
+}
+
+void TMainWnd::RipPicture(capture::Picture picture) {
+    const ReadPicture read =
+        ReadClipboardPicture(std::move(picture), HalfAligned->isChecked(), palettes_);
+    const capture::CaptureMode mode = read.ripped.mode;
     PaintBox->setGeometry(kPaintBoxInset + mode.margin, PaintBox->y(), mode.width,
                           PaintBox->height());
-    const capture::Picture display = CropClipboardPicture(mode);
-    *Preview = ToImage(display);
+    *Preview = ToImage(read.shown);
     PaintBox->repaint();
+    ShowRip(read);
+}
 
-    const auto capture = capture::EncodeCapture(display, mode);
-    capture::WriteCaptureFile(capture);
-    // When another rip holds the tile set longer than a moment, the Rip ends
-    // here: mosaro.bin holds this capture, tiles.bin is as it was.
-    tileset::TileSetFile tileSet({}, {.most = kMostLockWait});
-    // The capture just written, not the file read back: another Mosaro ripping
-    // into this directory may have replaced the file meanwhile.
-    const std::size_t count = tileset::UpdateTileSet(capture, tileSet);
-    SetCaption(QString::asprintf("Mosaro - %i", static_cast<int>(count)));
+void TMainWnd::ShowRip(const ReadPicture& read) {
+    capture::WriteCaptureFile(read.ripped.capture);
+    const Merged merged = MergeCapture(read.ripped.capture);
+    SetCaption(QString::asprintf("Mosaro - %i", static_cast<int>(merged.count)));
+    SetStatus(DescribeRip(read, merged.count - merged.before));
+    if (tileSetWnd_ && tileSetWnd_->isVisible()) tileSetWnd_->ShowTileSet(merged.before);
+}
+
+void TMainWnd::ClipboardChange(QObject*) {
+    if (!WatchClipboard->isChecked() || !ClipboardHasPicture()) return;
+    // Play goes on: a picture that cannot be ripped is skipped with its
+    // reason on the status line, never in a box.
+    try {
+        capture::Picture picture = LoadClipboardPicture();
+        if (lastWatched_ == picture) return;
+        lastWatched_ = picture;
+        RipPicture(std::move(picture));
+    } catch (const std::exception& error) {
+        SetStatus(std::string("Skipped: ") + error.what());
+    }
+}
+
+void TMainWnd::WatchClipboardClick(QObject*) {
+    lastWatched_.reset();
+    SetStatus(WatchClipboard->isChecked() ? "Watching the clipboard: each new picture is ripped"
+                                          : "No longer watching the clipboard");
+}
+
+void TMainWnd::ShowTileSetClick(QObject*) {
+    if (!tileSetWnd_) tileSetWnd_ = std::make_unique<TTileSetWnd>();
+    tileSetWnd_->ShowTileSet(SIZE_MAX);
+    tileSetWnd_->show();
+    tileSetWnd_->raise();
+}
+
+void TMainWnd::ChooseFolderClick(QObject*) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, "Folder for mosaro.bin and tiles.bin", QDir::currentPath());
+    if (chosen.isEmpty()) return;
+    EnterFolder(chosen.toStdString());
+    RememberFolder(chosen.toStdString());
+    SetStatus("Working in " + chosen.toStdString());
+    if (tileSetWnd_ && tileSetWnd_->isVisible()) tileSetWnd_->ShowTileSet(SIZE_MAX);
+}
+
+void TMainWnd::SetStatus(std::string text) {
+    status_ = std::move(text);
+    const QString full = QString::fromStdString(status_);
+    StatusLine->setText(
+        StatusLine->fontMetrics().elidedText(full, Qt::ElideRight, StatusLine->width()));
+    StatusLine->setToolTip(full);
 }
 
 void SetCaption(const QString& text) {

@@ -120,7 +120,7 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
     return {CutDisplay(std::move(picture), layout.frame, scale), FoundLayout(layout, scale),
             scale == 1 &&
                 (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight),
-            inside.width, inside.height};
+            inside.width, inside.height, layout.frame, scale};
 }
 
 bool ChoosePalette(Display& display, const ReadOptions& options, RunPalettes& palettes) {
@@ -131,6 +131,7 @@ bool ChoosePalette(Display& display, const ReadOptions& options, RunPalettes& pa
     } catch (const PaletteError& error) {
         throw BadScreenshot(error.what());
     }
+    display.palette = palette;
     if (palette != kExactGreys) {
         display.found += display.found.empty() ? "palette " : ", palette ";
         display.found += DescribePalette(palette);

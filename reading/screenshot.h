@@ -37,6 +37,9 @@ struct Display {
     std::string found;    // as in Ripped
     bool beyond = false;  // more than the display inside the frame, at 1x
     int insideWidth = 0, insideHeight = 0;
+    capture::Frame frame = capture::kNoFrame;  // where it was found, and enlarged
+    int scale = 1;
+    Palette palette = kExactGreys;  // once chosen
 };
 
 // Finds the display in a screenshot's picture (the frame given, or from its

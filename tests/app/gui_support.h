@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -26,3 +27,10 @@ public:
 QImage LoadScreenImage(const std::string& name);
 // The screenshot inside an emulator window's 4/42/4/23 frame.
 QImage FramedWindow(const QImage& display);
+// The picture with each exact grey (white, light, dark, black) replaced by
+// the colour of the same index; other colours kept.
+QImage Recoloured(const QImage& picture, const std::array<QRgb, 4>& colours);
+// Each pixel `scale` x `scale` pixels.
+QImage Enlarged(const QImage& picture, int scale);
+// The display inside an emulator's 256 x 224 border picture, enlarged.
+QImage InBorder(const QImage& display, int scale);

@@ -5,16 +5,23 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/clipboard.h"
 #include "app/icon.h"
 #include "app/paint_box.h"
+#include "app/sheet_view.h"
+#include "app/tile_set_wnd.h"
+#include "capture/decoder.h"
 #include "gui_support.h"
 #include "support/temp_dir.h"
 #include "tileset/tileset_file.h"
@@ -102,7 +109,7 @@ private slots:
         QCOMPARE(MainWnd, &Window());
         QCOMPARE(Window().windowTitle(), QString("Mosaro"));
         QCOMPARE(ApplicationTitle(), QString("Mosaro"));
-        QCOMPARE(Window().size(), QSize(177, 249));
+        QCOMPARE(Window().size(), QSize(177, 269));
         QCOMPARE(Window().minimumSize(), Window().maximumSize());
         QVERIFY(!(Window().windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Window().windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -273,7 +280,9 @@ private slots:
         QCOMPARE(box.shown.size(), 1u);
         QCOMPARE(box.shown[0].first, caption);
         QVERIFY2(
-            box.shown[0].second.contains("167 x 209") && box.shown[0].second.contains("168 x 209"),
+            box.shown[0].second.startsWith("The clipboard picture cannot be ripped: too small") &&
+                box.shown[0].second.contains("167 x 209") &&
+                box.shown[0].second.contains("160 x 144 inside the frame 4,42,4,23"),
             qPrintable(box.shown[0].second));
         QCOMPARE(*Preview, before);
         QVERIFY(!fs::exists("mosaro.bin"));
@@ -358,6 +367,153 @@ private slots:
                  QString("The picture on the clipboard is 8000 x 8000 pixels; Mosaro takes at "
                          "most 8388608 pixels."));
         QVERIFY(testing_support::FileNames(dir_->Path()).empty());
+    }
+
+    // Each picture is read as mosaro-rip reads the file: its frame or border,
+    // its scale and its palette found. The bytes are those of the same
+    // display in the exact greys, and the status line says what was found.
+    void readsAnyLayoutAndPalette_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("halfAligned");
+        QTest::addColumn<QString>("found");
+        const QImage screen = LoadScreenImage("acid2");
+        const std::array<QRgb, 4> green{0x9BBC0F, 0x8BAC0F, 0x306230, 0x0F380F};
+        const std::array<QRgb, 4> unknown{0xF0E0D0, 0xA08070, 0x604030, 0x201000};
+        QTest::newRow("green window") << Recoloured(FramedWindow(screen), green) << false
+                                      << "read as window frame 1x, palette 9BBC0F";
+        QTest::newRow("green, half aligned")
+            << Recoloured(FramedWindow(screen), green) << true << "palette 9BBC0F";
+        QTest::newRow("border 2x") << InBorder(screen, 2) << false << "read as border 2x";
+        QTest::newRow("display 3x") << Enlarged(screen, 3) << false << "read as display 3x";
+        QTest::newRow("unknown four colours")
+            << Recoloured(screen, unknown) << false << "palette F0E0D0,A08070,604030,201000";
+    }
+    void readsAnyLayoutAndPalette() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, halfAligned);
+        QFETCH(QString, found);
+        ErrorBoxRecorder box;
+        const QImage screen = LoadScreenImage("acid2");
+        Rip(FramedWindow(screen), halfAligned);
+        const auto capture = testing_support::ReadBytes("mosaro.bin");
+        const auto tiles = testing_support::ReadBytes("tiles.bin");
+        const QImage preview = *Preview;
+        fs::remove("mosaro.bin");
+        fs::remove("tiles.bin");
+
+        Rip(picture, halfAligned);
+        QVERIFY2(box.shown.empty(), box.shown.empty() ? "" : qPrintable(box.shown[0].second));
+        QCOMPARE(testing_support::ReadBytes("mosaro.bin"), capture);
+        QCOMPARE(testing_support::ReadBytes("tiles.bin"), tiles);
+        QCOMPARE(*Preview, preview);  // in the greys
+        const QString status = QString::fromStdString(Window().Status());
+        QVERIFY2(status.contains(found), qPrintable(status));
+    }
+
+    void theExactGreysInTheFrameSayOnlyTheNewBlocks() {
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        const auto blocks = fs::file_size("tiles.bin") / 64;
+        QCOMPARE(Window().Status(), std::to_string(blocks) + " new blocks");
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        QCOMPARE(Window().Status(), std::string("0 new blocks"));
+    }
+
+    // More than four colours cannot be read right: the box says so, and
+    // nothing is written or merged.
+    void aPictureOfManyColoursIsRefused() {
+        ErrorBoxRecorder box;
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        const auto tiles = testing_support::ReadBytes("tiles.bin");
+        fs::remove("mosaro.bin");
+        QImage picture = FramedWindow(LoadScreenImage("tearing"));
+        for (int x = 0; x < 5; ++x) picture.setPixel(10 + x, 50, qRgb(200, 40 * x, 10));
+        Rip(picture, false);
+        QCOMPARE(box.shown.size(), 1u);
+        QVERIFY2(box.shown[0].second.startsWith("The clipboard picture cannot be ripped: ") &&
+                     box.shown[0].second.contains("colours"),
+                 qPrintable(box.shown[0].second));
+        QVERIFY(!fs::exists("mosaro.bin"));
+        QCOMPARE(testing_support::ReadBytes("tiles.bin"), tiles);
+    }
+
+    // Watching, each new clipboard picture is ripped once, with no key
+    // press; the same pixels again are not; one that cannot be read is
+    // skipped on the status line, with no box.
+    void watchingRipsEachNewPictureOnce() {
+        ErrorBoxRecorder box;
+        QVERIFY(!Window().WatchClipboard->isChecked());
+        QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("acid2")));
+        QVERIFY(!fs::exists("mosaro.bin"));  // off by default
+
+        Window().WatchClipboard->trigger();
+        std::vector<std::uintmax_t> sizes;
+        for (const char* name : {"acid2", "tearing", "tearing", "trn-stress"}) {
+            fs::remove("mosaro.bin");
+            QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage(name)));
+            sizes.push_back(fs::exists("mosaro.bin") ? fs::file_size("tiles.bin") : 0);
+        }
+        QCOMPARE(sizes[0] > 0 && sizes[1] > sizes[0], true);
+        QCOMPARE(sizes[2], std::uintmax_t(0));  // the same pixels: not ripped again
+        QVERIFY(sizes[3] > sizes[1]);
+        QCOMPARE(Window().windowTitle(), QString("Mosaro - %1").arg(sizes[3] / 64));
+
+        QImage many = FramedWindow(LoadScreenImage("acid2"));
+        for (int x = 0; x < 5; ++x) many.setPixel(10 + x, 50, qRgb(200, 40 * x, 10));
+        QGuiApplication::clipboard()->setImage(many);
+        QVERIFY(box.shown.empty());
+        QVERIFY2(Window().Status().starts_with("Skipped: The clipboard picture cannot be ripped"),
+                 Window().Status().c_str());
+        QCOMPARE(fs::file_size("tiles.bin"), sizes[3]);
+
+        Window().WatchClipboard->trigger();
+        fs::remove("mosaro.bin");
+        QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("cpu-instrs")));
+        QVERIFY(!fs::exists("mosaro.bin"));
+    }
+
+    // The tile-set window draws tiles.bin as the sheet, outlines the last
+    // rip's new blocks, names the block under the pointer and zooms.
+    void theTileSetWindowShowsTheSheet() {
+        ErrorBoxRecorder box;
+        Rip(FramedWindow(LoadScreenImage("acid2")), false);
+        const std::size_t first = fs::file_size("tiles.bin") / 64;
+        Window().ShowTileSet->trigger();
+        TTileSetWnd* tiles = Window().TileSetWnd();
+        QVERIFY(tiles && tiles->isVisible());
+        QCOMPARE(tiles->Sheet->Blocks(), first);
+        QVERIFY(tiles->Info->text().startsWith(QString("%1 blocks").arg(first)));
+
+        // Each block drawn where the sheet puts it, at the zoom.
+        const auto blocks = testing_support::ReadBytes("tiles.bin");
+        const int zoom = tiles->Sheet->Zoom();
+        const QImage shown = tiles->Sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        capture::Picture block(16, 16);
+        for (std::size_t b = 0; b < first; b += 7) {
+            capture::DecodeBlock(std::span<const std::byte, 64>(&blocks[b * 64], 64), block, 0, 0);
+            const int left = static_cast<int>(b % 16) * 16, top = static_cast<int>(b / 16) * 16;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    QCOMPARE(shown.pixel((left + x) * zoom, (top + y) * zoom) & 0xFFFFFF,
+                             block.At(x, y));
+        }
+
+        Rip(FramedWindow(LoadScreenImage("tearing")), false);
+        const std::size_t all = fs::file_size("tiles.bin") / 64;
+        QCOMPARE(tiles->Sheet->Blocks(), all);
+        QVERIFY2(tiles->Info->text().contains(QString("%1 new outlined").arg(all - first)),
+                 qPrintable(tiles->Info->text()));
+
+        const QPoint third(2 * 16 * zoom + 3, 5);
+        QTest::mouseMove(tiles->Sheet, third);
+        QCOMPARE(tiles->Sheet->BlockAt(third), std::size_t(2));
+        QTRY_COMPARE(tiles->Info->text(), QString("block 2 of %1").arg(all));
+        QVERIFY(box.shown.empty());
+
+        tiles->ZoomBy(1);
+        QCOMPARE(tiles->Sheet->Zoom(), zoom + 1);
+        QCOMPARE(tiles->Sheet->width(), 16 * 16 * (zoom + 1));
+        tiles->ZoomBy(-100);
+        QCOMPARE(tiles->Sheet->Zoom(), 1);
     }
 };
 

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Arguments are ignored: the window opens titled exactly "Mosaro", as designed.
+# The window opens titled exactly "Mosaro", as designed, taller by its
+# status line; --help and a wrong option open none.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
-start_mosaro "$WORK" --help foo
+"$MOSARO" --help >"$WORK/help.txt" || fail "--help failed"
+grep -q '^Usage: mosaro ' "$WORK/help.txt" || fail "--help: $(cat "$WORK/help.txt")"
+status=0
+"$MOSARO" --wacth 2>"$WORK/wrong.txt" || status=$?
+[[ $status == 2 ]] && grep -q "unknown option '--wacth'" "$WORK/wrong.txt" ||
+    fail "a wrong option: status $status, $(cat "$WORK/wrong.txt")"
+rm "$WORK/help.txt" "$WORK/wrong.txt"
+start_mosaro "$WORK"
 [[ "$(title)" == "Mosaro" ]] || fail "title is '$(title)'"
 geometry=$(xwininfo -id "$WID")
 grep -q 'Width: 177' <<<"$geometry" || fail "width: $geometry"
-grep -q 'Height: 249' <<<"$geometry" || fail "height: $geometry"
+grep -q 'Height: 269' <<<"$geometry" || fail "height: $geometry"
 # No window manager runs here, so the window stands where it asked to open.
 grep -q 'Absolute upper-left X: *194$' <<<"$geometry" || fail "left: $geometry"
 grep -q 'Absolute upper-left Y: *108$' <<<"$geometry" || fail "top: $geometry"
