@@ -195,6 +195,9 @@ void TMainWnd::WatchClipboardClick(QObject*) {
     lastWatched_.reset();
     SetStatus(WatchClipboard->isChecked() ? "Watching the clipboard: each new picture is ripped"
                                           : "No longer watching the clipboard");
+    // What the clipboard holds as watching begins is ripped too: a Wayland
+    // compositor offers it only once the window has the focus, as if new.
+    if (WatchClipboard->isChecked()) ClipboardChange(this);
 }
 
 void TMainWnd::ShowTileSetClick(QObject*) {

@@ -436,9 +436,9 @@ private slots:
         QCOMPARE(testing_support::ReadBytes("tiles.bin"), tiles);
     }
 
-    // Watching, each new clipboard picture is ripped once, with no key
-    // press; the same pixels again are not; one that cannot be read is
-    // skipped on the status line, with no box.
+    // Watching, the clipboard's picture and each new one after it are
+    // ripped once, with no key press; the same pixels again are not; one
+    // that cannot be read is skipped on the status line, with no box.
     void watchingRipsEachNewPictureOnce() {
         ErrorBoxRecorder box;
         QVERIFY(!Window().WatchClipboard->isChecked());
@@ -446,16 +446,18 @@ private slots:
         QVERIFY(!fs::exists("mosaro.bin"));  // off by default
 
         Window().WatchClipboard->trigger();
-        std::vector<std::uintmax_t> sizes;
+        QVERIFY(fs::exists("mosaro.bin"));
+        std::vector<std::uintmax_t> sizes{fs::file_size("tiles.bin")};
         for (const char* name : {"acid2", "tearing", "tearing", "trn-stress"}) {
             fs::remove("mosaro.bin");
             QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage(name)));
             sizes.push_back(fs::exists("mosaro.bin") ? fs::file_size("tiles.bin") : 0);
         }
-        QCOMPARE(sizes[0] > 0 && sizes[1] > sizes[0], true);
-        QCOMPARE(sizes[2], std::uintmax_t(0));  // the same pixels: not ripped again
-        QVERIFY(sizes[3] > sizes[1]);
-        QCOMPARE(Window().windowTitle(), QString("Mosaro - %1").arg(sizes[3] / 64));
+        QCOMPARE(sizes[1], std::uintmax_t(0));  // the same pixels: not ripped again
+        QVERIFY(sizes[2] > sizes[0]);
+        QCOMPARE(sizes[3], std::uintmax_t(0));
+        QVERIFY(sizes[4] > sizes[2]);
+        QCOMPARE(Window().windowTitle(), QString("Mosaro - %1").arg(sizes[4] / 64));
 
         QImage many = FramedWindow(LoadScreenImage("acid2"));
         for (int x = 0; x < 5; ++x) many.setPixel(10 + x, 50, qRgb(200, 40 * x, 10));
@@ -463,7 +465,7 @@ private slots:
         QVERIFY(box.shown.empty());
         QVERIFY2(Window().Status().starts_with("Skipped: The clipboard picture cannot be ripped"),
                  Window().Status().c_str());
-        QCOMPARE(fs::file_size("tiles.bin"), sizes[3]);
+        QCOMPARE(fs::file_size("tiles.bin"), sizes[4]);
 
         Window().WatchClipboard->trigger();
         fs::remove("mosaro.bin");

@@ -58,6 +58,26 @@ put_on_clipboard() {
     fail "xclip did not take the clipboard"
 }
 
+# The picture $1 with the four exact greys replaced by the colours $2 to $5
+# (white, light, dark, black), written to $6.
+recoloured() {
+    convert "$1" -fill "$2" -opaque '#FFFFFF' -fill "$3" -opaque '#AAAAAA' \
+        -fill "$4" -opaque '#555555' -fill "$5" -opaque '#000000' "$6"
+}
+
+# Waits for a window of Mosaro's other than the main one, titled $1 (a
+# regular expression); prints its id.
+other_window() {
+    local found=""
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --name "$1" | grep -v "^$WID$" | head -n 1 || true)
+        [[ -n "$found" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$found" ]] || fail "no window titled $1"
+    echo "$found"
+}
+
 press() {
     xdotool windowfocus --sync "$WID"
     xdotool key --window "$WID" --delay 50 "$@"

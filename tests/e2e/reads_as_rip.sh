@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Pictures that are not the exact greys in the window's frame, on the real
+# X11 clipboard: the window rips each into the same mosaro.bin as
+# mosaro-rip gives the same file, and the same tiles.bin as mosaro-rip's run
+# over them all. A picture of more than four colours gets the error box and
+# changes neither file.
+source "$(dirname "$0")/lib.sh"
+MOSARO_RIP=${MOSARO_RIP:?set MOSARO_RIP to the mosaro-rip binary}
+start_xvfb
+mkdir "$WORK/window" "$WORK/run" "$WORK/pictures"
+start_mosaro "$WORK/window"
+
+pictures=()
+recoloured "$(framed "$SCREENS/acid2.png")" '#9BBC0F' '#8BAC0F' '#306230' '#0F380F' \
+    "$WORK/pictures/green-window.png"
+convert "$SCREENS/tearing.png" -background '#603030' -gravity northwest -splice 48x40 \
+    -gravity southeast -splice 48x40 "$WORK/pictures/border.png"
+convert "$SCREENS/trn-stress.png" -scale 300% "$WORK/pictures/display-3x.png"
+recoloured "$(framed "$SCREENS/palettely.png")" '#F0E0D0' '#A08070' '#604030' '#201000' \
+    "$WORK/pictures/unknown-palette.png"
+for name in green-window border display-3x unknown-palette; do
+    picture=$WORK/pictures/$name.png
+    pictures+=("$picture")
+    put_on_clipboard "$picture"
+    rip_into "$WORK/window"
+    mkdir "$WORK/$name"
+    "$MOSARO_RIP" -C "$WORK/$name" "$picture" >/dev/null
+    cmp "$WORK/window/mosaro.bin" "$WORK/$name/mosaro.bin" || fail "$name: mosaro.bin differs from mosaro-rip's"
+done
+"$MOSARO_RIP" -C "$WORK/run" "${pictures[@]}" >/dev/null
+cmp "$WORK/window/tiles.bin" "$WORK/run/tiles.bin" || fail "tiles.bin differs from mosaro-rip's"
+wait_title "Mosaro - $(($(stat -c %s "$WORK/run/tiles.bin") / 64))"
+
+# More than four colours: the box, and nothing written.
+cp "$WORK/window/mosaro.bin" "$WORK/capture-before"
+cp "$WORK/window/tiles.bin" "$WORK/tiles-before"
+convert "$(framed "$SCREENS/acid2.png")" -fill '#C03010' -draw 'point 20,60' \
+    -fill '#10C030' -draw 'point 21,60' "$WORK/many.png"
+put_on_clipboard "$WORK/many.png"
+press space
+box=$(other_window '^Mosaro - ')
+xdotool windowfocus --sync "$box" key Return
+cmp "$WORK/window/mosaro.bin" "$WORK/capture-before" || fail "a picture of many colours wrote mosaro.bin"
+cmp "$WORK/window/tiles.bin" "$WORK/tiles-before" || fail "a picture of many colours changed tiles.bin"
+echo "reads as mosaro-rip: ${#pictures[@]} pictures, the same files; many colours refused"
