@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "app/error_box.h"
@@ -63,6 +64,8 @@ int RunMosaro(const char* program, const StartOptions& options) {
     Guard([&] {
         TMainWnd window;
         window.show();
+        if (options.folder || options.ownFolder)
+            window.SetStatus("Working in " + std::filesystem::current_path().string());
         if (options.watch) window.WatchClipboard->trigger();
         if (options.tiles) window.ShowTileSet->trigger();
         QApplication::exec();
