@@ -18,13 +18,7 @@ sleep 1
 printf '\x89PNG\r\n\x1a\nbroken' >"$WORK/broken.png"
 put_on_clipboard "$WORK/broken.png"
 press space
-box=""
-for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Mosaro$' | grep -v "^$WID$" | head -n 1 || true)
-    [[ -n "$box" ]] && break
-    sleep 0.1
-done
-[[ -n "$box" ]] || fail "no error box"
+box=$(other_window '^Mosaro$')
 [[ -z "$(ls -A "$WORK/rips")" ]] || fail "a broken picture wrote files"
 xdotool windowfocus --sync "$box" key Return
 for _ in $(seq 50); do

@@ -78,6 +78,27 @@ other_window() {
     echo "$found"
 }
 
+# Counts, in the file $2, each capture that Mosaro puts in place in the
+# folder $1 (by a rename); returns once inotify watches.
+count_captures() {
+    inotifywait -m -e moved_to --format %f "$1" >"$2" 2>&1 &
+    PIDS+=($!)
+    for _ in $(seq 100); do
+        grep -q "Watches established" "$2" && return
+        sleep 0.1
+    done
+    fail "inotifywait did not watch: $(cat "$2")"
+}
+captures() { grep -c '^mosaro.bin$' "$1" || true; }
+# Waits until the file $1 counts $2 captures; $3 is a log to show if not.
+wait_captures() {
+    for _ in $(seq 200); do
+        (($(captures "$1") >= $2)) && return
+        sleep 0.1
+    done
+    fail "$(captures "$1") captures written, $2 expected: $(tail -n 3 "$3")"
+}
+
 press() {
     xdotool windowfocus --sync "$WID"
     xdotool key --window "$WID" --delay 50 "$@"

@@ -7,23 +7,8 @@ source "$(dirname "$0")/lib.sh"
 MOSARO_RIP=${MOSARO_RIP:?set MOSARO_RIP to the mosaro-rip binary}
 start_xvfb
 mkdir "$WORK/rips" "$WORK/run"
-inotifywait -m -e moved_to --format %f "$WORK/rips" >"$WORK/events" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do
-    grep -q "Watches established" "$WORK/events" && break
-    sleep 0.1
-done
+count_captures "$WORK/rips" "$WORK/events"
 start_mosaro "$WORK/rips" --watch
-
-captures() { grep -c '^mosaro.bin$' "$WORK/events" || true; }
-# Waits until $1 captures have been written.
-wait_captures() {
-    for _ in $(seq 100); do
-        (($(captures) >= $1)) && return
-        sleep 0.1
-    done
-    fail "$(captures) captures written, $1 expected: $(tail -n 3 "$WORK/mosaro.log")"
-}
 
 files=()
 ripped=0
@@ -34,11 +19,11 @@ for name in acid2 tearing tearing trn-stress mealybug-scy-change palettely; do
     [[ $name == "$last" ]] && continue
     files+=("$picture")
     ripped=$((ripped + 1))
-    wait_captures $ripped
+    wait_captures "$WORK/events" $ripped "$WORK/mosaro.log"
     last=$name
 done
 # The repeat was not ripped: had it been, the capture after it would count one more.
-[[ $(captures) == "${#files[@]}" ]] || fail "$(captures) captures for ${#files[@]} new pictures"
+[[ $(captures "$WORK/events") == "${#files[@]}" ]] || fail "$(captures "$WORK/events") captures for ${#files[@]} new pictures"
 "$MOSARO_RIP" -C "$WORK/run" "${files[@]}" >/dev/null
 cmp "$WORK/rips/tiles.bin" "$WORK/run/tiles.bin" || fail "tiles.bin differs from mosaro-rip's"
 cmp "$WORK/rips/mosaro.bin" "$WORK/run/mosaro.bin" || fail "mosaro.bin differs from mosaro-rip's"

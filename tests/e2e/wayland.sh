@@ -129,39 +129,23 @@ wait_title "" wayland_title
 mkdir "$WORK/watch" "$WORK/watch-run"
 [[ $EUID == 0 ]] && chown nobody "$WORK/watch"
 events=$WORK/watch-events
-inotifywait -m -e moved_to --format %f "$WORK/watch" >"$events" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do
-    grep -q "Watches established" "$events" && break
-    sleep 0.1
-done
+count_captures "$WORK/watch" "$events"
 (cd "$WORK/watch" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
     XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WAYLAND_SOCKET" QT_QPA_PLATFORM=wayland \
     "$WORK/mosaro" --watch) >"$WORK/mosaro-watch.log" 2>&1 &
 PIDS+=($!)
-watch_captures() { grep -c '^mosaro.bin$' "$events" || true; }
 watched=("$(framed "$SCREENS/${screens[-1]}.png")")
 last=${screens[-1]}
-for _ in $(seq 200); do
-    (($(watch_captures) >= 1)) && break
-    sleep 0.1
-done
-(($(watch_captures) >= 1)) ||
-    fail "watching on Wayland: the clipboard's picture was not ripped: $(tail -n 3 "$WORK/mosaro-watch.log")"
+wait_captures "$events" 1 "$WORK/mosaro-watch.log"
 for name in tearing acid2 acid2 trn-stress; do
     picture=$(framed "$SCREENS/$name.png")
     wayland_clipboard "$picture"
     [[ $name == "$last" ]] && continue
     last=$name
     watched+=("$picture")
-    for _ in $(seq 100); do
-        (($(watch_captures) >= ${#watched[@]})) && break
-        sleep 0.1
-    done
-    (($(watch_captures) >= ${#watched[@]})) ||
-        fail "watching on Wayland: $(watch_captures) captures for ${#watched[@]} pictures: $(tail -n 3 "$WORK/mosaro-watch.log")"
+    wait_captures "$events" ${#watched[@]} "$WORK/mosaro-watch.log"
 done
-[[ $(watch_captures) == "${#watched[@]}" ]] || fail "watching on Wayland ripped a picture twice"
+[[ $(captures "$events") == "${#watched[@]}" ]] || fail "watching on Wayland ripped a picture twice"
 "$MOSARO_RIP" -C "$WORK/watch-run" "${watched[@]}" >/dev/null
 cmp "$WORK/watch/tiles.bin" "$WORK/watch-run/tiles.bin" || fail "watching on Wayland: tiles.bin differs from mosaro-rip's"
 wait_title "Mosaro - $(($(stat -c %s "$WORK/watch-run/tiles.bin") / 64))" wayland_title
