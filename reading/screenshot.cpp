@@ -1,6 +1,7 @@
 #include "reading/screenshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "capture/crop.h"
@@ -8,11 +9,15 @@
 #include "capture/enlargement.h"
 #include "capture/grey.h"
 #include "io/message.h"
+#include "reading/display_finder.h"
 
 namespace reading {
 namespace {
 
 using io::Message;
+
+// A picture is refused when more than one cell in this many is doubtful.
+constexpr std::size_t kMostDoubtful = 20;
 
 struct Inside {
     int width, height;
@@ -71,8 +76,6 @@ capture::Picture CutDisplay(capture::Picture&& picture, capture::Frame frame, in
         return capture::CropDisplay(picture, capture::kFullMode, display);
     } catch (const capture::PictureTooSmall& error) {
         throw TooSmall(error, picture, frame, scale);
-    } catch (const capture::NotExactEnlargement& error) {
-        throw BadScreenshot(error.what());
     }
 }
 
@@ -109,18 +112,82 @@ std::string FoundLayout(const Layout& layout, int scale) {
     return Message("%s %dx", layout.name, scale);
 }
 
+// Whether the picture's size says where its display is: the display alone or
+// in a border picture, enlarged N times, or in the window's frame.
+bool KnownLayout(const capture::Picture& picture) {
+    const capture::Frame frame = capture::kWindowFrame;
+    return capture::EnlargementOf(picture.Width(), picture.Height()) != 0 ||
+           capture::BorderEnlargementOf(picture.Width(), picture.Height()) != 0 ||
+           capture::EnlargementOf(picture.Width() - frame.left - frame.right,
+                                  picture.Height() - frame.top - frame.bottom) != 0;
+}
+
+// ", 3 doubtful cells", or nothing.
+std::string DoubtfulCells(std::size_t doubtful) {
+    if (doubtful == 0) return "";
+    return Message(", %zu doubtful cell%s", doubtful, doubtful == 1 ? "" : "s");
+}
+
+void RequireFewDoubtful(const FoundDisplay& found) {
+    constexpr int kCells = capture::kDisplayWidth * capture::kDisplayHeight;
+    if (found.doubtful * kMostDoubtful > kCells)
+        throw BadScreenshot(
+            Message("%zu of its %d cells are doubtful, too many to read the "
+                    "display right",
+                    found.doubtful, kCells));
+}
+
+// A picture of no known layout: the display looked for, and read from its
+// cells unless it is an exact enlargement.
+Display SearchedDisplay(const capture::Picture& picture) {
+    std::optional<FoundDisplay> found = FindDisplay(picture);
+    if (!found)
+        throw BadScreenshot(
+            Message("no display found: nowhere in its %d x %d pixels is a "
+                    "160 x 144 display of four shades",
+                    picture.Width(), picture.Height()));
+    RequireFewDoubtful(*found);
+    Display display;
+    display.found = found->placement.Describe(picture) + DoubtfulCells(found->doubtful);
+    display.picture = std::move(found->display);
+    const Placement& place = found->placement;
+    display.frame = {static_cast<int>(place.left), static_cast<int>(place.top),
+                     static_cast<int>(picture.Width() - place.left - place.width),
+                     static_cast<int>(picture.Height() - place.top - place.height)};
+    display.scale = static_cast<int>(std::lround(place.ScaleY()));
+    return display;
+}
+
 }  // namespace
 
 Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
+    if (!options.frame && !KnownLayout(picture)) return SearchedDisplay(picture);
     const Layout layout = LayoutOf(picture, options.frame);
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    return {CutDisplay(std::move(picture), layout.frame, scale), FoundLayout(layout, scale),
-            scale == 1 &&
-                (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight),
-            inside.width, inside.height, layout.frame, scale};
+    Display display{{},
+                    FoundLayout(layout, scale),
+                    scale == 1 && (inside.width > capture::kDisplayWidth ||
+                                   inside.height > capture::kDisplayHeight),
+                    inside.width,
+                    inside.height,
+                    layout.frame,
+                    scale};
+    try {
+        display.picture = CutDisplay(std::move(picture), layout.frame, scale);
+    } catch (const capture::NotExactEnlargement&) {
+        // Smoothed or lossy: each display pixel read from its cell.
+        const Placement place{double(layout.frame.left), double(layout.frame.top),
+                              double(scale * capture::kDisplayWidth),
+                              double(scale * capture::kDisplayHeight)};
+        FoundDisplay found = ReadDisplay(picture, place);
+        RequireFewDoubtful(found);
+        display.picture = std::move(found.display);
+        display.found += DoubtfulCells(found.doubtful);
+    }
+    return display;
 }
 
 bool ChoosePalette(Display& display, const ReadOptions& options, RunPalettes& palettes) {

@@ -276,14 +276,12 @@ private slots:
         const QString caption = Window().windowTitle();
         fs::remove("mosaro.bin");
 
-        Rip(FramedWindow(screen).copy(0, 0, 167, 209), true);
+        Rip(FramedWindow(screen).copy(0, 0, 150, 209), true);
         QCOMPARE(box.shown.size(), 1u);
         QCOMPARE(box.shown[0].first, caption);
-        QVERIFY2(
-            box.shown[0].second.startsWith("The clipboard picture cannot be ripped: too small") &&
-                box.shown[0].second.contains("167 x 209") &&
-                box.shown[0].second.contains("160 x 144 inside the frame 4,42,4,23"),
-            qPrintable(box.shown[0].second));
+        QCOMPARE(box.shown[0].second,
+                 QString("The clipboard picture cannot be ripped: no display found: nowhere in its "
+                         "150 x 209 pixels is a 160 x 144 display of four shades."));
         QCOMPARE(*Preview, before);
         QVERIFY(!fs::exists("mosaro.bin"));
         QCOMPARE(fs::file_size("tiles.bin"), tiles);

@@ -42,7 +42,7 @@ convert "$shot" -resize 200% "$WORK/smooth.png"
 status=0
 "$MOSARO_RIP" -C "$WORK/1x" --bare "$WORK/smooth.png" >/dev/null 2>"$WORK/err.txt" || status=$?
 [[ $status == 1 ]] || fail "a smoothed enlargement gave status $status"
-grep -q "^$WORK/smooth.png: skipped: not an exact 2x enlargement: " "$WORK/err.txt" ||
+grep -q "^$WORK/smooth.png: skipped: [0-9]* of its 23040 cells are doubtful, too many to read the display right" "$WORK/err.txt" ||
     fail "no reason for the smoothed enlargement: $(cat "$WORK/err.txt")"
 cmp "$WORK/1x/tiles.bin" "$WORK/bare2/tiles.bin" || fail "the refused file changed the tile set"
 

@@ -81,12 +81,24 @@ TEST(ScreenshotTest, AGivenScaleRipsTheTopLeftOfALargerPicture) {
               "480 x 432 inside the frame 0,0,0,0");
 }
 
-TEST(ScreenshotTest, RefusesASmoothedEnlargement) {
-    Picture smoothed = Enlarged(LoadScreen("acid2"), 2);
-    smoothed.Set(41, 20, 0x00D0D0D0);  // one blended pixel at an edge
-    EXPECT_EQ(Reason(smoothed, Options(capture::kNoFrame)),
-              "not an exact 2x enlargement: the 2 x 2 pixels at 40,20 are not all one colour "
-              "(smoothed when it was enlarged?)");
+// A smoothed enlargement is read from the inner pixels of its cells; a
+// picture whose cells say too little is refused, with how many.
+TEST(ScreenshotTest, ReadsASmoothedEnlargementFromItsCells) {
+    const Picture screen = LoadScreen("acid2");
+    Picture smoothed = Enlarged(screen, 3);
+    for (int y = 0; y < smoothed.Height(); y += 3)
+        for (int x = 2; x < smoothed.Width(); x += 3) smoothed.Set(x, y, 0x00D0D0D0);
+    const auto ripped = reading::RipScreenshot(smoothed, Options(capture::kNoFrame));
+    EXPECT_EQ(ripped.capture, EncodedScreen(screen, false));
+    EXPECT_EQ(ripped.found, "display 3x");
+
+    Picture noise = Enlarged(screen, 3);
+    for (int y = 0; y < noise.Height(); ++y)
+        for (int x = 0; x < noise.Width(); ++x)
+            if ((x * 7 + y * 13) % 5 == 0) noise.Set(x, y, 0x00808080);  // between two greys
+    const std::string reason = Reason(noise, Options(capture::kNoFrame));
+    EXPECT_TRUE(reason.ends_with("cells are doubtful, too many to read the display right"))
+        << reason;
 }
 
 TEST(ScreenshotTest, RefusesAPictureTooSmallForTheFrame) {

@@ -215,15 +215,20 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "too small: 150 x 144 pixels, and the display needs at least 160 x 144 inside "
                 "the frame 0,0,0,0"},
-        BadFile{"Smoothed",
+        BadFile{"CellsInDoubt",
                 [](CommandTest& t, const std::string&) {
-                    Picture smoothed =
-                        testing_support::Enlarged(testing_support::LoadScreen("halt-bug"), 2);
-                    smoothed.Set(101, 51, 0x00808080);
-                    return static_cast<BadFileTest&>(t).Save("smooth.png", smoothed);
+                    // One cell in four has a black and a white pixel at its middle.
+                    Picture doubtful =
+                        testing_support::Enlarged(testing_support::LoadScreen("halt-bug"), 8);
+                    for (int y = 0; y < 144; ++y)
+                        for (int x = 0; x < 160; ++x)
+                            if ((x + y) % 4 == 0) {
+                                doubtful.Set(8 * x + 3, 8 * y + 3, capture::kBlack);
+                                doubtful.Set(8 * x + 4, 8 * y + 4, capture::kWhite);
+                            }
+                    return static_cast<BadFileTest&>(t).Save("doubtful.png", doubtful);
                 },
-                "not an exact 2x enlargement: the 2 x 2 pixels at 100,50 are not all one colour "
-                "(smoothed when it was enlarged?)"}),
+                "5760 of its 23040 cells are doubtful, too many to read the display right"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With --exact, the window's rule: off-grey pixels count as white with a

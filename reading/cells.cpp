@@ -1,0 +1,248 @@
+#include "reading/cells.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "capture/mode.h"
+#include "io/message.h"
+#include "reading/palette.h"
+
+namespace reading {
+namespace {
+
+using capture::Picture;
+using capture::PixelWord;
+
+// A cell's inner part: this share of its width and height is cut off at
+// each side. A bilinear enlargement blends every pixel but the cell's very
+// middle with its neighbours.
+constexpr double kEdgeShare = 0.375;
+// How sharp a cell is, told over most of it: where a display is read at the
+// wrong place or scale, its cells straddle the picture's edges.
+constexpr double kSharpEdgeShare = 0.15;
+// Brightness as a level from 0 to 255.
+constexpr int kLevels = 256;
+constexpr int kLevelOf = 1000;  // Brightness() per level
+// Two shades at least this many levels apart; nearer clusters are one shade.
+constexpr int kLeastGap = 24;
+// A cell is doubtful when its inner pixels spread over more than this share
+// of the gap to the nearest other shade, or it lies farther than this share
+// of the gap from its own.
+constexpr double kSpreadShare = 0.6;
+constexpr double kOffShare = 0.3;
+// A cluster's colour is a known palette's when every channel lies this near.
+constexpr int kNearChannel = 28;
+constexpr int kRounds = 12;
+
+int Level(PixelWord colour) {
+    return Brightness(colour) / kLevelOf;
+}
+
+// The picture pixels whose centres lie in [from, to), at least one.
+std::pair<int, int> InnerSpan(double start, double size, int limit, double edge = kEdgeShare) {
+    const double from = start + size * edge, to = start + size * (1 - edge);
+    int first = static_cast<int>(std::ceil(from - 0.5));
+    int end = static_cast<int>(std::ceil(to - 0.5));
+    if (end <= first) first = static_cast<int>(std::floor(start + size / 2)), end = first + 1;
+    return {std::clamp(first, 0, limit - 1), std::clamp(end, 1, limit)};
+}
+
+int Channel(PixelWord colour, int shift) {
+    return static_cast<int>(colour >> shift & 0xFF);
+}
+
+PixelWord Mean(const std::array<long, 3>& sums, long count) {
+    auto channel = [&](int i) { return static_cast<PixelWord>((sums[i] + count / 2) / count); };
+    return channel(0) << 16 | channel(1) << 8 | channel(2);
+}
+
+// A cell's inner pixels: their mean colour, and how far their brightness
+// spreads.
+struct Inner {
+    PixelWord mean;
+    int spread;
+};
+Inner InnerOf(const Picture& picture, std::pair<int, int> rows, std::pair<int, int> columns) {
+    std::array<long, 3> sums{};
+    int darkest = std::numeric_limits<int>::max(), brightest = 0;
+    for (int v = rows.first; v < rows.second; ++v)
+        for (const PixelWord pixel : picture.ScanLine(v).subspan(
+                 static_cast<std::size_t>(columns.first),
+                 static_cast<std::size_t>(columns.second - columns.first))) {
+            sums[0] += Channel(pixel, 16), sums[1] += Channel(pixel, 8),
+                sums[2] += Channel(pixel, 0);
+            const int level = Level(pixel);
+            darkest = std::min(darkest, level), brightest = std::max(brightest, level);
+        }
+    const long count =
+        static_cast<long>(rows.second - rows.first) * (columns.second - columns.first);
+    return {Mean(sums, count), brightest - darkest};
+}
+
+// How far neighbouring cells differ, in levels, all told.
+long Contrast(const Picture& means) {
+    long contrast = 0;
+    for (int y = 0; y < means.Height(); ++y)
+        for (int x = 0; x < means.Width(); ++x) {
+            const int level = Level(means.At(x, y));
+            if (x + 1 < means.Width()) contrast += std::abs(level - Level(means.At(x + 1, y)));
+            if (y + 1 < means.Height()) contrast += std::abs(level - Level(means.At(x, y + 1)));
+        }
+    return contrast;
+}
+
+// Brightness levels clustered: k-means from evenly spread centres, clusters
+// nearer than kLeastGap merged, empty ones dropped.
+std::vector<double> Clusters(const std::array<long, kLevels>& histogram) {
+    int low = 0, high = kLevels - 1;
+    while (low < high && histogram[static_cast<std::size_t>(low)] == 0) ++low;
+    while (high > low && histogram[static_cast<std::size_t>(high)] == 0) --high;
+    std::vector<double> centres;
+    for (int i = 0; i < 4; ++i) centres.push_back(low + (high - low) * (2 * i + 1) / 8.0);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<double> sum(centres.size()), count(centres.size());
+        for (int level = low; level <= high; ++level) {
+            const long n = histogram[static_cast<std::size_t>(level)];
+            if (n == 0) continue;
+            std::size_t nearest = 0;
+            for (std::size_t c = 1; c < centres.size(); ++c)
+                if (std::abs(level - centres[c]) < std::abs(level - centres[nearest])) nearest = c;
+            sum[nearest] += static_cast<double>(n) * level;
+            count[nearest] += static_cast<double>(n);
+        }
+        std::vector<double> next;
+        for (std::size_t c = 0; c < centres.size(); ++c)
+            if (count[c] > 0) next.push_back(sum[c] / count[c]);
+        // Clusters too near to be two shades become one, weighed by their cells.
+        std::vector<double> merged;
+        for (const double centre : next)
+            if (!merged.empty() && centre - merged.back() < kLeastGap)
+                merged.back() = (merged.back() + centre) / 2;
+            else
+                merged.push_back(centre);
+        if (merged == centres) break;
+        centres = merged;
+    }
+    return centres;
+}
+
+std::size_t Nearest(const std::vector<double>& centres, int level) {
+    std::size_t nearest = 0;
+    for (std::size_t c = 1; c < centres.size(); ++c)
+        if (std::abs(level - centres[c]) < std::abs(level - centres[nearest])) nearest = c;
+    return nearest;
+}
+
+// The gap from shade c to the nearest other shade; a lone shade has all levels.
+double GapOf(const std::vector<double>& centres, std::size_t c) {
+    double gap = kLevels;
+    if (c > 0) gap = std::min(gap, centres[c] - centres[c - 1]);
+    if (c + 1 < centres.size()) gap = std::min(gap, centres[c + 1] - centres[c]);
+    return gap;
+}
+
+bool Near(PixelWord a, PixelWord b) {
+    for (const int shift : {16, 8, 0})
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > kNearChannel) return false;
+    return true;
+}
+
+// The colours of a known palette, one for each cluster, lightest first, when
+// each lies near its cluster's; else the clusters' own.
+std::vector<PixelWord> Snapped(std::vector<PixelWord> colours) {
+    for (const Palette& palette : kKnownPalettes) {
+        std::vector<PixelWord> chosen;
+        std::size_t at = 0;
+        for (const PixelWord colour : colours) {
+            while (at < palette.size() && !Near(palette[at], colour)) ++at;
+            if (at == palette.size()) break;
+            chosen.push_back(palette[at++]);
+        }
+        if (chosen.size() == colours.size()) return chosen;
+    }
+    return colours;
+}
+
+}  // namespace
+
+double Placement::ScaleX() const {
+    return width / capture::kDisplayWidth;
+}
+double Placement::ScaleY() const {
+    return height / capture::kDisplayHeight;
+}
+
+std::string Placement::Describe(const Picture& picture) const {
+    const std::string across = io::Message("%g", ScaleX()), down = io::Message("%g", ScaleY());
+    return io::Message("display at %g,%g in %d x %d, %sx", left, top, picture.Width(),
+                       picture.Height(), (across == down ? across : across + " x " + down).c_str());
+}
+
+CellColours ReadCells(const Picture& picture, const Placement& placement) {
+    const double cellWidth = placement.ScaleX(), cellHeight = placement.ScaleY();
+    CellColours cells{Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}, 0};
+    long wide = 0;
+    cells.spread.reserve(
+        static_cast<std::size_t>(capture::kDisplayWidth * capture::kDisplayHeight));
+    for (int y = 0; y < capture::kDisplayHeight; ++y) {
+        const double top = placement.top + y * cellHeight;
+        const auto rows = InnerSpan(top, cellHeight, picture.Height());
+        const auto wideRows = InnerSpan(top, cellHeight, picture.Height(), kSharpEdgeShare);
+        for (int x = 0; x < capture::kDisplayWidth; ++x) {
+            const double left = placement.left + x * cellWidth;
+            const auto columns = InnerSpan(left, cellWidth, picture.Width());
+            const auto wideColumns = InnerSpan(left, cellWidth, picture.Width(), kSharpEdgeShare);
+            const Inner inner = InnerOf(picture, rows, columns);
+            cells.means.Set(x, y, inner.mean);
+            cells.spread.push_back(inner.spread);
+            wide += InnerOf(picture, wideRows, wideColumns).spread;
+        }
+    }
+    cells.blur = static_cast<double>(wide) / static_cast<double>(Contrast(cells.means) + 1);
+    return cells;
+}
+
+Shades ToShades(const CellColours& cells) {
+    const Picture& means = cells.means;
+    std::array<long, kLevels> histogram{};
+    for (int y = 0; y < means.Height(); ++y)
+        for (const PixelWord colour : means.ScanLine(y))
+            ++histogram[static_cast<std::size_t>(Level(colour))];
+    const std::vector<double> centres = Clusters(histogram);
+    // Each shade's colour: the mean of its clear cells.
+    std::vector<std::array<long, 3>> sums(centres.size());
+    std::vector<long> counts(centres.size());
+    std::vector<std::size_t> shadeOf;
+    Shades shades{Picture(means.Width(), means.Height()), 0};
+    std::size_t i = 0;
+    for (int y = 0; y < means.Height(); ++y)
+        for (const PixelWord colour : means.ScanLine(y)) {
+            const int level = Level(colour);
+            const std::size_t c = Nearest(centres, level);
+            shadeOf.push_back(c);
+            const double gap = GapOf(centres, c);
+            const bool doubtful = cells.spread[i++] > kSpreadShare * gap ||
+                                  std::abs(level - centres[c]) > kOffShare * gap;
+            shades.doubtful += doubtful;
+            if (doubtful) continue;
+            sums[c][0] += Channel(colour, 16), sums[c][1] += Channel(colour, 8);
+            sums[c][2] += Channel(colour, 0);
+            ++counts[c];
+        }
+    std::vector<PixelWord> colours;
+    for (std::size_t c = 0; c < centres.size(); ++c)
+        colours.push_back(counts[c] > 0 ? Mean(sums[c], counts[c]) : 0);
+    std::reverse(colours.begin(), colours.end());  // lightest first
+    colours = Snapped(colours);
+    std::reverse(colours.begin(), colours.end());
+    i = 0;
+    for (int y = 0; y < means.Height(); ++y)
+        for (PixelWord& pixel : shades.display.ScanLine(y)) pixel = colours[shadeOf[i++]];
+    return shades;
+}
+
+}  // namespace reading

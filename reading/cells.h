@@ -1,0 +1,48 @@
+#pragma once
+
+// A display read from a picture of it at any scale, even one not a whole
+// number, smoothed or lossy: each display pixel from the inner pixels of its
+// cell, and then its shade from the clusters that the cells' brightness
+// forms.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "capture/picture.h"
+
+namespace reading {
+
+// Where the display lies in a picture, in picture pixels: each display
+// pixel's cell is width / 160 by height / 144 pixels.
+struct Placement {
+    double left = 0, top = 0, width = 0, height = 0;
+    double ScaleX() const;
+    double ScaleY() const;
+    // "display at 0,22 in 320 x 310, 2x"; "…, 12 x 7.5x" when stretched.
+    std::string Describe(const capture::Picture& picture) const;
+};
+
+// Each cell's mean colour, over its inner pixels (a cell's edges are what
+// smoothing and lossy coding smear), and how far their brightness spreads.
+struct CellColours {
+    capture::Picture means;   // 160 x 144
+    std::vector<int> spread;  // the brightest inner pixel's brightness less the darkest's
+    // The spreads over most of each cell, all told, for each level by which
+    // neighbouring cells differ: low where the cells' edges are the
+    // picture's, high where cells straddle them.
+    double blur = 0;
+};
+CellColours ReadCells(const capture::Picture& picture, const Placement& placement);
+
+// The cells as at most four shades: their brightness clustered, each
+// cluster's colour that of a known palette when all are near one, else the
+// mean of its clear cells. A cell is doubtful when its inner pixels disagree
+// or its brightness lies well between two shades; it takes the nearer.
+struct Shades {
+    capture::Picture display;  // 160 x 144, each pixel its shade's colour
+    std::size_t doubtful = 0;
+};
+Shades ToShades(const CellColours& cells);
+
+}  // namespace reading

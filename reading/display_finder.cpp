@@ -1,0 +1,204 @@
+#include "reading/display_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "capture/crop.h"
+#include "capture/enlargement.h"
+#include "capture/mode.h"
+
+namespace reading {
+namespace {
+
+using capture::Picture;
+using capture::PixelWord;
+
+constexpr int kMostScale = 16;
+// The shapes a display is shown in: its own (10:9), and stretched to 4:3 or
+// 16:9, as (width, height) ratios.
+constexpr double kShapes[][2] = {{10, 9}, {4, 3}, {16, 9}};
+// A bar's pixels are its corner's colour, each channel within this.
+constexpr int kBarChannel = 24;
+// Two places' cells are about as sharp when their blur differs by less than
+// this share of the larger, and this much.
+constexpr double kBlurSlack = 0.25;
+constexpr double kBlurFloor = 0.01;
+// Cells are read, not taken whole, from this scale up.
+constexpr double kLeastCellRead = 2;
+// Bars on two sides are as wide to within this many pixels.
+constexpr int kBarSlack = 2;
+// A place fits no display when more than this share of its cells is doubtful.
+constexpr double kNoDisplay = 0.25;
+
+bool Whole(double value) {
+    return value == std::floor(value);
+}
+
+bool LikeBar(PixelWord pixel, PixelWord bar) {
+    for (const int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>(pixel >> shift & 0xFF) -
+                     static_cast<int>(bar >> shift & 0xFF)) > kBarChannel)
+            return false;
+    return true;
+}
+
+bool RowIsBar(const Picture& picture, int y, int left, int right, PixelWord bar) {
+    for (int x = left; x < right; ++x)
+        if (!LikeBar(picture.At(x, y), bar)) return false;
+    return true;
+}
+
+bool ColumnIsBar(const Picture& picture, int x, int top, int bottom, PixelWord bar) {
+    for (int y = top; y < bottom; ++y)
+        if (!LikeBar(picture.At(x, y), bar)) return false;
+    return true;
+}
+
+// What is left inside the rows and columns at the edges that are all the
+// top-left corner's colour.
+struct Box {
+    int left, top, right, bottom;
+};
+Box InsideBars(const Picture& picture) {
+    const PixelWord bar = picture.At(0, 0);
+    Box box{0, 0, picture.Width(), picture.Height()};
+    while (box.top < box.bottom && RowIsBar(picture, box.top, box.left, box.right, bar)) ++box.top;
+    while (box.bottom > box.top && RowIsBar(picture, box.bottom - 1, box.left, box.right, bar))
+        --box.bottom;
+    while (box.left < box.right && ColumnIsBar(picture, box.left, box.top, box.bottom, bar))
+        ++box.left;
+    while (box.right > box.left && ColumnIsBar(picture, box.right - 1, box.top, box.bottom, bar))
+        --box.right;
+    return box;
+}
+
+// The bars of a picture letterboxed or pillarboxed: edges of one colour, as
+// wide on both sides. An edge of one colour on one side only is the
+// display's own.
+Box Bars(const Picture& picture) {
+    Box box = InsideBars(picture);
+    if (std::abs(box.left - (picture.Width() - box.right)) > kBarSlack)
+        box.left = 0, box.right = picture.Width();
+    if (std::abs(box.top - (picture.Height() - box.bottom)) > kBarSlack)
+        box.top = 0, box.bottom = picture.Height();
+    return box;
+}
+
+// How much of the place lies over the bars around the box, in pixels.
+double OverBars(const Placement& place, const Box& box) {
+    const double insideWidth = std::max(0.0, std::min(place.left + place.width, double(box.right)) -
+                                                 std::max(place.left, double(box.left)));
+    const double insideHeight =
+        std::max(0.0, std::min(place.top + place.height, double(box.bottom)) -
+                          std::max(place.top, double(box.top)));
+    return place.width * place.height - insideWidth * insideHeight;
+}
+
+bool Fits(const Picture& picture, const Placement& place) {
+    return place.left >= 0 && place.top >= 0 && place.width >= capture::kDisplayWidth &&
+           place.height >= capture::kDisplayHeight &&
+           place.left + place.width <= picture.Width() + 1e-9 &&
+           place.top + place.height <= picture.Height() + 1e-9;
+}
+
+// The box as it is, and widened (or heightened) about its middle to each
+// shape of the display, on whole pixels.
+void AroundBox(const Box& box, std::vector<Placement>& places) {
+    const double width = box.right - box.left, height = box.bottom - box.top;
+    places.push_back({double(box.left), double(box.top), width, height});
+    // Below 2x a box widened to a shape would be a guess at whole pixels.
+    if (height < kLeastCellRead * capture::kDisplayHeight) return;
+    for (const auto& shape : kShapes) {
+        const double across = std::round(height * shape[0] / shape[1]);
+        places.push_back(
+            {std::round(box.left + (width - across) / 2), double(box.top), across, height});
+        const double down = std::round(width * shape[1] / shape[0]);
+        places.push_back(
+            {double(box.left), std::round(box.top + (height - down) / 2), width, down});
+    }
+}
+
+// Whole-number enlargements as wide as the picture under or over a bar, and
+// as high as it beside one.
+void BesideBars(const Picture& picture, std::vector<Placement>& places) {
+    const int width = picture.Width(), height = picture.Height();
+    for (int scale = 1; scale <= kMostScale; ++scale) {
+        const int across = scale * capture::kDisplayWidth, down = scale * capture::kDisplayHeight;
+        if (across == width && down < height)
+            for (const int top : {height - down, 0, (height - down) / 2})
+                places.push_back({0, double(top), double(across), double(down)});
+        if (down == height && across < width)
+            for (const int left : {width - across, 0, (width - across) / 2})
+                places.push_back({double(left), 0, double(across), double(down)});
+    }
+}
+
+}  // namespace
+
+FoundDisplay ReadDisplay(const Picture& picture, const Placement& placement) {
+    const double scale = placement.ScaleX();
+    if (scale == placement.ScaleY() && Whole(scale) && Whole(placement.left) &&
+        Whole(placement.top)) {
+        try {
+            const auto n = static_cast<int>(scale);
+            return {capture::Shrink(capture::CutOut(picture, static_cast<int>(placement.left),
+                                                    static_cast<int>(placement.top),
+                                                    static_cast<int>(placement.width),
+                                                    static_cast<int>(placement.height)),
+                                    n),
+                    placement, 0, 0, true};
+        } catch (const capture::NotExactEnlargement&) {
+            // Smoothed or lossy: read from the cells below.
+        }
+    }
+    const CellColours cells = ReadCells(picture, placement);
+    Shades shades = ToShades(cells);
+    return {std::move(shades.display), placement, shades.doubtful, cells.blur, false};
+}
+
+std::vector<Placement> PlacesToTry(const Picture& picture) {
+    std::vector<Placement> places{{0, 0, double(picture.Width()), double(picture.Height())}};
+    const Box box = InsideBars(picture);
+    if (box.right > box.left && box.bottom > box.top) AroundBox(box, places);
+    BesideBars(picture, places);
+    std::vector<Placement> fitting;
+    for (const Placement& place : places) {
+        const double shape = place.ScaleX() / place.ScaleY();
+        const bool duplicate = std::any_of(fitting.begin(), fitting.end(), [&](const Placement& p) {
+            return p.left == place.left && p.top == place.top && p.width == place.width &&
+                   p.height == place.height;
+        });
+        if (Fits(picture, place) && shape > 0.95 && shape < 1.65 && !duplicate)
+            fitting.push_back(place);
+    }
+    return fitting;
+}
+
+std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
+    std::optional<FoundDisplay> best;
+    const Box box = Bars(picture);
+    // The surest place: the fewest doubtful cells; then the sharpest cells,
+    // unless they are about as sharp: then the place least over the bars
+    // around (a display of stripes reads as sharp stretched over them).
+    auto surer = [&](const FoundDisplay& a, const FoundDisplay& b) {
+        if (a.doubtful != b.doubtful) return a.doubtful < b.doubtful;
+        const double slack =
+            kBlurSlack * static_cast<double>(std::max(a.blur, b.blur)) + kBlurFloor;
+        if (std::abs(static_cast<double>(a.blur - b.blur)) > slack) return a.blur < b.blur;
+        return OverBars(a.placement, box) < OverBars(b.placement, box);
+    };
+    for (const Placement& place : PlacesToTry(picture)) {
+        FoundDisplay found = ReadDisplay(picture, place);
+        if (found.exact) return found;
+        // A cell under two pixels wide has no middle to read.
+        if (std::min(place.ScaleX(), place.ScaleY()) < kLeastCellRead) continue;
+        if (!best || surer(found, *best)) best = std::move(found);
+    }
+    const auto cells = static_cast<double>(capture::kDisplayWidth * capture::kDisplayHeight);
+    if (!best || static_cast<double>(best->doubtful) > kNoDisplay * cells) return std::nullopt;
+    return best;
+}
+
+}  // namespace reading

@@ -1,0 +1,110 @@
+// The display found in pictures of no known layout: under an emulator's
+// menu bar, between bars, stretched and enlarged by no whole number.
+#include "reading/display_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "capture/grey.h"
+#include "reading/screenshot.h"
+#include "support/pgm.h"
+#include "support/pictures.h"
+
+namespace {
+
+using capture::Picture;
+using capture::PixelWord;
+using testing_support::Enlarged;
+using testing_support::Framed;
+using testing_support::LoadScreen;
+
+// Colours a bar of text could have, none of them a grey of the display.
+Picture MenuBar(int width, int height) {
+    Picture bar(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bar.Set(x, y, (x / 3 + y) % 7 == 0 ? 0x00203040 : 0x00E8E4DC);
+    return bar;
+}
+
+// The picture under a bar of the given height.
+Picture UnderBar(const Picture& picture, int bar) {
+    Picture out(picture.Width(), picture.Height() + bar);
+    const Picture menu = MenuBar(picture.Width(), bar);
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x)
+            out.Set(x, y, y < bar ? menu.At(x, y) : picture.At(x, y - bar));
+    return out;
+}
+
+// Each display pixel spread over the picture's pixels whose centres fall in
+// it: an enlargement by any factor, each axis its own, nearest-neighbour.
+Picture Stretched(const Picture& display, int width, int height) {
+    Picture out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.Set(x, y,
+                    display.At((2 * x + 1) * display.Width() / (2 * width),
+                               (2 * y + 1) * display.Height() / (2 * height)));
+    return out;
+}
+
+Picture ReadOf(const Picture& picture, std::string* found = nullptr) {
+    reading::Display display = reading::CutOutDisplay(picture, {});
+    if (found) *found = display.found;
+    return display.picture;
+}
+
+TEST(DisplayFinderTest, FindsTheDisplayUnderAMenuBar) {
+    for (const int scale : {1, 2, 3}) {
+        const Picture screen = LoadScreen("trn-stress");
+        const Picture window = UnderBar(Enlarged(screen, scale), 22);
+        std::string found;
+        EXPECT_EQ(ReadOf(window, &found), screen) << scale << "x";
+        EXPECT_EQ(found, "display at 0,22 in " + std::to_string(160 * scale) + " x " +
+                             std::to_string(144 * scale + 22) + ", " + std::to_string(scale) + "x");
+    }
+}
+
+// Black bars beside a display whose own edge columns are black: the place
+// is the display's shape in the middle, not the picture nor the bars' inside.
+TEST(DisplayFinderTest, FindsADisplayBetweenBarsThoughItsEdgesAreTheBars) {
+    Picture screen = LoadScreen("acid2");
+    for (int y = 0; y < screen.Height(); ++y)
+        for (const int x : {0, 1, 158, 159}) screen.Set(x, y, capture::kBlack);
+    const Picture boxed = Framed(Stretched(screen, 540, 486), {150, 0, 150, 0}, capture::kBlack);
+    std::string found;
+    EXPECT_EQ(ReadOf(boxed, &found), screen);
+    EXPECT_EQ(found, "display at 150,0 in 840 x 486, 3.375x");
+}
+
+// Stretched to 4:3 and 16:9 by no whole number: each display pixel is read
+// from the middle of its cell.
+TEST(DisplayFinderTest, ReadsADisplayStretchedByNoWholeNumber) {
+    const Picture screen = LoadScreen("tearing");
+    for (const auto& [width, height] :
+         {std::pair{576, 432}, std::pair{768, 432}, std::pair{1440, 1080}, std::pair{1200, 1080}}) {
+        std::string found;
+        EXPECT_EQ(ReadOf(Stretched(screen, width, height), &found), screen) << width;
+        EXPECT_TRUE(found.starts_with("display at 0,0 in ")) << found;
+    }
+}
+
+TEST(DisplayFinderTest, APictureOfNoDisplayIsRefused) {
+    Picture photo(400, 300);
+    for (int y = 0; y < photo.Height(); ++y)
+        for (int x = 0; x < photo.Width(); ++x)
+            photo.Set(x, y, static_cast<PixelWord>(x * 2654435761u ^ y * 40503u) & 0x00FFFFFF);
+    try {
+        ReadOf(photo);
+        FAIL() << "read";
+    } catch (const reading::BadScreenshot& error) {
+        EXPECT_STREQ(error.what(),
+                     "no display found: nowhere in its 400 x 300 pixels is a 160 x 144 display "
+                     "of four shades");
+    }
+}
+
+}  // namespace
