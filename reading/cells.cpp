@@ -42,13 +42,14 @@ int Level(PixelWord colour) {
     return Brightness(colour) / kLevelOf;
 }
 
-// The picture pixels whose centres lie in [from, to), at least one.
+// The picture pixels whose centres lie within the cell's middle: its inner
+// part, and at least half a pixel each side of its centre, so that a cell
+// of an even width gives both pixels beside its centre alike.
 std::pair<int, int> InnerSpan(double start, double size, int limit, double edge = kEdgeShare) {
-    const double from = start + size * edge, to = start + size * (1 - edge);
-    int first = static_cast<int>(std::ceil(from - 0.5));
-    int end = static_cast<int>(std::ceil(to - 0.5));
-    if (end <= first) first = static_cast<int>(std::floor(start + size / 2)), end = first + 1;
-    return {std::clamp(first, 0, limit - 1), std::clamp(end, 1, limit)};
+    const double centre = start + size / 2, half = std::max(size * (0.5 - edge), 0.5);
+    const int first = static_cast<int>(std::ceil(centre - half - 0.5));
+    const int end = static_cast<int>(std::floor(centre + half - 0.5)) + 1;
+    return {std::clamp(first, 0, limit - 1), std::clamp(end, first + 1, limit)};
 }
 
 int Channel(PixelWord colour, int shift) {
@@ -204,6 +205,83 @@ CellColours ReadCells(const Picture& picture, const Placement& placement) {
     }
     cells.blur = static_cast<double>(wide) / static_cast<double>(Contrast(cells.means) + 1);
     return cells;
+}
+
+namespace {
+
+// What a cell's inner pixels take from the cell before, the cell itself and
+// the cell after, along one axis, bilinearly: by each pixel's distance from
+// the cell's centre, in display pixels.
+struct Blend {
+    double before = 0, own = 1, after = 0;
+};
+std::vector<Blend> Blends(double start, double size, int cells, int limit) {
+    std::vector<Blend> blends;
+    for (int k = 0; k < cells; ++k) {
+        const auto [first, end] = InnerSpan(start + k * size, size, limit);
+        Blend blend{0, 0, 0};
+        for (int p = first; p < end; ++p) {
+            const double offset = (p + 0.5 - start) / size - 0.5 - k;
+            const double away = std::min(std::abs(offset), 1.0);
+            (offset < 0 ? blend.before : blend.after) += away;
+            blend.own += 1 - away;
+        }
+        const double n = end - first;
+        blends.push_back({blend.before / n, blend.own / n, blend.after / n});
+    }
+    return blends;
+}
+
+}  // namespace
+
+CellColours Unblurred(const CellColours& cells, const Picture& picture,
+                      const Placement& placement) {
+    constexpr int kUnblurRounds = 3;
+    const int width = capture::kDisplayWidth, height = capture::kDisplayHeight;
+    const std::vector<Blend> across =
+        Blends(placement.left, placement.ScaleX(), width, picture.Width());
+    const std::vector<Blend> down =
+        Blends(placement.top, placement.ScaleY(), height, picture.Height());
+    CellColours sharp = cells;
+    for (const int shift : {16, 8, 0}) {
+        std::vector<double> seen(static_cast<std::size_t>(width * height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                seen[static_cast<std::size_t>(y * width + x)] =
+                    Channel(cells.means.At(x, y), shift);
+        std::vector<double> value = seen;
+        auto at = [&](int x, int y) {
+            return value[static_cast<std::size_t>(std::clamp(y, 0, height - 1) * width +
+                                                  std::clamp(x, 0, width - 1))];
+        };
+        for (int round = 0; round < kUnblurRounds; ++round) {
+            std::vector<double> next(value.size());
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const Blend& h = across[static_cast<std::size_t>(x)];
+                    const Blend& v = down[static_cast<std::size_t>(y)];
+                    const double wx[3] = {h.before, h.own, h.after},
+                                 wy[3] = {v.before, v.own, v.after};
+                    double others = 0;
+                    for (int j = 0; j < 3; ++j)
+                        for (int i = 0; i < 3; ++i)
+                            if (i != 1 || j != 1)
+                                others += wx[i] * wy[j] * at(x + i - 1, y + j - 1);
+                    next[static_cast<std::size_t>(y * width + x)] = std::clamp(
+                        (seen[static_cast<std::size_t>(y * width + x)] - others) / (h.own * v.own),
+                        0.0, 255.0);
+                }
+            value = std::move(next);
+        }
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto channel = static_cast<PixelWord>(
+                    std::lround(value[static_cast<std::size_t>(y * width + x)]));
+                sharp.means.Set(
+                    x, y, (sharp.means.At(x, y) & ~(PixelWord{0xFF} << shift)) | channel << shift);
+            }
+    }
+    return sharp;
 }
 
 Shades ToShades(const CellColours& cells) {

@@ -35,6 +35,12 @@ struct CellColours {
 };
 CellColours ReadCells(const capture::Picture& picture, const Placement& placement);
 
+// The cells as they were before a bilinear enlargement blended each with its
+// neighbours: what the inner pixels took from the neighbouring cells, by
+// their distance from the cell's centre, taken back (a few rounds).
+CellColours Unblurred(const CellColours& cells, const capture::Picture& picture,
+                      const Placement& placement);
+
 // The cells as at most four shades: their brightness clustered, each
 // cluster's colour that of a known palette when all are near one, else the
 // mean of its clear cells. A cell is doubtful when its inner pixels disagree

@@ -155,6 +155,13 @@ FoundDisplay ReadDisplay(const Picture& picture, const Placement& placement) {
     }
     const CellColours cells = ReadCells(picture, placement);
     Shades shades = ToShades(cells);
+    // A bilinear enlargement blends the middle of a cell too, unless it is
+    // an odd whole number of pixels: read the cells with the blend undone
+    // as well, and keep the surer reading.
+    if (shades.doubtful > 0) {
+        Shades unblurred = ToShades(Unblurred(cells, picture, placement));
+        if (unblurred.doubtful < shades.doubtful) shades = std::move(unblurred);
+    }
     return {std::move(shades.display), placement, shades.doubtful, cells.blur, false};
 }
 
