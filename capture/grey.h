@@ -14,6 +14,16 @@ inline constexpr PixelWord kDarkGrey = 0x00555555;
 inline constexpr PixelWord kBlack = 0x00000000;
 inline constexpr std::array<PixelWord, 4> kGreyOfIndex{kWhite, kLightGrey, kDarkGrey, kBlack};
 
+// Whether each of two colours' red, green and blue lie at most `most` apart.
+constexpr bool ChannelsWithin(PixelWord a, PixelWord b, int most) {
+    for (const int shift : {16, 8, 0}) {
+        const int difference =
+            static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+        if (difference > most || -difference > most) return false;
+    }
+    return true;
+}
+
 // No nearest-colour matching: any other word, whatever its bits 24-31, is white.
 constexpr int ColourIndex(PixelWord word) {
     switch (word) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "capture/grey.h"
 #include "capture/mode.h"
 #include "io/message.h"
 #include "reading/palette.h"
@@ -146,12 +147,6 @@ double GapOf(const std::vector<double>& centres, std::size_t c) {
     return gap;
 }
 
-bool Near(PixelWord a, PixelWord b) {
-    for (const int shift : {16, 8, 0})
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > kNearChannel) return false;
-    return true;
-}
-
 // The colours of a known palette, one for each cluster, lightest first, when
 // each lies near its cluster's; else the clusters' own.
 std::vector<PixelWord> Snapped(std::vector<PixelWord> colours) {
@@ -159,7 +154,9 @@ std::vector<PixelWord> Snapped(std::vector<PixelWord> colours) {
         std::vector<PixelWord> chosen;
         std::size_t at = 0;
         for (const PixelWord colour : colours) {
-            while (at < palette.size() && !Near(palette[at], colour)) ++at;
+            while (at < palette.size() &&
+                   !capture::ChannelsWithin(palette[at], colour, kNearChannel))
+                ++at;
             if (at == palette.size()) break;
             chosen.push_back(palette[at++]);
         }

@@ -7,6 +7,7 @@
 
 #include "capture/crop.h"
 #include "capture/enlargement.h"
+#include "capture/grey.h"
 #include "capture/mode.h"
 
 namespace reading {
@@ -37,11 +38,7 @@ bool Whole(double value) {
 }
 
 bool LikeBar(PixelWord pixel, PixelWord bar) {
-    for (const int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>(pixel >> shift & 0xFF) -
-                     static_cast<int>(bar >> shift & 0xFF)) > kBarChannel)
-            return false;
-    return true;
+    return capture::ChannelsWithin(pixel, bar, kBarChannel);
 }
 
 bool RowIsBar(const Picture& picture, int y, int left, int right, PixelWord bar) {
