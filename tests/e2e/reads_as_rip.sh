@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pictures that are not the exact greys in the window's frame, on the real
-# X11 clipboard: the window rips each into the same mosaro.bin as
+# Pictures that are not the exact greys in the window's frame (a green
+# window, a border picture, a 3x display, an unknown palette, a lossy
+# 1080-line video frame), on the real X11 clipboard: the window rips each into the same mosaro.bin as
 # mosaro-rip gives the same file, and the same tiles.bin as mosaro-rip's run
 # over them all. A picture of more than four colours gets the error box and
 # changes neither file.
@@ -18,7 +19,12 @@ convert "$SCREENS/tearing.png" -background '#603030' -gravity northwest -splice 
 convert "$SCREENS/trn-stress.png" -scale 300% "$WORK/pictures/display-3x.png"
 recoloured "$(framed "$SCREENS/palettely.png")" '#F0E0D0' '#A08070' '#604030' '#201000' \
     "$WORK/pictures/unknown-palette.png"
-for name in green-window border display-3x unknown-palette; do
+# A longplay's frame: 1080 lines between black bars, through H.264.
+ffmpeg -loglevel error -i "$SCREENS/age-bg-lcdc.png" \
+    -vf "scale=1200:1080:flags=bilinear,pad=1920:1080:360:0:black" \
+    -c:v libx264 -pix_fmt yuv420p -crf 23 "$WORK/longplay.mp4"
+ffmpeg -loglevel error -i "$WORK/longplay.mp4" -frames:v 1 "$WORK/pictures/longplay-1080.png"
+for name in green-window border display-3x unknown-palette longplay-1080; do
     picture=$WORK/pictures/$name.png
     pictures+=("$picture")
     put_on_clipboard "$picture"
