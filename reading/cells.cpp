@@ -97,6 +97,13 @@ long Contrast(const Picture& means) {
     return contrast;
 }
 
+std::size_t Nearest(const std::vector<double>& centres, int level) {
+    std::size_t nearest = 0;
+    for (std::size_t c = 1; c < centres.size(); ++c)
+        if (std::abs(level - centres[c]) < std::abs(level - centres[nearest])) nearest = c;
+    return nearest;
+}
+
 // Brightness levels clustered: k-means from evenly spread centres, clusters
 // nearer than kLeastGap merged, empty ones dropped.
 std::vector<double> Clusters(const std::array<long, kLevels>& histogram) {
@@ -110,16 +117,14 @@ std::vector<double> Clusters(const std::array<long, kLevels>& histogram) {
         for (int level = low; level <= high; ++level) {
             const long n = histogram[static_cast<std::size_t>(level)];
             if (n == 0) continue;
-            std::size_t nearest = 0;
-            for (std::size_t c = 1; c < centres.size(); ++c)
-                if (std::abs(level - centres[c]) < std::abs(level - centres[nearest])) nearest = c;
+            const std::size_t nearest = Nearest(centres, level);
             sum[nearest] += static_cast<double>(n) * level;
             count[nearest] += static_cast<double>(n);
         }
         std::vector<double> next;
         for (std::size_t c = 0; c < centres.size(); ++c)
             if (count[c] > 0) next.push_back(sum[c] / count[c]);
-        // Clusters too near to be two shades become one, weighed by their cells.
+        // Clusters too near to be two shades become one, midway between.
         std::vector<double> merged;
         for (const double centre : next)
             if (!merged.empty() && centre - merged.back() < kLeastGap)
@@ -130,13 +135,6 @@ std::vector<double> Clusters(const std::array<long, kLevels>& histogram) {
         centres = merged;
     }
     return centres;
-}
-
-std::size_t Nearest(const std::vector<double>& centres, int level) {
-    std::size_t nearest = 0;
-    for (std::size_t c = 1; c < centres.size(); ++c)
-        if (std::abs(level - centres[c]) < std::abs(level - centres[nearest])) nearest = c;
-    return nearest;
 }
 
 // The gap from shade c to the nearest other shade; a lone shade has all levels.
@@ -186,18 +184,23 @@ CellColours ReadCells(const Picture& picture, const Placement& placement) {
     long wide = 0;
     cells.spread.reserve(
         static_cast<std::size_t>(capture::kDisplayWidth * capture::kDisplayHeight));
+    // Each column's spans, the same for every row.
+    std::vector<std::pair<int, int>> columns, wideColumns;
+    for (int x = 0; x < capture::kDisplayWidth; ++x) {
+        const double left = placement.left + x * cellWidth;
+        columns.push_back(InnerSpan(left, cellWidth, picture.Width()));
+        wideColumns.push_back(InnerSpan(left, cellWidth, picture.Width(), kSharpEdgeShare));
+    }
     for (int y = 0; y < capture::kDisplayHeight; ++y) {
         const double top = placement.top + y * cellHeight;
         const auto rows = InnerSpan(top, cellHeight, picture.Height());
         const auto wideRows = InnerSpan(top, cellHeight, picture.Height(), kSharpEdgeShare);
         for (int x = 0; x < capture::kDisplayWidth; ++x) {
-            const double left = placement.left + x * cellWidth;
-            const auto columns = InnerSpan(left, cellWidth, picture.Width());
-            const auto wideColumns = InnerSpan(left, cellWidth, picture.Width(), kSharpEdgeShare);
-            const Inner inner = InnerOf(picture, rows, columns);
+            const auto at = static_cast<std::size_t>(x);
+            const Inner inner = InnerOf(picture, rows, columns[at]);
             cells.means.Set(x, y, inner.mean);
             cells.spread.push_back(inner.spread);
-            wide += InnerOf(picture, wideRows, wideColumns).spread;
+            wide += InnerOf(picture, wideRows, wideColumns[at]).spread;
         }
     }
     cells.blur = static_cast<double>(wide) / static_cast<double>(Contrast(cells.means) + 1);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "capture/crop.h"
 #include "capture/enlargement.h"
@@ -71,11 +73,10 @@ Box InsideBars(const Picture& picture) {
     return box;
 }
 
-// The bars of a picture letterboxed or pillarboxed: edges of one colour, as
-// wide on both sides. An edge of one colour on one side only is the
-// display's own.
-Box Bars(const Picture& picture) {
-    Box box = InsideBars(picture);
+// The bars of a picture letterboxed or pillarboxed, from what lies inside
+// the edges of one colour: those as wide on both sides. An edge of one
+// colour on one side only is the display's own.
+Box Bars(const Picture& picture, Box box) {
     if (std::abs(box.left - (picture.Width() - box.right)) > kBarSlack)
         box.left = 0, box.right = picture.Width();
     if (std::abs(box.top - (picture.Height() - box.bottom)) > kBarSlack)
@@ -132,40 +133,14 @@ void BesideBars(const Picture& picture, std::vector<Placement>& places) {
     }
 }
 
-}  // namespace
-
-FoundDisplay ReadDisplay(const Picture& picture, const Placement& placement) {
-    const double scale = placement.ScaleX();
-    if (scale == placement.ScaleY() && Whole(scale) && Whole(placement.left) &&
-        Whole(placement.top)) {
-        try {
-            const auto n = static_cast<int>(scale);
-            return {capture::Shrink(capture::CutOut(picture, static_cast<int>(placement.left),
-                                                    static_cast<int>(placement.top),
-                                                    static_cast<int>(placement.width),
-                                                    static_cast<int>(placement.height)),
-                                    n),
-                    placement, 0, 0, true};
-        } catch (const capture::NotExactEnlargement&) {
-            // Smoothed or lossy: read from the cells below.
-        }
-    }
-    const CellColours cells = ReadCells(picture, placement);
-    Shades shades = ToShades(cells);
-    // A bilinear enlargement blends the middle of a cell too, unless it is
-    // an odd whole number of pixels: read the cells with the blend undone
-    // as well, and keep the surer reading.
-    if (shades.doubtful > 0) {
-        Shades unblurred = ToShades(Unblurred(cells, picture, placement));
-        if (unblurred.doubtful < shades.doubtful) shades = std::move(unblurred);
-    }
-    return {std::move(shades.display), placement, shades.doubtful, cells.blur, false};
-}
-
-std::vector<Placement> PlacesToTry(const Picture& picture) {
+// Where a display may lie in a picture of no known layout: the whole
+// picture; inside the bars of one colour at its edges (`inside`: black bars,
+// a plain background), as it is or widened to the display's shape, 4:3 or
+// 16:9; and a whole-number enlargement as wide (or as high) as the picture,
+// under or over a bar (an emulator's menu bar).
+std::vector<Placement> PlacesToTry(const Picture& picture, const Box& inside) {
     std::vector<Placement> places{{0, 0, double(picture.Width()), double(picture.Height())}};
-    const Box box = InsideBars(picture);
-    if (box.right > box.left && box.bottom > box.top) AroundBox(box, places);
+    if (inside.right > inside.left && inside.bottom > inside.top) AroundBox(inside, places);
     BesideBars(picture, places);
     std::vector<Placement> fitting;
     for (const Placement& place : places) {
@@ -180,24 +155,65 @@ std::vector<Placement> PlacesToTry(const Picture& picture) {
     return fitting;
 }
 
+// The display at a place that is a whole-number enlargement on whole pixels
+// whose every cell is one colour: the picture's own pixels.
+std::optional<FoundDisplay> ExactDisplay(const Picture& picture, const Placement& placement) {
+    const double scale = placement.ScaleX();
+    if (scale != placement.ScaleY() || !Whole(scale) || !Whole(placement.left) ||
+        !Whole(placement.top))
+        return std::nullopt;
+    try {
+        return FoundDisplay{
+            capture::Shrink(
+                capture::CutOut(picture, static_cast<int>(placement.left),
+                                static_cast<int>(placement.top), static_cast<int>(placement.width),
+                                static_cast<int>(placement.height)),
+                static_cast<int>(scale)),
+            placement, 0, 0, true};
+    } catch (const capture::NotExactEnlargement&) {
+        return std::nullopt;  // smoothed or lossy
+    }
+}
+
+// The display read from its cells.
+FoundDisplay CellDisplay(const Picture& picture, const Placement& placement) {
+    const CellColours cells = ReadCells(picture, placement);
+    Shades shades = ToShades(cells);
+    // A bilinear enlargement blends the middle of a cell too, unless it is
+    // an odd whole number of pixels: read the cells with the blend undone
+    // as well, and keep the surer reading.
+    if (shades.doubtful > 0) {
+        Shades unblurred = ToShades(Unblurred(cells, picture, placement));
+        if (unblurred.doubtful < shades.doubtful) shades = std::move(unblurred);
+    }
+    return {std::move(shades.display), placement, shades.doubtful, cells.blur, false};
+}
+
+}  // namespace
+
+FoundDisplay ReadDisplay(const Picture& picture, const Placement& placement) {
+    if (std::optional<FoundDisplay> exact = ExactDisplay(picture, placement)) return *exact;
+    return CellDisplay(picture, placement);
+}
+
 std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
-    std::optional<FoundDisplay> best;
-    const Box box = Bars(picture);
+    const Box inside = InsideBars(picture);
+    const Box bars = Bars(picture, inside);
     // The surest place: the fewest doubtful cells; then the sharpest cells,
     // unless they are about as sharp: then the place least over the bars
     // around (a display of stripes reads as sharp stretched over them).
     auto surer = [&](const FoundDisplay& a, const FoundDisplay& b) {
         if (a.doubtful != b.doubtful) return a.doubtful < b.doubtful;
-        const double slack =
-            kBlurSlack * static_cast<double>(std::max(a.blur, b.blur)) + kBlurFloor;
-        if (std::abs(static_cast<double>(a.blur - b.blur)) > slack) return a.blur < b.blur;
-        return OverBars(a.placement, box) < OverBars(b.placement, box);
+        const double slack = kBlurSlack * std::max(a.blur, b.blur) + kBlurFloor;
+        if (std::abs(a.blur - b.blur) > slack) return a.blur < b.blur;
+        return OverBars(a.placement, bars) < OverBars(b.placement, bars);
     };
-    for (const Placement& place : PlacesToTry(picture)) {
-        FoundDisplay found = ReadDisplay(picture, place);
-        if (found.exact) return found;
+    std::optional<FoundDisplay> best;
+    for (const Placement& place : PlacesToTry(picture, inside)) {
+        if (std::optional<FoundDisplay> exact = ExactDisplay(picture, place)) return exact;
         // A cell under two pixels wide has no middle to read.
         if (std::min(place.ScaleX(), place.ScaleY()) < kLeastCellRead) continue;
+        FoundDisplay found = CellDisplay(picture, place);
         if (!best || surer(found, *best)) best = std::move(found);
     }
     const auto cells = static_cast<double>(capture::kDisplayWidth * capture::kDisplayHeight);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <vector>
 
 #include "capture/picture.h"
 #include "reading/cells.h"
@@ -23,16 +22,14 @@ struct FoundDisplay {
 // (the bytes of the display itself), else read from its cells.
 FoundDisplay ReadDisplay(const capture::Picture& picture, const Placement& placement);
 
-// Where a display may lie in a picture of no known layout: the whole
-// picture; inside bars of one colour at its edges (black bars, a desktop's
-// background), as it is or widened to the display's shape, 4:3 or 16:9;
-// and a whole-number enlargement as wide (or as high) as the picture, under
-// or over a bar (an emulator's menu bar).
-std::vector<Placement> PlacesToTry(const capture::Picture& picture);
-
 // The display from the place where it reads most surely (fewest doubtful
-// cells); none when no place fits a display at all. Below 2x a place must
-// be an exact enlargement: a smaller cell has no middle to read.
+// cells), of the places a display may lie in a picture of no known layout:
+// the whole picture; inside bars of one colour at its edges (black bars, a
+// plain background), as it is or widened to the display's shape, 4:3 or
+// 16:9; and a whole-number enlargement as wide (or as high) as the picture,
+// under or over a bar (an emulator's menu bar). None when no place fits a
+// display at all. Below 2x a place must be an exact enlargement: a smaller
+// cell has no middle to read.
 std::optional<FoundDisplay> FindDisplay(const capture::Picture& picture);
 
 }  // namespace reading
