@@ -175,8 +175,9 @@ std::optional<FoundDisplay> ExactDisplay(const Picture& picture, const Placement
     }
 }
 
-// The display read from its cells.
-FoundDisplay CellDisplay(const Picture& picture, const Placement& placement) {
+}  // namespace
+
+FoundDisplay ReadFromCells(const Picture& picture, const Placement& placement) {
     const CellColours cells = ReadCells(picture, placement);
     Shades shades = ToShades(cells);
     // A bilinear enlargement blends the middle of a cell too, unless it is
@@ -187,13 +188,6 @@ FoundDisplay CellDisplay(const Picture& picture, const Placement& placement) {
         if (unblurred.doubtful < shades.doubtful) shades = std::move(unblurred);
     }
     return {std::move(shades.display), placement, shades.doubtful, cells.blur, false};
-}
-
-}  // namespace
-
-FoundDisplay ReadDisplay(const Picture& picture, const Placement& placement) {
-    if (std::optional<FoundDisplay> exact = ExactDisplay(picture, placement)) return *exact;
-    return CellDisplay(picture, placement);
 }
 
 std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
@@ -213,7 +207,7 @@ std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
         if (std::optional<FoundDisplay> exact = ExactDisplay(picture, place)) return exact;
         // A cell under two pixels wide has no middle to read.
         if (std::min(place.ScaleX(), place.ScaleY()) < kLeastCellRead) continue;
-        FoundDisplay found = CellDisplay(picture, place);
+        FoundDisplay found = ReadFromCells(picture, place);
         if (!best || surer(found, *best)) best = std::move(found);
     }
     const auto cells = static_cast<double>(capture::kDisplayWidth * capture::kDisplayHeight);

@@ -17,10 +17,9 @@ struct FoundDisplay {
     bool exact = false;        // every cell one colour: the picture's own pixels
 };
 
-// The display at a placement: taken pixel for pixel when the placement is a
-// whole-number enlargement on whole pixels whose every cell is one colour
-// (the bytes of the display itself), else read from its cells.
-FoundDisplay ReadDisplay(const capture::Picture& picture, const Placement& placement);
+// The display at a placement read from its cells (an enlargement that is
+// smoothed, lossy or by no whole number).
+FoundDisplay ReadFromCells(const capture::Picture& picture, const Placement& placement);
 
 // The display from the place where it reads most surely (fewest doubtful
 // cells), of the places a display may lie in a picture of no known layout:

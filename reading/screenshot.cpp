@@ -43,19 +43,25 @@ BadScreenshot TooSmall(const capture::PictureTooSmall& error, const capture::Pic
     return BadScreenshot(message);
 }
 
-// Where the display is: the frame given, or found from the picture's size.
+// Where the display is: the frame given, or found from the picture's size;
+// none when the size names no layout, and the display is looked for.
 struct Layout {
     capture::Frame frame;
     const char* name;
 };
 
-Layout LayoutOf(const capture::Picture& picture, const std::optional<capture::Frame>& given) {
-    if (given) return {*given, *given == capture::kNoFrame ? "display" : "frame"};
+std::optional<Layout> LayoutOf(const capture::Picture& picture,
+                               const std::optional<capture::Frame>& given) {
+    if (given) return Layout{*given, *given == capture::kNoFrame ? "display" : "frame"};
     if (capture::EnlargementOf(picture.Width(), picture.Height()) != 0)
-        return {capture::kNoFrame, "display"};
+        return Layout{capture::kNoFrame, "display"};
     if (const int scale = capture::BorderEnlargementOf(picture.Width(), picture.Height()))
-        return {capture::BorderFrame(scale), "border"};
-    return {capture::kWindowFrame, "window frame"};
+        return Layout{capture::BorderFrame(scale), "border"};
+    const capture::Frame frame = capture::kWindowFrame;
+    if (capture::EnlargementOf(picture.Width() - frame.left - frame.right,
+                               picture.Height() - frame.top - frame.bottom) != 0)
+        return Layout{frame, "window frame"};
+    return std::nullopt;
 }
 
 // The display at one pixel a display pixel: its top-left 160 x 144 pixels.
@@ -112,16 +118,6 @@ std::string FoundLayout(const Layout& layout, int scale) {
     return Message("%s %dx", layout.name, scale);
 }
 
-// Whether the picture's size says where its display is: the display alone or
-// in a border picture, enlarged N times, or in the window's frame.
-bool KnownLayout(const capture::Picture& picture) {
-    const capture::Frame frame = capture::kWindowFrame;
-    return capture::EnlargementOf(picture.Width(), picture.Height()) != 0 ||
-           capture::BorderEnlargementOf(picture.Width(), picture.Height()) != 0 ||
-           capture::EnlargementOf(picture.Width() - frame.left - frame.right,
-                                  picture.Height() - frame.top - frame.bottom) != 0;
-}
-
 // ", 3 doubtful cells", or nothing.
 std::string DoubtfulCells(std::size_t doubtful) {
     if (doubtful == 0) return "";
@@ -161,8 +157,9 @@ Display SearchedDisplay(const capture::Picture& picture) {
 }  // namespace
 
 Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
-    if (!options.frame && !KnownLayout(picture)) return SearchedDisplay(picture);
-    const Layout layout = LayoutOf(picture, options.frame);
+    const std::optional<Layout> found = LayoutOf(picture, options.frame);
+    if (!found) return SearchedDisplay(picture);
+    const Layout& layout = *found;
     const Inside inside = InsideOf(picture, layout.frame);
     const int scale = options.scale != 0
                           ? options.scale
@@ -182,10 +179,10 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
         const Placement place{double(layout.frame.left), double(layout.frame.top),
                               double(scale * capture::kDisplayWidth),
                               double(scale * capture::kDisplayHeight)};
-        FoundDisplay found = ReadDisplay(picture, place);
-        RequireFewDoubtful(found);
-        display.picture = std::move(found.display);
-        display.found += DoubtfulCells(found.doubtful);
+        FoundDisplay read = ReadFromCells(picture, place);
+        RequireFewDoubtful(read);
+        display.picture = std::move(read.display);
+        display.found += DoubtfulCells(read.doubtful);
     }
     return display;
 }
