@@ -26,17 +26,13 @@ ffmpeg -loglevel error -i "$work/pillarbox.mp4" "$work/frames/a%02d.png"
 ffmpeg -loglevel error -i "$work/wide.mp4" "$work/frames/b%02d.png"
 files=("$work"/frames/*.png)
 
-seconds() { # seconds COMMAND...: the wall time of one run, by the shell's own clock
-    local TIMEFORMAT=%3R
-    { time "$@" >/dev/null 2>&1; } 2>&1
-}
+source "$(dirname "$0")/timing.sh"
 decode=() rip=()
 for _ in 1 2 3 4 5; do
     decode+=("$(seconds "$build/bench/pngdecode" "${files[@]}")")
     rm -rf "$work/out" && mkdir "$work/out"
     rip+=("$(seconds "$build/mosaro-rip" --jobs 1 -C "$work/out" "${files[@]}")")
 done
-median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
 d=$(median "${decode[@]}") r=$(median "${rip[@]}")
 awk -v n="${#files[@]}" -v d="$d" -v r="$r" \
     'BEGIN { printf "%d frames of 1920 x 1080: decoding %s s, mosaro-rip %s s: %.2f x\n", n, d, r, r / d }'

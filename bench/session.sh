@@ -12,10 +12,7 @@ mkdir "$work/frames"
 "$build/tests/record_frames" "$play" "$work/frames" >/dev/null
 files=("$work"/frames/*.png)
 
-seconds() { # seconds COMMAND...: the wall time of one run, by the shell's own clock
-    local TIMEFORMAT=%3R
-    { time "$@" >/dev/null 2>&1; } 2>&1
-}
+source "$(dirname "$0")/timing.sh"
 fresh() { rm -rf "$work/out" && mkdir "$work/out"; }
 
 plain=() session=()
@@ -26,7 +23,6 @@ for _ in 1 2 3 4 5; do
     session+=("$(seconds "$build/mosaro-rip" --bare -C "$work/out" --align auto \
         --level "$work/out/level" "${files[@]}")")
 done
-median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
 p=$(median "${plain[@]}") s=$(median "${session[@]}")
 awk -v play="$play" -v n="${#files[@]}" -v p="$p" -v s="$s" \
     'BEGIN { printf "%s: %d frames; plain rip %s s, --align auto --level %s s: %.2f x\n", play, n, p, s, s / p }'

@@ -19,10 +19,7 @@ rip() { # rip DIR [OPTIONS...]: a fresh tile set each time
     rm -rf "$dir" && mkdir "$dir"
     "$build/mosaro-rip" --bare -C "$dir" "$@" "${files[@]}" >"$dir.out"
 }
-seconds() { # seconds COMMAND...: the wall time of one run, by the shell's own clock
-    local TIMEFORMAT=%3R
-    { time "$@" >/dev/null 2>&1; } 2>&1
-}
+source "$(dirname "$0")/timing.sh"
 
 rip "$work/one" --jobs 1
 rip "$work/every"
@@ -39,7 +36,6 @@ for _ in 1 2 3 4 5; do
     rm -rf "$work/timed" && mkdir "$work/timed"
     ripped+=("$(seconds "$build/mosaro-rip" --bare -C "$work/timed" "${files[@]}")")
 done
-median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
 ref=$(median "${reference[@]}") rip=$(median "${ripped[@]}")
 printf 'reference decode: %.3f s (median of 5)\n' "$ref"
 printf 'mosaro-rip --bare: %.3f s (median of 5), %s processors\n' "$rip" "$(nproc)"
