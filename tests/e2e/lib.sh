@@ -78,26 +78,31 @@ other_window() {
     echo "$found"
 }
 
-# Counts, in the file $2, each capture that Mosaro puts in place in the
-# folder $1 (by a rename); returns once inotify watches.
+# Follows, through inotify, each capture that Mosaro puts in place in the
+# folder $1 (by a rename); returns once inotify watches. wait_captures reads
+# its events as they come, on file descriptor 7.
 count_captures() {
-    inotifywait -m -e moved_to --format %f "$1" >"$2" 2>&1 &
+    local fifo=$WORK/capture-events line=""
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    inotifywait -m -e moved_to --format %f "$1" >"$fifo" 2>&1 &
     PIDS+=($!)
-    for _ in $(seq 100); do
-        grep -q "Watches established" "$2" && return
-        sleep 0.1
-    done
-    fail "inotifywait did not watch: $(cat "$2")"
+    exec 7<"$fifo"
+    while read -r -t 20 -u 7 line && [[ $line != "Watches established." ]]; do :; done
+    [[ $line == "Watches established." ]] || fail "inotifywait did not watch: $line"
+    CAPTURES=0
 }
-captures() { grep -c '^mosaro.bin$' "$1" || true; }
-# Waits until the file $1 counts $2 captures; $3 is a log to show if not.
+# Waits until $1 captures have been put in place in all; $2 is a log to
+# show if they are not.
 wait_captures() {
-    for _ in $(seq 200); do
-        (($(captures "$1") >= $2)) && return
-        sleep 0.1
+    local line
+    while ((CAPTURES < $1)); do
+        read -r -t 30 -u 7 line || fail "$CAPTURES captures written, $1 expected: $(tail -n 3 "$2")"
+        [[ $line == mosaro.bin ]] && CAPTURES=$((CAPTURES + 1))
     done
-    fail "$(captures "$1") captures written, $2 expected: $(tail -n 3 "$3")"
 }
+# Whether a capture beyond those waited for is already there to read.
+more_captures() { read -r -t 0 -u 7; }
 
 press() {
     xdotool windowfocus --sync "$WID"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 MOSARO_RIP=${MOSARO_RIP:?set MOSARO_RIP to the mosaro-rip binary}
 start_xvfb
 mkdir "$WORK/rips" "$WORK/run"
-count_captures "$WORK/rips" "$WORK/events"
+count_captures "$WORK/rips"
 start_mosaro "$WORK/rips" --watch
 
 files=()
@@ -19,11 +19,12 @@ for name in acid2 tearing tearing trn-stress mealybug-scy-change palettely; do
     [[ $name == "$last" ]] && continue
     files+=("$picture")
     ripped=$((ripped + 1))
-    wait_captures "$WORK/events" $ripped "$WORK/mosaro.log"
+    wait_captures $ripped "$WORK/mosaro.log"
     last=$name
 done
-# The repeat was not ripped: had it been, the capture after it would count one more.
-[[ $(captures "$WORK/events") == "${#files[@]}" ]] || fail "$(captures "$WORK/events") captures for ${#files[@]} new pictures"
+# The repeat was not ripped: had it been, the capture after it would be one
+# more than waited for.
+! more_captures || fail "more captures than the ${#files[@]} new pictures"
 "$MOSARO_RIP" -C "$WORK/run" "${files[@]}" >/dev/null
 cmp "$WORK/rips/tiles.bin" "$WORK/run/tiles.bin" || fail "tiles.bin differs from mosaro-rip's"
 cmp "$WORK/rips/mosaro.bin" "$WORK/run/mosaro.bin" || fail "mosaro.bin differs from mosaro-rip's"

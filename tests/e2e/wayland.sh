@@ -128,24 +128,23 @@ as_wayland swaymsg '[title="^Mosaro"] kill' >/dev/null
 wait_title "" wayland_title
 mkdir "$WORK/watch" "$WORK/watch-run"
 [[ $EUID == 0 ]] && chown nobody "$WORK/watch"
-events=$WORK/watch-events
-count_captures "$WORK/watch" "$events"
+count_captures "$WORK/watch"
 (cd "$WORK/watch" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$WORK/home" \
     XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WAYLAND_SOCKET" QT_QPA_PLATFORM=wayland \
     "$WORK/mosaro" --watch) >"$WORK/mosaro-watch.log" 2>&1 &
 PIDS+=($!)
 watched=("$(framed "$SCREENS/${screens[-1]}.png")")
 last=${screens[-1]}
-wait_captures "$events" 1 "$WORK/mosaro-watch.log"
+wait_captures 1 "$WORK/mosaro-watch.log"
 for name in tearing acid2 acid2 trn-stress; do
     picture=$(framed "$SCREENS/$name.png")
     wayland_clipboard "$picture"
     [[ $name == "$last" ]] && continue
     last=$name
     watched+=("$picture")
-    wait_captures "$events" ${#watched[@]} "$WORK/mosaro-watch.log"
+    wait_captures ${#watched[@]} "$WORK/mosaro-watch.log"
 done
-[[ $(captures "$events") == "${#watched[@]}" ]] || fail "watching on Wayland ripped a picture twice"
+! more_captures || fail "watching on Wayland ripped a picture twice"
 "$MOSARO_RIP" -C "$WORK/watch-run" "${watched[@]}" >/dev/null
 cmp "$WORK/watch/tiles.bin" "$WORK/watch-run/tiles.bin" || fail "watching on Wayland: tiles.bin differs from mosaro-rip's"
 wait_title "Mosaro - $(($(stat -c %s "$WORK/watch-run/tiles.bin") / 64))" wayland_title
