@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <functional>
 
 #include "app/start_options.h"
@@ -9,6 +10,10 @@
 // no window title is shown. It follows the main window's caption.
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
+
+// How long a window waits for another rip to let go of tiles.bin: the window
+// cannot repaint meanwhile.
+inline constexpr std::chrono::milliseconds kMostLockWait{1000};
 
 // Runs an event handler; an exception that escapes it ends the handler and is
 // shown in the error box, titled with the application's title. Nothing ever

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -43,9 +42,6 @@ constexpr QRect kPaintBoxBounds{8, 88, 144, 144};
 constexpr QRect kStatusLineBounds{4, 248, 169, 17};
 // The paint box's left edge before the mode's margin.
 constexpr int kPaintBoxInset = 8;
-// How long a Rip waits for another rip to let go of tiles.bin: the window
-// cannot repaint meanwhile.
-constexpr std::chrono::milliseconds kMostLockWait{1000};
 
 QFont WindowFont() {
     QFont font("MS Sans Serif");

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -20,8 +19,6 @@
 
 namespace {
 
-// How long the window waits for a rip to let go of tiles.bin.
-constexpr std::chrono::milliseconds kMostLockWait{1000};
 constexpr QSize kStartSize{560, 480};
 
 // The sheet that mosaro-rip --sheet writes, as an image.
