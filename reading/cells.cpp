@@ -38,6 +38,8 @@ constexpr double kOffShare = 0.3;
 // A cluster's colour is a known palette's when every channel lies this near.
 constexpr int kNearChannel = 28;
 constexpr int kRounds = 12;
+// Cells this sharp (CellColours::blur) were enlarged by nearest neighbour.
+constexpr double kSharpBlur = 0.1;
 
 int Level(PixelWord colour) {
     return Brightness(colour) / kLevelOf;
@@ -83,6 +85,36 @@ Inner InnerOf(const Picture& picture, std::pair<int, int> rows, std::pair<int, i
     const long count =
         static_cast<long>(rows.second - rows.first) * (columns.second - columns.first);
     return {Mean(sums, count), brightest - darkest};
+}
+
+Inner InnerOf(const capture::GreyPlane& plane, std::pair<int, int> rows,
+              std::pair<int, int> columns) {
+    long sum = 0;
+    int darkest = std::numeric_limits<int>::max(), brightest = 0;
+    for (int v = rows.first; v < rows.second; ++v)
+        for (const std::uint8_t stored : plane.Row(v).subspan(
+                 static_cast<std::size_t>(columns.first),
+                 static_cast<std::size_t>(columns.second - columns.first))) {
+            const int level = plane.Level(stored);
+            sum += level;
+            darkest = std::min(darkest, level), brightest = std::max(brightest, level);
+        }
+    const long count =
+        static_cast<long>(rows.second - rows.first) * (columns.second - columns.first);
+    return {static_cast<PixelWord>((sum + count / 2) / count) * 0x010101, brightest - darkest};
+}
+
+int WidthOf(const Picture& picture) {
+    return picture.Width();
+}
+int HeightOf(const Picture& picture) {
+    return picture.Height();
+}
+int WidthOf(const capture::GreyPlane& plane) {
+    return plane.width;
+}
+int HeightOf(const capture::GreyPlane& plane) {
+    return plane.height;
 }
 
 // How far neighbouring cells differ, in levels, all told.
@@ -172,15 +204,19 @@ double Placement::ScaleY() const {
     return height / capture::kDisplayHeight;
 }
 
-std::string Placement::Describe(const Picture& picture) const {
+std::string Placement::Describe(int pictureWidth, int pictureHeight) const {
     const std::string across = io::Message("%g", ScaleX()), down = io::Message("%g", ScaleY());
-    return io::Message("display at %g,%g in %d x %d, %sx", left, top, picture.Width(),
-                       picture.Height(), (across == down ? across : across + " x " + down).c_str());
+    return io::Message("display at %g,%g in %d x %d, %sx", left, top, pictureWidth,
+                       pictureHeight, (across == down ? across : across + " x " + down).c_str());
 }
 
-CellColours ReadCells(const Picture& picture, const Placement& placement) {
+namespace {
+
+template <typename Pixels>
+CellColours ReadCellsOf(const Pixels& picture, const Placement& placement) {
     const double cellWidth = placement.ScaleX(), cellHeight = placement.ScaleY();
-    CellColours cells{Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}, 0};
+    CellColours cells{Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}, 0,
+                      Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}};
     long wide = 0;
     cells.spread.reserve(
         static_cast<std::size_t>(capture::kDisplayWidth * capture::kDisplayHeight));
@@ -188,23 +224,36 @@ CellColours ReadCells(const Picture& picture, const Placement& placement) {
     std::vector<std::pair<int, int>> columns, wideColumns;
     for (int x = 0; x < capture::kDisplayWidth; ++x) {
         const double left = placement.left + x * cellWidth;
-        columns.push_back(InnerSpan(left, cellWidth, picture.Width()));
-        wideColumns.push_back(InnerSpan(left, cellWidth, picture.Width(), kSharpEdgeShare));
+        columns.push_back(InnerSpan(left, cellWidth, WidthOf(picture)));
+        wideColumns.push_back(InnerSpan(left, cellWidth, WidthOf(picture), kSharpEdgeShare));
     }
     for (int y = 0; y < capture::kDisplayHeight; ++y) {
         const double top = placement.top + y * cellHeight;
-        const auto rows = InnerSpan(top, cellHeight, picture.Height());
-        const auto wideRows = InnerSpan(top, cellHeight, picture.Height(), kSharpEdgeShare);
+        const auto rows = InnerSpan(top, cellHeight, HeightOf(picture));
+        const auto wideRows = InnerSpan(top, cellHeight, HeightOf(picture), kSharpEdgeShare);
         for (int x = 0; x < capture::kDisplayWidth; ++x) {
             const auto at = static_cast<std::size_t>(x);
             const Inner inner = InnerOf(picture, rows, columns[at]);
             cells.means.Set(x, y, inner.mean);
             cells.spread.push_back(inner.spread);
-            wide += InnerOf(picture, wideRows, wideColumns[at]).spread;
+            const Inner most = InnerOf(picture, wideRows, wideColumns[at]);
+            wide += most.spread;
+            cells.wideMeans.Set(x, y, most.mean);
+            cells.wideSpread.push_back(most.spread);
         }
     }
     cells.blur = static_cast<double>(wide) / static_cast<double>(Contrast(cells.means) + 1);
     return cells;
+}
+
+}  // namespace
+
+CellColours ReadCells(const Picture& picture, const Placement& placement) {
+    return ReadCellsOf(picture, placement);
+}
+
+CellColours ReadCells(const capture::GreyPlane& plane, const Placement& placement) {
+    return ReadCellsOf(plane, placement);
 }
 
 namespace {
@@ -234,14 +283,14 @@ std::vector<Blend> Blends(double start, double size, int cells, int limit) {
 
 }  // namespace
 
-CellColours Unblurred(const CellColours& cells, const Picture& picture,
+CellColours Unblurred(const CellColours& cells, int pictureWidth, int pictureHeight,
                       const Placement& placement) {
     constexpr int kUnblurRounds = 3;
     const int width = capture::kDisplayWidth, height = capture::kDisplayHeight;
     const std::vector<Blend> across =
-        Blends(placement.left, placement.ScaleX(), width, picture.Width());
+        Blends(placement.left, placement.ScaleX(), width, pictureWidth);
     const std::vector<Blend> down =
-        Blends(placement.top, placement.ScaleY(), height, picture.Height());
+        Blends(placement.top, placement.ScaleY(), height, pictureHeight);
     CellColours sharp = cells;
     for (const int shift : {16, 8, 0}) {
         std::vector<double> seen(static_cast<std::size_t>(width * height));
@@ -284,6 +333,17 @@ CellColours Unblurred(const CellColours& cells, const Picture& picture,
     return sharp;
 }
 
+bool TooManyDoubtful(std::size_t doubtful) {
+    constexpr std::size_t kMostDoubtful = 20;
+    return doubtful * kMostDoubtful >
+           static_cast<std::size_t>(capture::kDisplayWidth * capture::kDisplayHeight);
+}
+
+std::string DoubtfulCells(std::size_t doubtful) {
+    if (doubtful == 0) return "";
+    return io::Message(", %zu doubtful cell%s", doubtful, doubtful == 1 ? "" : "s");
+}
+
 Shades ToShades(const CellColours& cells) {
     const Picture& means = cells.means;
     std::array<long, kLevels> histogram{};
@@ -296,15 +356,28 @@ Shades ToShades(const CellColours& cells) {
     std::vector<long> counts(centres.size());
     std::vector<std::size_t> shadeOf;
     Shades shades{Picture(means.Width(), means.Height()), 0};
+    // Cells enlarged by nearest neighbour are one shade to their edges, and
+    // sharp: blended ones (bilinear) read well over 0.2.
+    const bool sharp = cells.blur < kSharpBlur && !cells.wideSpread.empty();
     std::size_t i = 0;
     for (int y = 0; y < means.Height(); ++y)
-        for (const PixelWord colour : means.ScanLine(y)) {
-            const int level = Level(colour);
-            const std::size_t c = Nearest(centres, level);
+        for (int x = 0; x < means.Width(); ++x) {
+            const PixelWord colour = means.ScanLine(y)[static_cast<std::size_t>(x)];
+            int level = Level(colour);
+            std::size_t c = Nearest(centres, level);
+            double gap = GapOf(centres, c);
+            bool doubtful = cells.spread[i] > kSpreadShare * gap ||
+                            std::abs(level - centres[c]) > kOffShare * gap;
+            if (doubtful && sharp) {
+                // A lossy code's noise on a sharp cell: its mean over most
+                // of it may still say its shade clearly.
+                const int most = Level(cells.wideMeans.ScanLine(y)[static_cast<std::size_t>(x)]);
+                const std::size_t m = Nearest(centres, most);
+                if (std::abs(most - centres[m]) <= kOffShare * GapOf(centres, m))
+                    c = m, doubtful = false;
+            }
+            ++i;
             shadeOf.push_back(c);
-            const double gap = GapOf(centres, c);
-            const bool doubtful = cells.spread[i++] > kSpreadShare * gap ||
-                                  std::abs(level - centres[c]) > kOffShare * gap;
             shades.doubtful += doubtful;
             if (doubtful) continue;
             sums[c][0] += Channel(colour, 16), sums[c][1] += Channel(colour, 8);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/grey_plane.h"
 #include "capture/picture.h"
 
 namespace reading {
@@ -20,7 +21,7 @@ struct Placement {
     double ScaleX() const;
     double ScaleY() const;
     // "display at 0,22 in 320 x 310, 2x"; "…, 12 x 7.5x" when stretched.
-    std::string Describe(const capture::Picture& picture) const;
+    std::string Describe(int pictureWidth, int pictureHeight) const;
 };
 
 // Each cell's mean colour, over its inner pixels (a cell's edges are what
@@ -32,13 +33,20 @@ struct CellColours {
     // neighbouring cells differ: low where the cells' edges are the
     // picture's, high where cells straddle them.
     double blur = 0;
+    // The means and spreads over most of each cell: what is surer where a
+    // sharp enlargement was coded lossily, and each pixel took some noise.
+    capture::Picture wideMeans;
+    std::vector<int> wideSpread;
 };
 CellColours ReadCells(const capture::Picture& picture, const Placement& placement);
+// The same from a picture's brightness alone: each mean a grey.
+CellColours ReadCells(const capture::GreyPlane& plane, const Placement& placement);
 
 // The cells as they were before a bilinear enlargement blended each with its
 // neighbours: what the inner pixels took from the neighbouring cells, by
 // their distance from the cell's centre, taken back (a few rounds).
-CellColours Unblurred(const CellColours& cells, const capture::Picture& picture,
+// The picture is `pictureWidth` x `pictureHeight`.
+CellColours Unblurred(const CellColours& cells, int pictureWidth, int pictureHeight,
                       const Placement& placement);
 
 // The cells as at most four shades: their brightness clustered, each
@@ -50,5 +58,11 @@ struct Shades {
     std::size_t doubtful = 0;
 };
 Shades ToShades(const CellColours& cells);
+
+// Whether a display read with this many doubtful cells is to be refused:
+// more than one cell in twenty.
+bool TooManyDoubtful(std::size_t doubtful);
+// ", 3 doubtful cells" for a file's line, or nothing.
+std::string DoubtfulCells(std::size_t doubtful);
 
 }  // namespace reading

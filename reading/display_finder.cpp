@@ -177,17 +177,26 @@ std::optional<FoundDisplay> ExactDisplay(const Picture& picture, const Placement
 
 }  // namespace
 
-FoundDisplay ReadFromCells(const Picture& picture, const Placement& placement) {
-    const CellColours cells = ReadCells(picture, placement);
+FoundDisplay FromCells(const CellColours& cells, int pictureWidth, int pictureHeight,
+                       const Placement& placement) {
     Shades shades = ToShades(cells);
     // A bilinear enlargement blends the middle of a cell too, unless it is
     // an odd whole number of pixels: read the cells with the blend undone
     // as well, and keep the surer reading.
     if (shades.doubtful > 0) {
-        Shades unblurred = ToShades(Unblurred(cells, picture, placement));
+        Shades unblurred = ToShades(Unblurred(cells, pictureWidth, pictureHeight, placement));
         if (unblurred.doubtful < shades.doubtful) shades = std::move(unblurred);
     }
+
     return {std::move(shades.display), placement, shades.doubtful, cells.blur, false};
+}
+
+FoundDisplay ReadFromCells(const Picture& picture, const Placement& placement) {
+    return FromCells(ReadCells(picture, placement), picture.Width(), picture.Height(), placement);
+}
+
+FoundDisplay ReadFromCells(const capture::GreyPlane& plane, const Placement& placement) {
+    return FromCells(ReadCells(plane, placement), plane.width, plane.height, placement);
 }
 
 std::optional<FoundDisplay> FindDisplay(const Picture& picture) {

@@ -20,6 +20,10 @@ struct FoundDisplay {
 // The display at a placement read from its cells (an enlargement that is
 // smoothed, lossy or by no whole number).
 FoundDisplay ReadFromCells(const capture::Picture& picture, const Placement& placement);
+FoundDisplay ReadFromCells(const capture::GreyPlane& plane, const Placement& placement);
+// The same from the cells once read, of a picture of that size.
+FoundDisplay FromCells(const CellColours& cells, int pictureWidth, int pictureHeight,
+                       const Placement& placement);
 
 // The display from the place where it reads most surely (fewest doubtful
 // cells), of the places a display may lie in a picture of no known layout:

@@ -16,9 +16,6 @@ namespace {
 
 using io::Message;
 
-// A picture is refused when more than one cell in this many is doubtful.
-constexpr std::size_t kMostDoubtful = 20;
-
 struct Inside {
     int width, height;
 };
@@ -118,15 +115,9 @@ std::string FoundLayout(const Layout& layout, int scale) {
     return Message("%s %dx", layout.name, scale);
 }
 
-// ", 3 doubtful cells", or nothing.
-std::string DoubtfulCells(std::size_t doubtful) {
-    if (doubtful == 0) return "";
-    return Message(", %zu doubtful cell%s", doubtful, doubtful == 1 ? "" : "s");
-}
-
 void RequireFewDoubtful(const FoundDisplay& found) {
     constexpr int kCells = capture::kDisplayWidth * capture::kDisplayHeight;
-    if (found.doubtful * kMostDoubtful > kCells)
+    if (TooManyDoubtful(found.doubtful))
         throw BadScreenshot(
             Message("%zu of its %d cells are doubtful, too many to read the "
                     "display right",
@@ -144,13 +135,15 @@ Display SearchedDisplay(const capture::Picture& picture) {
                     picture.Width(), picture.Height()));
     RequireFewDoubtful(*found);
     Display display;
-    display.found = found->placement.Describe(picture) + DoubtfulCells(found->doubtful);
+    display.layout = found->placement.Describe(picture.Width(), picture.Height());
+    display.found = display.layout + DoubtfulCells(found->doubtful);
     display.picture = std::move(found->display);
     const Placement& place = found->placement;
     display.frame = {static_cast<int>(place.left), static_cast<int>(place.top),
                      static_cast<int>(picture.Width() - place.left - place.width),
                      static_cast<int>(picture.Height() - place.top - place.height)};
     display.scale = static_cast<int>(std::lround(place.ScaleY()));
+    display.placement = place;
     return display;
 }
 
@@ -171,15 +164,15 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
                     inside.width,
                     inside.height,
                     layout.frame,
-                    scale};
+                    scale,
+                    {double(layout.frame.left), double(layout.frame.top),
+                     double(scale * capture::kDisplayWidth), double(scale * capture::kDisplayHeight)}};
+    display.layout = display.found;
     try {
         display.picture = CutDisplay(std::move(picture), layout.frame, scale);
     } catch (const capture::NotExactEnlargement&) {
         // Smoothed or lossy: each display pixel read from its cell.
-        const Placement place{double(layout.frame.left), double(layout.frame.top),
-                              double(scale * capture::kDisplayWidth),
-                              double(scale * capture::kDisplayHeight)};
-        FoundDisplay read = ReadFromCells(picture, place);
+        FoundDisplay read = ReadFromCells(picture, display.placement);
         RequireFewDoubtful(read);
         display.picture = std::move(read.display);
         display.found += DoubtfulCells(read.doubtful);

@@ -9,6 +9,7 @@
 #include "capture/mode.h"
 #include "capture/picture.h"
 #include "reading/alignment.h"
+#include "reading/cells.h"
 #include "reading/grid_looks.h"
 #include "reading/palette.h"
 #include "reading/read_options.h"
@@ -39,6 +40,8 @@ struct Display {
     int insideWidth = 0, insideHeight = 0;
     capture::Frame frame = capture::kNoFrame;  // where it was found, and enlarged
     int scale = 1;
+    Placement placement;  // where it lies in the picture, in picture pixels
+    std::string layout;   // what `found` says of that
     Palette palette = kExactGreys;  // once chosen
 };
 

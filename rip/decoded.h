@@ -11,6 +11,7 @@
 #include "rip/inputs.h"
 #include "rip/options.h"
 #include "rip/png.h"
+#include "video/frame.h"
 
 namespace rip {
 
@@ -48,6 +49,8 @@ auto Guarded(const Step& step) -> decltype(step()) {
         throw reading::BadScreenshot(error.what());
     } catch (const capture::PictureTooLarge& error) {
         throw reading::BadScreenshot(Lowered(error.what()));
+    } catch (const video::VideoError& error) {
+        throw reading::BadScreenshot(error.what());
     } catch (const std::bad_alloc&) {
         throw reading::BadScreenshot("out of memory");
     }

@@ -3,22 +3,51 @@
 #include <algorithm>
 
 #include "io/message.h"
+#include "rip/video_input.h"
+#include "video/video_file.h"
 
 namespace rip {
 
-Inputs::Inputs(const std::vector<std::string>& files, int standardInput) : files_(files) {
-    streams_ = std::find(files.begin(), files.end(), kStandardInput) != files.end();
-    if (streams_) stream_.emplace(standardInput, "standard input");
+Inputs::Inputs(const RipOptions& options) : options_(options), files_(options.files) {
+    streams_ = std::find(files_.begin(), files_.end(), kStandardInput) != files_.end();
+    if (streams_) stream_.emplace(options.standardInput, "standard input");
+}
+
+Inputs::~Inputs() = default;
+
+std::optional<Input> Inputs::FileInput() {
+    Input input;
+    input.order = order_;
+    input.name = files_[file_];
+    const std::filesystem::path path = files_[file_++];
+    if (video::LeftToPictureReader(path)) {
+        input.path = path;
+        ++order_;
+        return input;
+    }
+    try {
+        video_ = std::make_unique<VideoInput>(path, input.name, options_);
+    } catch (const video::VideoError& error) {
+        input.damage = error.what();
+        ++order_;
+        return input;
+    }
+    return std::nullopt;
 }
 
 std::optional<Input> Inputs::Next() {
-    while (file_ < files_.size()) {
+    while (video_ || file_ < files_.size()) {
+        if (video_) {
+            if (std::optional<Input> frame = video_->Next(order_)) {
+                ++order_;
+                return frame;
+            }
+            video_.reset();
+            continue;
+        }
         if (files_[file_] != kStandardInput) {
-            Input input;
-            input.order = order_++;
-            input.name = files_[file_];
-            input.path = files_[file_++];
-            return input;
+            if (std::optional<Input> input = FileInput()) return input;
+            continue;
         }
         // A second "-" finds the stream at its end.
         std::optional<StreamPicture> picture = stream_->Next();

@@ -2,11 +2,16 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "reading/known_place.h"
+#include "reading/screenshot.h"
+#include "rip/options.h"
 #include "rip/png_stream.h"
+#include "video/frame.h"
 
 namespace rip {
 
@@ -22,19 +27,35 @@ struct Input {
     std::string damage;                         // a stream's stretch that is no picture: why
     bool repeat = false;       // a stream's picture of the same bytes as the one before
     std::size_t repeatOf = 0;  // then that picture's order
+    // A video's frame; where its display lies, as learned from a frame
+    // before; or the display itself, read where it was learned.
+    std::shared_ptr<const video::Frame> frame;
+    std::optional<reading::KnownPlace> place;
+    std::optional<reading::Display> display;
+    bool videoFrame = false;  // a video's frame, even once its pixels are let go
+    double videoLength = 0;   // seconds, when the video says
+    double videoAt = 0;       // the frame's time
 };
+
+class VideoInput;
 
 // The pictures of a run in order: each file named, and for "-" each picture
 // of the stream of PNG files on standard input.
 class Inputs {
 public:
-    Inputs(const std::vector<std::string>& files, int standardInput);
+    explicit Inputs(const RipOptions& options);
+    ~Inputs();
     std::optional<Input> Next();
     // Whether the run reads a stream, and so does not know how many pictures it has.
     bool Streams() const { return streams_; }
 
 private:
+    // A file's first input: itself, or a video's first frame.
+    std::optional<Input> FileInput();
+
+    const RipOptions& options_;
     const std::vector<std::string>& files_;
+    std::unique_ptr<VideoInput> video_;  // the video being read
     std::size_t file_ = 0, order_ = 0, streamCount_ = 0;
     bool streams_ = false;
     std::optional<PngStream> stream_;

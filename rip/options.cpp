@@ -21,6 +21,7 @@ constexpr int kLargestFrame = 4096;
 constexpr int kLargestScale = 16;
 constexpr int kMostColumns = 1024;
 constexpr int kMostJobs = 64;
+constexpr int kMostEvery = 1000000;
 
 // getopt_long's codes for the options that have no short form.
 enum LongOnly : int {
@@ -37,6 +38,9 @@ enum LongOnly : int {
     kAlign,
     kJobs,
     kLevel,
+    kFrom,
+    kTo,
+    kEvery,
 };
 
 // The one table of options: getopt_long reads it, and errors name its entries.
@@ -55,6 +59,9 @@ constexpr option kOptions[] = {
     {"columns", required_argument, nullptr, kColumns},
     {"jobs", required_argument, nullptr, 'j'},
     {"level", required_argument, nullptr, kLevel},
+    {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},
+    {"every", required_argument, nullptr, kEvery},
     {nullptr, 0, nullptr, 0},
 };
 // A leading '-' hands over files in order, as code 1, whatever POSIXLY_CORRECT
@@ -209,6 +216,42 @@ std::pair<int, int> ParseAlign(std::string_view text) {
             Number(text.substr(comma + 1), 0, capture::kBlockSide - 1, "--align")};
 }
 
+// A point of a video: a frame number (120), or a time in seconds (90s,
+// 2.5s), in minutes and seconds (1:30, 0:05.5) or hours too (1:02:03.250).
+VideoPoint ParsePoint(std::string_view text, const char* option) {
+    const auto refuse = [&] {
+        return UsageError(Message("%s wants a frame number (120) or a time (90s, 1:30, "
+                                  "1:02:03.250), not '%.*s'",
+                                  option, static_cast<int>(text.size()), text.data()));
+    };
+    const bool seconds = text.ends_with('s');
+    if (seconds) text.remove_suffix(1);
+    if (!seconds && text.find(':') == std::string_view::npos) {
+        std::int64_t frame = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frame);
+        if (error != std::errc() || end != text.data() + text.size() || frame < 0) throw refuse();
+        return {0, frame};
+    }
+    double total = 0;
+    int parts = 0;
+    for (std::string_view rest = text;; ++parts) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view part = rest.substr(0, colon);
+        double value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        const bool last = colon == std::string_view::npos;
+        // Only the last part has a fraction, and the ones after the first stay below 60.
+        if (part.empty() || error != std::errc() || end != part.data() + part.size() ||
+            value < 0 || (!last && part.find('.') != std::string_view::npos) ||
+            (parts > 0 && value >= 60) || parts > 2 || (seconds && colon != std::string_view::npos))
+            throw refuse();
+        total = total * 60 + value;
+        if (last) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return {total, std::nullopt};
+}
+
 class Parser {
 public:
     Command Parse(std::span<const char* const> arguments) {
@@ -281,6 +324,15 @@ private:
                 else
                     o.align = ParseAlign(value);
                 break;
+            case kFrom:
+                o.from = ParsePoint(value, "--from");
+                break;
+            case kTo:
+                o.to = ParsePoint(value, "--to");
+                break;
+            case kEvery:
+                o.every = Number(value, 1, kMostEvery, "--every");
+                break;
             case kColumns:
                 o.columns = Number(value, 1, kMostColumns, "--columns");
                 columnsGiven_ = true;
@@ -314,6 +366,9 @@ private:
         if (o.exact && o.palette) throw UsageError("--exact and --palette cannot be used together");
         if (o.halfAligned && (o.align || o.alignFound))
             throw UsageError("--half-aligned and --align cannot be used together");
+        if (o.from && o.to && o.from->frame.has_value() == o.to->frame.has_value() &&
+            (o.from->frame ? *o.to->frame <= *o.from->frame : o.to->seconds <= o.from->seconds))
+            throw UsageError("--to must come after --from");
     }
 
     Command command_;
@@ -335,10 +390,16 @@ Rips each PNG screenshot in order as the Mosaro window rips a picture from the
 clipboard: cuts out the {width} x {height} display, encodes it into {capture} and
 appends the blocks not seen before to {tiles}. A FILE of - is a stream of PNG
 pictures on standard input (ffmpeg -f image2pipe -c:v png -), named -:1, -:2...
+A FILE that is a video (mp4, mkv, webm, avi...; told by its content) is ripped
+frame by frame, each named by its time (play.mp4@00:01:02.345); a frame that
+shows the same display as the one before is not ripped again.
 
 Where the display is, is found from the picture's size: exactly N x {width}
 by N x {height} is the display itself, N x {borderWidth} by N x {borderHeight} an
-emulator's border picture, anything else the emulator window's frame.
+emulator's border picture, and the emulator window's frame; in any other
+picture it is looked for, at any scale, and each display pixel read from the
+middle of its cell. A video's display is looked for in its first frames, and
+read in the same place in the frames after.
 Its palette is found from its colours: the four exact greys, any four colours
 (lightest first), or fewer colours of a palette met earlier in the run or of
 a well-known emulator palette.
@@ -375,6 +436,10 @@ a well-known emulator palette.
                       (OUT-2.png... for more regions) in the run's palette;
                       best with --align auto
       --columns C     blocks to a row of the sheet (default {columns})
+      --from WHEN     rip each video from this point: a frame number (120)
+                      or a time (90s, 1:30, 1:02:03.250)
+      --to WHEN       and up to this point, not including it
+      --every N       rip every Nth frame of a video, 1 to {every}
   -h, --help          show this help
       --version       show the version
 
@@ -396,6 +461,7 @@ wrong command line.
         {"{scale}", std::to_string(kLargestScale)},
         {"{columns}", std::to_string(capture::kSheetColumns)},
         {"{jobs}", std::to_string(kMostJobs)},
+        {"{every}", std::to_string(kMostEvery)},
     };
     for (const auto& [field, value] : fields)
         for (auto at = text.find(field); at != std::string::npos; at = text.find(field, at))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -17,6 +18,13 @@ namespace rip {
 // The reading options are the flags of the same names: --half-aligned,
 // --align X,Y or auto, --frame L,T,R,B or --bare, --scale N,
 // --palette W,L,D,B, --exact and --nearest.
+// A point of a video: a time, or a frame number (from 0).
+struct VideoPoint {
+    double seconds = 0;
+    std::optional<std::int64_t> frame;
+    bool operator==(const VideoPoint&) const = default;
+};
+
 struct RipOptions : reading::ReadOptions {
     std::filesystem::path directory;             // -C DIR: where the two files live
     std::optional<std::filesystem::path> sheet;  // --sheet OUT.png
@@ -25,6 +33,8 @@ struct RipOptions : reading::ReadOptions {
     int standardInput = 0;           // where "-" reads from: standard input, or a test's pipe
     int jobs = 0;                    // --jobs N: pictures decoded at once; 0: one a processor
     std::vector<std::string> files;  // the screenshots, in order; "-" standard input
+    std::optional<VideoPoint> from, to;  // --from, --to: the part of each video ripped
+    int every = 1;                       // --every N: every Nth frame of a video
 };
 
 struct Command {

@@ -12,7 +12,7 @@ unsigned Threads(const RipOptions& options) {
 
 OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)
     : options_(options),
-      inputs_(options.files, options.standardInput),
+      inputs_(options),
       ahead_(PicturesAhead(threads)),
       work_(threads) {}
 

@@ -65,6 +65,9 @@ private:
     void Rip(Decoded decoded, WaitingPictures* waitIn);
     // The waiting pictures made ready again on the threads, and ripped in order.
     void RipWaiting(std::vector<Waiting> waiting, WaitingPictures* waitIn);
+    // Whether a video's frame shows the same display as the frame before;
+    // notes the display for the next frame.
+    bool RepeatsFrame(const Decoded& decoded);
     // Skips a picture, noting why for the repeats of it that may follow.
     void SkipPicture(const Input& input, const std::string& why);
     // Reports a stop of the whole run; returns its status.
@@ -79,6 +82,7 @@ private:
     WeighAhead weighAhead_;
     WaitingPictures later_;
     std::optional<std::pair<std::size_t, std::string>> skipped_;  // the last picture skipped
+    std::optional<capture::Picture> lastFrame_;  // the display of the video frame before
 };
 
 FileRun::FileRun(const RipOptions& options, Console& console)
@@ -102,8 +106,20 @@ void FileRun::RipInOrder(Decoded decoded) {
     if (input.repeat && skipped_ && skipped_->first == input.repeatOf)
         return merge_.Skip(input, skipped_->second);
     if (input.repeat) return merge_.Repeat(input);
+    if (RepeatsFrame(decoded)) return merge_.Repeat(input);
     if (session_) return Collect(std::move(decoded));
     Rip(std::move(decoded), grid_ ? &later_ : nullptr);
+}
+
+bool FileRun::RepeatsFrame(const Decoded& decoded) {
+    if (!decoded.input.videoFrame) {
+        lastFrame_.reset();
+        return false;
+    }
+    const capture::Picture& display = decoded.display->picture;
+    if (lastFrame_ && *lastFrame_ == display) return true;
+    lastFrame_ = display;
+    return false;
 }
 
 void FileRun::Collect(Decoded decoded) {

@@ -21,6 +21,9 @@ std::string Summary(const Tally& tally, std::size_t blocks,
     if (tally.skipped != 0) summary += Message("; %zu skipped", tally.skipped);
     if (tally.leftOut != 0) summary += Message("; %zu torn, left out of the map", tally.leftOut);
     if (!bands.empty()) summary += "; " + bands;
+    if (tally.frameRepeats != 0)
+        summary += Message("; %zu frame%s the same as the one before, not ripped again",
+                           tally.frameRepeats, Plural(tally.frameRepeats));
     if (tally.repeats != 0)
         summary += Message("; %zu repeat%s of the picture before, not decoded again", tally.repeats,
                            Plural(tally.repeats));
@@ -46,8 +49,9 @@ void RunMerge::Skip(const Input& input, const std::string& why) {
 }
 
 void RunMerge::Repeat(const Input& input) {
-    ++tally_.repeats;
-    console_.Line(Message("%s: a repeat of the picture before", Quoted(input.name).c_str()));
+    ++(input.videoFrame ? tally_.frameRepeats : tally_.repeats);
+    console_.Line(Message("%s: a repeat of the %s before", Quoted(input.name).c_str(),
+                          input.videoFrame ? "frame" : "picture"));
 }
 
 void RunMerge::Merge(const Input& input, reading::Ripped ripped) {

@@ -21,6 +21,7 @@ namespace rip {
 // What a run counts, for its summary.
 struct Tally {
     std::size_t seen = 0, ripped = 0, skipped = 0, repeats = 0, fresh = 0;
+    std::size_t frameRepeats = 0;  // video frames that showed the display of the one before
     std::size_t leftOut = 0;  // torn frames of a session, left out of its map
 };
 

@@ -4,13 +4,14 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 declare -A forbidden=(
-  [io]="capture reading tileset level rip app"
-  [capture]="reading tileset level rip app"
-  [reading]="tileset level rip app"
-  [tileset]="capture reading level rip app"
-  [level]="capture reading tileset rip app"
+  [io]="capture reading video tileset level rip app"
+  [capture]="reading video tileset level rip app"
+  [reading]="video tileset level rip app"
+  [video]="reading tileset level rip app"
+  [tileset]="capture reading video level rip app"
+  [level]="capture reading video tileset rip app"
   [rip]="app"
-  [app]="rip level"
+  [app]="rip level video"
 )
 status=0
 for library in "${!forbidden[@]}"; do
@@ -22,5 +23,5 @@ for library in "${!forbidden[@]}"; do
     fi
   done
 done
-[ $status -eq 0 ] && echo "layering: io < capture < reading < rip, app; io < tileset < rip, app; io < level < rip; no include crosses it"
+[ $status -eq 0 ] && echo "layering: io < capture < reading, video < rip; reading < app; io < tileset < rip, app; io < level < rip; no include crosses it"
 exit $status

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return static_cast<BadFileTest&>(t).SaveBytes("notes.png",
                                                                   std::as_bytes(std::span(text)));
                 },
-                "not a PNG picture"},
+                "neither a PNG picture nor a video"},
         BadFile{"Truncated",
                 [](CommandTest& t, const std::string& good) {
                     return static_cast<BadFileTest&>(t).SaveBytes("cut.png", Cut(good, 0));

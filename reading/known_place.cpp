@@ -1,0 +1,53 @@
+#include "reading/known_place.h"
+
+#include <algorithm>
+
+#include "capture/mode.h"
+#include "reading/display_finder.h"
+
+namespace reading {
+namespace {
+
+bool OneColour(const capture::Picture& picture) {
+    const capture::PixelWord first = picture.At(0, 0);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (const capture::PixelWord pixel : picture.ScanLine(y))
+            if (pixel != first) return false;
+    return true;
+}
+
+// Whether each cell's middle is one level: its mean is then its pixels' own.
+bool Exact(const CellColours& cells) {
+    return cells.blur == 0 &&
+           std::all_of(cells.spread.begin(), cells.spread.end(), [](int s) { return s == 0; });
+}
+
+}  // namespace
+
+std::optional<KnownPlace> PlaceToKeep(const Display& display) {
+    if (OneColour(display.picture)) return std::nullopt;
+    return KnownPlace{display.placement, display.layout, display.frame, display.scale};
+}
+
+std::optional<Display> ReadAtPlace(const capture::GreyPlane& plane, const KnownPlace& place) {
+    const Placement& at = place.placement;
+    if (at.left + at.width > plane.width || at.top + at.height > plane.height) return std::nullopt;
+    Display display;
+    display.layout = place.layout;
+    display.found = place.layout;
+    display.frame = place.frame;
+    display.scale = place.scale;
+    display.placement = at;
+    CellColours cells = ReadCells(plane, at);
+    if (Exact(cells)) {
+        display.picture = std::move(cells.means);
+        return display;
+    }
+    FoundDisplay read = FromCells(cells, plane.width, plane.height, at);
+    if (TooManyDoubtful(read.doubtful)) return std::nullopt;
+    display.found += DoubtfulCells(read.doubtful);
+    display.picture = std::move(read.display);
+    return display;
+}
+
+}  // namespace reading

@@ -1,0 +1,87 @@
+#include "rip/video_input.h"
+
+#include <utility>
+
+#include "rip/decoded.h"
+
+namespace rip {
+namespace {
+
+// Whether a frame lies before a point of the video.
+bool Before(const video::Frame& frame, const VideoPoint& point) {
+    return point.frame ? frame.Number() < *point.frame : frame.Seconds() < point.seconds;
+}
+
+}  // namespace
+
+std::string FrameName(const std::string& video, double seconds) {
+    return video + "@" + video::TimeOf(seconds);
+}
+
+VideoInput::VideoInput(const std::filesystem::path& path, std::string name,
+                       const RipOptions& options)
+    : file_(path), name_(std::move(name)), options_(options) {
+    if (!options.from) return;
+    const double rate = file_.FrameRate();
+    if (!options.from->frame) file_.Seek(options.from->seconds);
+    // By number, from the time it has at the video's own rate.
+    else if (rate > 0)
+        file_.Seek(static_cast<double>(*options.from->frame) / rate);
+}
+
+bool VideoInput::Taken(const video::Frame& frame) {
+    if (options_.to && !Before(frame, *options_.to)) ended_ = true;
+    if (ended_ || (options_.from && Before(frame, *options_.from))) return false;
+    return counted_++ % options_.every == 0;
+}
+
+void VideoInput::Learn(Input& input) {
+    try {
+        input.display = Guarded([&] { return reading::CutOutDisplay(input.frame->Picture(), options_); });
+    } catch (const reading::BadScreenshot& error) {
+        input.damage = error.what();
+        return;
+    }
+    place_ = reading::PlaceToKeep(*input.display);
+}
+
+std::optional<Input> VideoInput::Next(std::size_t order) {
+    while (!ended_) {
+        std::optional<video::Piece> piece = file_.Next();
+        if (!piece) break;
+        if (!piece->frame && (options_.from && piece->seconds < options_.from->seconds)) continue;
+        Input input;
+        input.order = order;
+        input.name = FrameName(name_, piece->seconds);
+        input.videoLength = file_.Duration();
+        input.videoAt = piece->seconds;
+        if (!piece->frame) {
+            ++given_;
+            input.damage = "a damaged stretch of the video: " + piece->damage;
+            return input;
+        }
+        if (!Taken(*piece->frame)) continue;
+        ++given_;
+        input.frame = std::move(piece->frame);
+        input.videoFrame = true;
+        // Frames in colour are read whole, each on its own thread.
+        if (place_)
+            input.place = place_;
+        else if (input.frame->Grey())
+            Learn(input);
+        return input;
+    }
+    if (given_ == 0) {
+        // A video that shows nothing is no more ripped than a broken picture.
+        ++given_;
+        Input input;
+        input.order = order;
+        input.name = name_;
+        input.damage = options_.from || options_.to ? "no frame of the video lies between --from and --to"
+                                                    : "a video with no frame in it";
+        return input;
+    }
+    return std::nullopt;
+}
+
+}  // namespace rip

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "reading/known_place.h"
+#include "rip/inputs.h"
+#include "rip/options.h"
+#include "video/video_file.h"
+
+namespace rip {
+
+// The frames of one video file as a run's inputs, within --from and --to
+// and every --every'th, each named by its time. The display's place is
+// learned here, in the run's order, from the first frame that shows it; the
+// frames after are read there alone.
+class VideoInput {
+public:
+    // Throws video::VideoError.
+    VideoInput(const std::filesystem::path& path, std::string name, const RipOptions& options);
+    // The next frame or damaged stretch as the run's input `order`; none at the end.
+    std::optional<Input> Next(std::size_t order);
+
+private:
+    // Whether a frame is one the run takes; false for all after --to.
+    bool Taken(const video::Frame& frame);
+    // Reads the frame whole while the place is not known, and learns it.
+    void Learn(Input& input);
+
+    video::VideoFile file_;
+    std::string name_;
+    const RipOptions& options_;
+    std::optional<reading::KnownPlace> place_;
+    std::int64_t counted_ = 0;  // frames from --from on, for --every
+    std::size_t given_ = 0;     // inputs made of the video
+    bool ended_ = false;
+};
+
+// "play.mp4@00:01:02.345"
+std::string FrameName(const std::string& video, double seconds);
+
+}  // namespace rip

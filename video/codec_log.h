@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace video {
+
+// The libraries' own log is kept off the terminal; what they last said of
+// an error is kept as the reason for a damaged stretch.
+void QuietCodecLog();
+// The last error logged since the last call, or `fallback`.
+std::string TakeLoggedError(const std::string& fallback);
+
+}  // namespace video

@@ -1,0 +1,194 @@
+#include "video/video_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+#include <algorithm>
+
+#include "video/libav.h"
+
+#include "video/codec_log.h"
+
+namespace video {
+namespace {
+
+std::string ErrorText(int error) {
+    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
+    Av().av_strerror(error, text.data(), text.size());
+    return text.data();
+}
+
+struct FrameFree {
+    void operator()(AVFrame* frame) const { Av().av_frame_free(&frame); }
+};
+
+// The container, told by the file's first bytes alone, as much of them as
+// it takes to be sure; none when they are of no container known.
+const AVInputFormat* ContainerOf(const std::filesystem::path& path) {
+    constexpr std::size_t kFirstLook = 2048, kMostLook = std::size_t{1} << 20;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    std::vector<unsigned char> start(kMostLook + AVPROBE_PADDING_SIZE);
+    const std::size_t read = std::fread(start.data(), 1, kMostLook, file);
+    std::fclose(file);
+    const AVInputFormat* format = nullptr;
+    for (std::size_t look = kFirstLook;; look *= 2) {
+        AVProbeData probe{};
+        probe.filename = "";  // never the name
+        probe.buf = start.data();
+        probe.buf_size = static_cast<int>(std::min(look, read));
+        int score = 0;
+        format = Av().av_probe_input_format3(&probe, 1, &score);
+        if (score > AVPROBE_SCORE_RETRY || look >= read) return score > 0 ? format : nullptr;
+    }
+}
+
+}  // namespace
+
+bool LeftToPictureReader(const std::filesystem::path& path) {
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return true;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return true;  // the picture reader says why
+    unsigned char start[sizeof kSignature] = {};
+    const std::size_t read = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    // Too short to be either: the picture reader says so.
+    return read < sizeof start || std::memcmp(start, kSignature, sizeof start) == 0;
+}
+
+void VideoFile::FormatClose::operator()(AVFormatContext* format) const {
+    Av().avformat_close_input(&format);
+}
+void VideoFile::CodecFree::operator()(AVCodecContext* codec) const {
+    Av().avcodec_free_context(&codec);
+}
+void VideoFile::PacketFree::operator()(AVPacket* packet) const {
+    Av().av_packet_free(&packet);
+}
+
+VideoFile::VideoFile(const std::filesystem::path& path) {
+    QuietCodecLog();
+    TakeLoggedError("");
+    const AVInputFormat* container = ContainerOf(path);
+    if (container == nullptr)
+        throw VideoError("neither a PNG picture nor a video");
+    AVFormatContext* opened = nullptr;
+    int error = Av().avformat_open_input(&opened, path.c_str(), container, nullptr);
+    if (error < 0)
+        throw VideoError("neither a PNG picture nor a video: " +
+                         TakeLoggedError(ErrorText(error)));
+    format_.reset(opened);
+    if ((error = Av().avformat_find_stream_info(format_.get(), nullptr)) < 0)
+        throw VideoError("not a video that can be read: " + TakeLoggedError(ErrorText(error)));
+    const AVCodec* decoder = nullptr;
+    stream_ = Av().av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (stream_ == AVERROR_STREAM_NOT_FOUND) throw VideoError("a file with no video in it");
+    if (stream_ < 0 || decoder == nullptr)
+        throw VideoError("a video of a kind that cannot be decoded");
+    codec_.reset(Av().avcodec_alloc_context3(decoder));
+    packet_.reset(Av().av_packet_alloc());
+    if (codec_ == nullptr || packet_ == nullptr) throw std::bad_alloc();
+    Av().avcodec_parameters_to_context(codec_.get(), format_->streams[stream_]->codecpar);
+    codec_->thread_count = 0;  // every core
+    codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if ((error = Av().avcodec_open2(codec_.get(), decoder, nullptr)) < 0)
+        throw VideoError("its video cannot be decoded: " + TakeLoggedError(ErrorText(error)));
+}
+
+double VideoFile::SecondsOf(std::int64_t timestamp) const {
+    if (timestamp == AV_NOPTS_VALUE) return 0;
+    const AVStream* stream = format_->streams[stream_];
+    const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    return static_cast<double>(timestamp - start) * av_q2d(stream->time_base);
+}
+
+double VideoFile::Duration() const {
+    const AVStream* stream = format_->streams[stream_];
+    if (stream->duration != AV_NOPTS_VALUE)
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    if (format_->duration != AV_NOPTS_VALUE)
+        return static_cast<double>(format_->duration) / AV_TIME_BASE;
+    return 0;
+}
+
+double VideoFile::FrameRate() const {
+    const AVRational rate = format_->streams[stream_]->avg_frame_rate;
+    return rate.den == 0 ? 0 : av_q2d(rate);
+}
+
+void VideoFile::Seek(double seconds) {
+    const AVStream* stream = format_->streams[stream_];
+    const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const auto target = start + static_cast<std::int64_t>(seconds / av_q2d(stream->time_base));
+    if (Av().av_seek_frame(format_.get(), stream_, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+        Av().avcodec_flush_buffers(codec_.get());
+        count_ = -1;  // numbers are told from the times from here on
+    }
+}
+
+void VideoFile::Damaged(double seconds, std::string reason) {
+    // One stretch for damage that follows damage.
+    if (!damage_) damage_ = Piece{nullptr, std::move(reason), seconds};
+}
+
+std::optional<Piece> VideoFile::Next() {
+    while (!held_ && Step()) {
+    }
+    // A stretch of damage comes before the frame that ended it.
+    if (damage_) return std::exchange(damage_, std::nullopt);
+    return std::exchange(held_, std::nullopt);
+}
+
+bool VideoFile::Step() {
+    std::unique_ptr<AVFrame, FrameFree> frame(Av().av_frame_alloc());
+    if (frame == nullptr) throw std::bad_alloc();
+    int error = Av().avcodec_receive_frame(codec_.get(), frame.get());
+    if (error == 0) {
+        const double seconds = SecondsOf(frame->best_effort_timestamp);
+        seconds_ = seconds;
+        if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+            Damaged(seconds, TakeLoggedError("the frame is damaged"));
+            return true;
+        }
+        const double rate = FrameRate();
+        const std::int64_t number =
+            count_ >= 0 ? count_++ : static_cast<std::int64_t>(seconds * rate + 0.5);
+        held_ = Piece{std::make_shared<const Frame>(
+                          std::shared_ptr<const AVFrame>(frame.release(), FrameFree()), number,
+                          seconds),
+                      {}, seconds};
+        return true;
+    }
+    if (error == AVERROR_EOF) return false;
+    if (error != AVERROR(EAGAIN)) {
+        Damaged(seconds_, TakeLoggedError(ErrorText(error)));
+        return true;
+    }
+    if (draining_) return false;
+    error = Av().av_read_frame(format_.get(), packet_.get());
+    if (error < 0) {
+        // The end, or a file cut short: what the decoder holds still comes.
+        if (error != AVERROR_EOF)
+            Damaged(seconds_, "the file ends early: " + TakeLoggedError(ErrorText(error)));
+        draining_ = true;
+        Av().avcodec_send_packet(codec_.get(), nullptr);
+        return true;
+    }
+    if (packet_->stream_index == stream_) {
+        const double seconds = SecondsOf(packet_->pts != AV_NOPTS_VALUE ? packet_->pts
+                                                                        : packet_->dts);
+        seconds_ = seconds;
+        error = Av().avcodec_send_packet(codec_.get(), packet_.get());
+        if (error < 0 && error != AVERROR(EAGAIN))
+            Damaged(seconds, TakeLoggedError(ErrorText(error)));
+    }
+    Av().av_packet_unref(packet_.get());
+    return true;
+}
+
+}  // namespace video
