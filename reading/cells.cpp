@@ -213,7 +213,7 @@ std::string Placement::Describe(int pictureWidth, int pictureHeight) const {
 namespace {
 
 template <typename Pixels>
-CellColours ReadCellsOf(const Pixels& picture, const Placement& placement) {
+CellColours ReadCellsOf(const Pixels& picture, const Placement& placement, bool wideToo) {
     const double cellWidth = placement.ScaleX(), cellHeight = placement.ScaleY();
     CellColours cells{Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}, 0,
                       Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}};
@@ -236,11 +236,16 @@ CellColours ReadCellsOf(const Pixels& picture, const Placement& placement) {
             const Inner inner = InnerOf(picture, rows, columns[at]);
             cells.means.Set(x, y, inner.mean);
             cells.spread.push_back(inner.spread);
+            if (!wideToo) continue;
             const Inner most = InnerOf(picture, wideRows, wideColumns[at]);
             wide += most.spread;
             cells.wideMeans.Set(x, y, most.mean);
             cells.wideSpread.push_back(most.spread);
         }
+    }
+    if (!wideToo) {
+        cells.wideMeans = {};
+        return cells;
     }
     cells.blur = static_cast<double>(wide) / static_cast<double>(Contrast(cells.means) + 1);
     return cells;
@@ -249,11 +254,11 @@ CellColours ReadCellsOf(const Pixels& picture, const Placement& placement) {
 }  // namespace
 
 CellColours ReadCells(const Picture& picture, const Placement& placement) {
-    return ReadCellsOf(picture, placement);
+    return ReadCellsOf(picture, placement, true);
 }
 
-CellColours ReadCells(const capture::GreyPlane& plane, const Placement& placement) {
-    return ReadCellsOf(plane, placement);
+CellColours ReadCells(const capture::GreyPlane& plane, const Placement& placement, bool wide) {
+    return ReadCellsOf(plane, placement, wide);
 }
 
 namespace {

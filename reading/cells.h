@@ -39,8 +39,11 @@ struct CellColours {
     std::vector<int> wideSpread;
 };
 CellColours ReadCells(const capture::Picture& picture, const Placement& placement);
-// The same from a picture's brightness alone: each mean a grey.
-CellColours ReadCells(const capture::GreyPlane& plane, const Placement& placement);
+// The same from a picture's brightness alone: each mean a grey. Without
+// `wide`, only the cells' middles are read, and `blur` and the wide means
+// are left out.
+CellColours ReadCells(const capture::GreyPlane& plane, const Placement& placement,
+                      bool wide = true);
 
 // The cells as they were before a bilinear enlargement blended each with its
 // neighbours: what the inner pixels took from the neighbouring cells, by

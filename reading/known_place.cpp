@@ -16,17 +16,21 @@ bool OneColour(const capture::Picture& picture) {
     return true;
 }
 
-// Whether each cell's middle is one level: its mean is then its pixels' own.
+bool NoSpread(const CellColours& cells) {
+    return std::all_of(cells.spread.begin(), cells.spread.end(), [](int s) { return s == 0; });
+}
+
+// Whether most of each cell is one level: its mean is then its pixels' own.
 bool Exact(const CellColours& cells) {
-    return cells.blur == 0 &&
-           std::all_of(cells.spread.begin(), cells.spread.end(), [](int s) { return s == 0; });
+    return cells.blur == 0 && NoSpread(cells);
 }
 
 }  // namespace
 
 std::optional<KnownPlace> PlaceToKeep(const Display& display) {
     if (OneColour(display.picture)) return std::nullopt;
-    return KnownPlace{display.placement, display.layout, display.frame, display.scale};
+    return KnownPlace{display.placement, display.layout, display.frame, display.scale,
+                      display.exact};
 }
 
 std::optional<Display> ReadAtPlace(const capture::GreyPlane& plane, const KnownPlace& place) {
@@ -38,9 +42,23 @@ std::optional<Display> ReadAtPlace(const capture::GreyPlane& plane, const KnownP
     display.frame = place.frame;
     display.scale = place.scale;
     display.placement = at;
+    // The cells' middles first: most frames read surely from those alone,
+    // just as from the whole cells.
+    CellColours middles = ReadCells(plane, at, false);
+    if (place.exact && NoSpread(middles)) {
+        display.picture = std::move(middles.means);
+        display.exact = true;
+        return display;
+    }
+    Shades shades = ToShades(middles);
+    if (shades.doubtful == 0) {
+        display.picture = std::move(shades.display);
+        return display;
+    }
     CellColours cells = ReadCells(plane, at);
     if (Exact(cells)) {
         display.picture = std::move(cells.means);
+        display.exact = true;
         return display;
     }
     FoundDisplay read = FromCells(cells, plane.width, plane.height, at);

@@ -17,6 +17,7 @@ struct KnownPlace {
     std::string layout;  // what the lines say of it
     capture::Frame frame = capture::kNoFrame;
     int scale = 1;
+    bool exact = false;  // learned from a frame that was an exact enlargement
 };
 
 // The place of a display read whole, when the frames after may be read

@@ -144,6 +144,7 @@ Display SearchedDisplay(const capture::Picture& picture) {
                      static_cast<int>(picture.Height() - place.top - place.height)};
     display.scale = static_cast<int>(std::lround(place.ScaleY()));
     display.placement = place;
+    display.exact = found->exact;
     return display;
 }
 
@@ -166,10 +167,13 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
                     layout.frame,
                     scale,
                     {double(layout.frame.left), double(layout.frame.top),
-                     double(scale * capture::kDisplayWidth), double(scale * capture::kDisplayHeight)}};
+                     double(scale * capture::kDisplayWidth), double(scale * capture::kDisplayHeight)},
+                    {},
+                    false};
     display.layout = display.found;
     try {
         display.picture = CutDisplay(std::move(picture), layout.frame, scale);
+        display.exact = true;
     } catch (const capture::NotExactEnlargement&) {
         // Smoothed or lossy: each display pixel read from its cell.
         FoundDisplay read = ReadFromCells(picture, display.placement);

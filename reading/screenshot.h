@@ -42,6 +42,7 @@ struct Display {
     int scale = 1;
     Placement placement;  // where it lies in the picture, in picture pixels
     std::string layout;   // what `found` says of that
+    bool exact = false;   // the picture's own pixels, not read from cells
     Palette palette = kExactGreys;  // once chosen
 };
 

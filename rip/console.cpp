@@ -1,9 +1,12 @@
 #include "rip/console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "io/formats.h"
+#include "io/message.h"
+#include "video/frame.h"
 
 namespace rip {
 namespace {
@@ -75,9 +78,26 @@ void Console::Problem(const std::string& text) {
 
 void Console::Progress(std::size_t done, std::size_t total) {
     if (!showProgress_ || total == 0) return;
-    const std::size_t filled = kBarWidth * done / total;
+    DrawBar(static_cast<double>(done) / static_cast<double>(total),
+            std::to_string(done) + '/' + std::to_string(total) + " files");
+}
+
+void Console::VideoProgress(double at, double length, double framesPerSecond,
+                            double secondsLeft) {
+    if (!showProgress_) return;
+    // Whole seconds: the bar is redrawn often, and "00:01:02" reads at a glance.
+    auto time = [](double seconds) { return video::TimeOf(std::floor(seconds)).substr(0, 8); };
+    std::string text = time(at);
+    if (length > 0) text += " of " + time(length);
+    text += io::Message(", %.0f frames/s", framesPerSecond);
+    if (length > 0 && secondsLeft >= 0) text += ", " + time(secondsLeft) + " left";
+    DrawBar(length > 0 ? std::min(at / length, 1.0) : 0, text);
+}
+
+void Console::DrawBar(double share, const std::string& text) {
+    const auto filled = static_cast<std::size_t>(static_cast<double>(kBarWidth) * share);
     err_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
-         << done << '/' << total << " files";
+         << text << "\x1b[K";
     err_.flush();
     barShown_ = true;
 }

@@ -38,9 +38,12 @@ public:
     void Line(const std::string& text);
     void Problem(const std::string& text);
     void Progress(std::size_t done, std::size_t total);
+    // A video's: where it is, of how long, how fast it goes and how long is left.
+    void VideoProgress(double at, double length, double framesPerSecond, double secondsLeft);
 
 private:
     void ClearBar();
+    void DrawBar(double share, const std::string& text);
 
     std::ostream& out_;
     std::ostream& err_;

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <new>
 #include <optional>
 #include <utility>
@@ -44,6 +45,34 @@ private:
     double share_ = 1;  // a run starts with a tile set that knows nothing of it
 };
 
+// How fast a run goes through a video, for its progress bar.
+class VideoPace {
+public:
+    // Notes a frame of a video; whether the bar is due to be drawn again.
+    bool Note(const Input& input) {
+        const auto now = Clock::now();
+        if (!started_ || input.videoAt < startAt_) started_ = now, startAt_ = input.videoAt, frames_ = 0;
+        ++frames_;
+        at_ = input.videoAt, length_ = input.videoLength;
+        if (now - drawn_ < kRedraw) return false;
+        drawn_ = now;
+        return true;
+    }
+    void Show(Console& console) const {
+        const double seconds = std::chrono::duration<double>(Clock::now() - *started_).count();
+        const double pace = seconds > 0 ? (at_ - startAt_) / seconds : 0;  // video seconds a second
+        console.VideoProgress(at_, length_, seconds > 0 ? frames_ / seconds : 0,
+                              pace > 0 ? (length_ - at_) / pace : -1);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kRedraw{100};
+    std::optional<Clock::time_point> started_;
+    Clock::time_point drawn_{};
+    double startAt_ = 0, at_ = 0, length_ = 0, frames_ = 0;
+};
+
 // One run of mosaro-rip over its files: each picture decoded in order, its
 // palette chosen, its grid found, and merged. With --align auto, a picture
 // whose grid nothing decides waits; the last look takes those at the end,
@@ -83,6 +112,8 @@ private:
     WaitingPictures later_;
     std::optional<std::pair<std::size_t, std::string>> skipped_;  // the last picture skipped
     std::optional<capture::Picture> lastFrame_;  // the display of the video frame before
+    VideoPace pace_;
+    bool inVideo_ = false;
 };
 
 FileRun::FileRun(const RipOptions& options, Console& console)
@@ -100,6 +131,7 @@ FileRun::FileRun(const RipOptions& options, Console& console)
 void FileRun::RipInOrder(Decoded decoded) {
     merge_.Seen();
     const Input& input = decoded.input;
+    if (input.videoFrame && pace_.Note(input)) pace_.Show(console_);
     if (!decoded.problem.empty()) return SkipPicture(input, decoded.problem);
     if (!input.damage.empty()) return merge_.Skip(input, input.damage);
     // A repeat of a picture that was skipped is skipped for the same reason.
@@ -219,10 +251,13 @@ int FileRun::Run() {
     OrderedDecoding decoding(options_, Threads(options_));
     try {
         for (;;) {
-            console_.Progress(merge_.Counted().seen,
-                              decoding.Streams() ? 0 : options_.files.size());
+            // A video's frames are not files: its bar shows its time instead.
+            if (!inVideo_)
+                console_.Progress(merge_.Counted().seen,
+                                  decoding.Streams() ? 0 : options_.files.size());
             std::optional<Decoded> decoded = decoding.Next(grid_ && weighAhead_());
             if (!decoded) break;
+            inVideo_ = decoded->input.videoFrame;
             RipInOrder(std::move(*decoded));
         }
         if (session_) RipSession();

@@ -80,7 +80,7 @@ VideoFile::VideoFile(const std::filesystem::path& path) {
     AVFormatContext* opened = nullptr;
     int error = Av().avformat_open_input(&opened, path.c_str(), container, nullptr);
     if (error < 0)
-        throw VideoError("neither a PNG picture nor a video: " +
+        throw VideoError("a video that cannot be read: " +
                          TakeLoggedError(ErrorText(error)));
     format_.reset(opened);
     if ((error = Av().avformat_find_stream_info(format_.get(), nullptr)) < 0)
@@ -132,6 +132,7 @@ void VideoFile::Seek(double seconds) {
 }
 
 void VideoFile::Damaged(double seconds, std::string reason) {
+    broken_ = true;
     // One stretch for damage that follows damage.
     if (!damage_) damage_ = Piece{nullptr, std::move(reason), seconds};
 }
@@ -155,6 +156,10 @@ bool VideoFile::Step() {
             Damaged(seconds, TakeLoggedError("the frame is damaged"));
             return true;
         }
+        // After damage, frames drawn from what was lost are not to be
+        // trusted until a key frame starts afresh.
+        if (broken_ && frame->key_frame == 0) return true;
+        broken_ = false;
         const double rate = FrameRate();
         const std::int64_t number =
             count_ >= 0 ? count_++ : static_cast<std::int64_t>(seconds * rate + 0.5);
@@ -164,7 +169,16 @@ bool VideoFile::Step() {
                       {}, seconds};
         return true;
     }
-    if (error == AVERROR_EOF) return false;
+    if (error == AVERROR_EOF) {
+        // A file cut short often ends without an error: its container
+        // still says how long it was.
+        const double length = Duration(), frame = FrameRate() > 0 ? 1 / FrameRate() : 0;
+        if (!ended_ && length > 0 && seconds_ + 2 * frame < length)
+            Damaged(seconds_, "the video ends at " + TimeOf(seconds_) + " of its " +
+                                  TimeOf(length) + ": the file is cut short");
+        ended_ = true;
+        return false;
+    }
     if (error != AVERROR(EAGAIN)) {
         Damaged(seconds_, TakeLoggedError(ErrorText(error)));
         return true;
