@@ -33,6 +33,11 @@ void QuietCodecLog() {
     std::call_once(once, [] { Av().av_log_set_callback(KeepError); });
 }
 
+bool ErrorLogged() {
+    const std::lock_guard lock(logged);
+    return !lastError.empty();
+}
+
 std::string TakeLoggedError(const std::string& fallback) {
     const std::lock_guard lock(logged);
     std::string taken = lastError.empty() ? fallback : std::move(lastError);

@@ -9,5 +9,8 @@ namespace video {
 void QuietCodecLog();
 // The last error logged since the last call, or `fallback`.
 std::string TakeLoggedError(const std::string& fallback);
+// Whether an error was logged since the last TakeLoggedError(): demuxers
+// log damage they step over without failing.
+bool ErrorLogged();
 
 }  // namespace video

@@ -146,6 +146,7 @@ std::optional<Piece> VideoFile::Next() {
 }
 
 bool VideoFile::Step() {
+    if (ErrorLogged()) Damaged(seconds_, TakeLoggedError(""));
     std::unique_ptr<AVFrame, FrameFree> frame(Av().av_frame_alloc());
     if (frame == nullptr) throw std::bad_alloc();
     int error = Av().avcodec_receive_frame(codec_.get(), frame.get());
