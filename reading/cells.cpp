@@ -89,18 +89,17 @@ Inner InnerOf(const Picture& picture, std::pair<int, int> rows, std::pair<int, i
 
 Inner InnerOf(const capture::GreyPlane& plane, std::pair<int, int> rows,
               std::pair<int, int> columns) {
-    long sum = 0;
-    int darkest = std::numeric_limits<int>::max(), brightest = 0;
-    for (int v = rows.first; v < rows.second; ++v)
-        for (const std::uint8_t stored : plane.Row(v).subspan(
-                 static_cast<std::size_t>(columns.first),
-                 static_cast<std::size_t>(columns.second - columns.first))) {
-            const int level = plane.Level(stored);
+    const std::array<std::uint8_t, 256>& levels = *plane.levels;
+    int sum = 0, darkest = 255, brightest = 0;
+    for (int v = rows.first; v < rows.second; ++v) {
+        const std::uint8_t* row = plane.Row(v).data();
+        for (int u = columns.first; u < columns.second; ++u) {
+            const int level = levels[row[u]];
             sum += level;
             darkest = std::min(darkest, level), brightest = std::max(brightest, level);
         }
-    const long count =
-        static_cast<long>(rows.second - rows.first) * (columns.second - columns.first);
+    }
+    const int count = (rows.second - rows.first) * (columns.second - columns.first);
     return {static_cast<PixelWord>((sum + count / 2) / count) * 0x010101, brightest - darkest};
 }
 
@@ -215,8 +214,8 @@ namespace {
 template <typename Pixels>
 CellColours ReadCellsOf(const Pixels& picture, const Placement& placement, bool wideToo) {
     const double cellWidth = placement.ScaleX(), cellHeight = placement.ScaleY();
-    CellColours cells{Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}, 0,
-                      Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}};
+    CellColours cells{Picture(capture::kDisplayWidth, capture::kDisplayHeight), {}, 0, {}, {}};
+    if (wideToo) cells.wideMeans = Picture(capture::kDisplayWidth, capture::kDisplayHeight);
     long wide = 0;
     cells.spread.reserve(
         static_cast<std::size_t>(capture::kDisplayWidth * capture::kDisplayHeight));
@@ -243,10 +242,7 @@ CellColours ReadCellsOf(const Pixels& picture, const Placement& placement, bool 
             cells.wideSpread.push_back(most.spread);
         }
     }
-    if (!wideToo) {
-        cells.wideMeans = {};
-        return cells;
-    }
+    if (!wideToo) return cells;
     cells.blur = static_cast<double>(wide) / static_cast<double>(Contrast(cells.means) + 1);
     return cells;
 }
@@ -360,7 +356,22 @@ Shades ToShades(const CellColours& cells) {
     std::vector<std::array<long, 3>> sums(centres.size());
     std::vector<long> counts(centres.size());
     std::vector<std::size_t> shadeOf;
+    shadeOf.reserve(static_cast<std::size_t>(means.Width() * means.Height()));
     Shades shades{Picture(means.Width(), means.Height()), 0};
+    // Each level's nearest shade, that shade's gap, and whether the level
+    // lies clearly at it: worked out once, not for every cell.
+    struct AtLevel {
+        std::size_t shade;
+        double gap;
+        bool clear;
+    };
+    std::array<AtLevel, kLevels> atLevel;
+    for (int level = 0; level < kLevels; ++level) {
+        const std::size_t c = Nearest(centres, level);
+        const double gap = GapOf(centres, c);
+        atLevel[static_cast<std::size_t>(level)] = {c, gap,
+                                                    std::abs(level - centres[c]) <= kOffShare * gap};
+    }
     // Cells enlarged by nearest neighbour are one shade to their edges, and
     // sharp: blended ones (bilinear) read well over 0.2.
     const bool sharp = cells.blur < kSharpBlur && !cells.wideSpread.empty();
@@ -368,18 +379,15 @@ Shades ToShades(const CellColours& cells) {
     for (int y = 0; y < means.Height(); ++y)
         for (int x = 0; x < means.Width(); ++x) {
             const PixelWord colour = means.ScanLine(y)[static_cast<std::size_t>(x)];
-            int level = Level(colour);
-            std::size_t c = Nearest(centres, level);
-            double gap = GapOf(centres, c);
-            bool doubtful = cells.spread[i] > kSpreadShare * gap ||
-                            std::abs(level - centres[c]) > kOffShare * gap;
+            const AtLevel& at = atLevel[static_cast<std::size_t>(Level(colour))];
+            std::size_t c = at.shade;
+            bool doubtful = cells.spread[i] > kSpreadShare * at.gap || !at.clear;
             if (doubtful && sharp) {
                 // A lossy code's noise on a sharp cell: its mean over most
                 // of it may still say its shade clearly.
-                const int most = Level(cells.wideMeans.ScanLine(y)[static_cast<std::size_t>(x)]);
-                const std::size_t m = Nearest(centres, most);
-                if (std::abs(most - centres[m]) <= kOffShare * GapOf(centres, m))
-                    c = m, doubtful = false;
+                const AtLevel& most = atLevel[static_cast<std::size_t>(
+                    Level(cells.wideMeans.ScanLine(y)[static_cast<std::size_t>(x)]))];
+                if (most.clear) c = most.shade, doubtful = false;
             }
             ++i;
             shadeOf.push_back(c);

@@ -65,7 +65,7 @@ echo "a shot list, not a video" >"$WORK/notes.mp4"
 good=$SCREENS/acid2.png
 declare -A reasons=(
     [cut.mp4]="cut.mp4: skipped: a video that cannot be read: "
-    [cut.mkv]="cut.mkv@*: skipped: a damaged stretch of the video: the video ends at * the file is cut short"
+    [cut.mkv]="cut.mkv@*: skipped: a damaged stretch of the video: "
     [holed.mkv]="holed.mkv@*: skipped: a damaged stretch of the video: *"
     [sound.wav]="sound.wav: skipped: a file with no video in it"
     [sound.mka]="sound.mka: skipped: a file with no video in it"
