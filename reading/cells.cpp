@@ -103,6 +103,20 @@ Inner InnerOf(const capture::GreyPlane& plane, std::pair<int, int> rows,
     return {static_cast<PixelWord>((sum + count / 2) / count) * 0x010101, brightest - darkest};
 }
 
+// The rows of the next cells asked of memory while these are read: a
+// video's frame is decoded a dozen frames ahead, long out of the caches,
+// and a cell's middle is too little of a row for the processor to guess.
+void AskAhead(const Picture&, std::pair<int, int>, const std::vector<std::pair<int, int>>&) {}
+void AskAhead(const capture::GreyPlane& plane, std::pair<int, int> rows,
+              const std::vector<std::pair<int, int>>& columns) {
+    constexpr int kLine = 64;
+    for (int v = rows.first; v < rows.second; ++v) {
+        const std::uint8_t* row = plane.Row(v).data();
+        for (int u = columns.front().first; u < columns.back().second; u += kLine)
+            __builtin_prefetch(row + u);
+    }
+}
+
 int WidthOf(const Picture& picture) {
     return picture.Width();
 }
@@ -230,6 +244,8 @@ CellColours ReadCellsOf(const Pixels& picture, const Placement& placement, bool 
         const double top = placement.top + y * cellHeight;
         const auto rows = InnerSpan(top, cellHeight, HeightOf(picture));
         const auto wideRows = InnerSpan(top, cellHeight, HeightOf(picture), kSharpEdgeShare);
+        if (y + 1 < capture::kDisplayHeight)
+            AskAhead(picture, InnerSpan(top + cellHeight, cellHeight, HeightOf(picture)), columns);
         for (int x = 0; x < capture::kDisplayWidth; ++x) {
             const auto at = static_cast<std::size_t>(x);
             const Inner inner = InnerOf(picture, rows, columns[at]);

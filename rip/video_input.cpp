@@ -18,16 +18,30 @@ std::string FrameName(const std::string& video, double seconds) {
     return video + "@" + video::TimeOf(seconds);
 }
 
-VideoInput::VideoInput(const std::filesystem::path& path, std::string name,
-                       const RipOptions& options)
-    : file_(path), name_(std::move(name)), options_(options) {
-    if (!options.from) return;
-    const double rate = file_.FrameRate();
-    if (!options.from->frame) file_.Seek(options.from->seconds);
+namespace {
+
+// The video opened, and gone to --from when given.
+std::unique_ptr<video::VideoFile> Opened(const std::filesystem::path& path,
+                                         const RipOptions& options) {
+    auto file = std::make_unique<video::VideoFile>(path);
+    if (!options.from) return file;
+    const double rate = file->FrameRate();
+    if (!options.from->frame) file->Seek(options.from->seconds);
     // By number, from the time it has at the video's own rate.
     else if (rate > 0)
-        file_.Seek(static_cast<double>(*options.from->frame) / rate);
+        file->Seek(static_cast<double>(*options.from->frame) / rate);
+    return file;
 }
+
+// Frames decoded ahead of the run: a few, to keep the decoder busy while
+// the run reads and merges.
+constexpr std::size_t kFramesAhead = 4;
+
+}  // namespace
+
+VideoInput::VideoInput(const std::filesystem::path& path, std::string name,
+                       const RipOptions& options)
+    : frames_(Opened(path, options), kFramesAhead), name_(std::move(name)), options_(options) {}
 
 bool VideoInput::Taken(const video::Frame& frame) {
     if (options_.to && !Before(frame, *options_.to)) ended_ = true;
@@ -47,13 +61,13 @@ void VideoInput::Learn(Input& input) {
 
 std::optional<Input> VideoInput::Next(std::size_t order) {
     while (!ended_) {
-        std::optional<video::Piece> piece = file_.Next();
+        std::optional<video::Piece> piece = frames_.Next();
         if (!piece) break;
         if (!piece->frame && (options_.from && piece->seconds < options_.from->seconds)) continue;
         Input input;
         input.order = order;
         input.name = FrameName(name_, piece->seconds);
-        input.videoLength = file_.Duration();
+        input.videoLength = frames_.Duration();
         input.videoAt = piece->seconds;
         if (!piece->frame) {
             ++given_;

@@ -9,6 +9,7 @@
 #include "reading/known_place.h"
 #include "rip/inputs.h"
 #include "rip/options.h"
+#include "video/read_ahead.h"
 #include "video/video_file.h"
 
 namespace rip {
@@ -30,7 +31,7 @@ private:
     // Reads the frame whole while the place is not known, and learns it.
     void Learn(Input& input);
 
-    video::VideoFile file_;
+    video::ReadAhead frames_;
     std::string name_;
     const RipOptions& options_;
     std::optional<reading::KnownPlace> place_;
