@@ -89,7 +89,7 @@ void Console::VideoProgress(double at, double length, double framesPerSecond,
     auto time = [](double seconds) { return video::TimeOf(std::floor(seconds)).substr(0, 8); };
     std::string text = time(at);
     if (length > 0) text += " of " + time(length);
-    text += io::Message(", %.0f frames/s", framesPerSecond);
+    if (framesPerSecond >= 0) text += io::Message(", %.0f frames/s", framesPerSecond);
     if (length > 0 && secondsLeft >= 0) text += ", " + time(secondsLeft) + " left";
     DrawBar(length > 0 ? std::min(at / length, 1.0) : 0, text);
 }

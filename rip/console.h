@@ -38,7 +38,8 @@ public:
     void Line(const std::string& text);
     void Problem(const std::string& text);
     void Progress(std::size_t done, std::size_t total);
-    // A video's: where it is, of how long, how fast it goes and how long is left.
+    // A video's: where it is, of how long, how fast it goes and how long is
+    // left (each left out when below 0: not known yet).
     void VideoProgress(double at, double length, double framesPerSecond, double secondsLeft);
 
 private:

@@ -60,14 +60,17 @@ public:
     }
     void Show(Console& console) const {
         const double seconds = std::chrono::duration<double>(Clock::now() - *started_).count();
-        const double pace = seconds > 0 ? (at_ - startAt_) / seconds : 0;  // video seconds a second
-        console.VideoProgress(at_, length_, seconds > 0 ? frames_ / seconds : 0,
+        // Too soon, a pace says nothing.
+        const bool paced = seconds >= kLeastPaced;
+        const double pace = paced ? (at_ - startAt_) / seconds : 0;  // video seconds a second
+        console.VideoProgress(at_, length_, paced ? frames_ / seconds : -1,
                               pace > 0 ? (length_ - at_) / pace : -1);
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kRedraw{100};
+    static constexpr double kLeastPaced = 0.5;
     std::optional<Clock::time_point> started_;
     Clock::time_point drawn_{};
     double startAt_ = 0, at_ = 0, length_ = 0, frames_ = 0;
@@ -252,7 +255,7 @@ int FileRun::Run() {
     try {
         for (;;) {
             // A video's frames are not files: its bar shows its time instead.
-            if (!inVideo_)
+            if (!inVideo_ && options_.files.size() > 1)
                 console_.Progress(merge_.Counted().seen,
                                   decoding.Streams() ? 0 : options_.files.size());
             std::optional<Decoded> decoded = decoding.Next(grid_ && weighAhead_());

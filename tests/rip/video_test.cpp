@@ -1,0 +1,136 @@
+// Videos ripped in this process (and so under the sanitizers): screens of
+// play coded by ffmpeg, read directly, against the same frames as files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/rip_in_process.h"
+#include "support/screenshots.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RipInProcess;
+using testing_support::TempDir;
+
+constexpr int kFrames = 24;
+
+// The frames of a session of play as frame001.png..., each twice in a row
+// when `twice`.
+void WriteFrames(const fs::path& directory, bool twice = false) {
+    TempDir edited;
+    const std::vector<std::string> shots =
+        testing_support::WriteEditedScreenshots(edited.Path(), kFrames, 3);
+    int number = 0;
+    for (const std::string& shot : shots)
+        for (int copy = 0; copy < (twice ? 2 : 1); ++copy) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame%03d.png", ++number);
+            fs::copy_file(shot, directory / name);
+        }
+}
+
+void Shell(const std::string& command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::vector<std::string> Files(const fs::path& directory) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(directory)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct Coding {
+    const char* name;
+    const char* options;  // ffmpeg's, for the frames enlarged 3x
+};
+
+// Lossless in colour and in grey (brightness alone), and lossy: the tile set
+// is the one of the same frames as PNG files, decoded by ffmpeg.
+TEST(VideoTest, RipsAsTheSameFramesAsFiles) {
+    const Coding codings[] = {
+        {"lossless in colour", "-c:v ffv1"},
+        {"lossless in grey", "-c:v ffv1 -pix_fmt gray"},
+        {"H.264", "-c:v libx264 -pix_fmt yuv420p -crf 23"},
+    };
+    TempDir frames;
+    WriteFrames(frames.Path());
+    for (const Coding& coding : codings) {
+        SCOPED_TRACE(coding.name);
+        TempDir work;
+        Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
+            " -vf scale=480:432:flags=neighbor " + coding.options + " " +
+            (work / "play.mkv").string());
+        fs::create_directory(work / "decoded");
+        Shell("ffmpeg -loglevel error -i " + (work / "play.mkv").string() + " " +
+            (work / "decoded" / "frame%03d.png").string());
+        fs::create_directory(work / "files");
+        fs::create_directory(work / "video");
+        std::vector<std::string> asFiles = {"-C", (work / "files").string()};
+        for (const std::string& file : Files(work / "decoded")) asFiles.push_back(file);
+        ASSERT_EQ(RipInProcess(asFiles).status, 0);
+        const auto video = RipInProcess({"-C", (work / "video").string(), (work / "play.mkv").string()});
+        ASSERT_EQ(video.status, 0) << video.err;
+        EXPECT_EQ(testing_support::ReadBytes(work / "video" / "tiles.bin"),
+                  testing_support::ReadBytes(work / "files" / "tiles.bin"));
+        EXPECT_NE(video.out.find("/play.mkv@00:00:00.100: "), std::string::npos) << video.out;
+    }
+}
+
+// Each frame shown twice: the second is a repeat; and --from, --to and
+// --every choose the frames by number or by time.
+TEST(VideoTest, RepeatsAndTheFramesChosen) {
+    TempDir frames, work;
+    WriteFrames(frames.Path(), true);
+    const std::string video = (work / "play.mkv").string();
+    Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
+        " -c:v ffv1 -pix_fmt gray " + video);
+    struct Case {
+        std::vector<std::string> options;
+        std::size_t lines;     // frames ripped or repeats
+        const char* first;     // the first line's frame
+    };
+    const Case cases[] = {
+        {{}, 2 * kFrames, "@00:00:00.000: "},
+        {{"--from", "10", "--to", "20"}, 10, "@00:00:01.000: "},
+        {{"--from", "1.5s", "--to", "0:02.5"}, 10, "@00:00:01.500: "},
+        {{"--every", "2"}, kFrames, "@00:00:00.000: "},
+    };
+    for (const Case& c : cases) {
+        TempDir out;
+        std::vector<std::string> arguments = {"-C", out.Path().string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(video);
+        const auto run = RipInProcess(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto lines = static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+        EXPECT_EQ(lines, c.lines + 1) << run.out;  // and the summary
+        EXPECT_EQ(run.out.find(video + c.first), 0u) << run.out;
+        const bool everyOther = !c.options.empty() && c.options[0] == "--every";
+        EXPECT_EQ(run.out.find("a repeat of the frame before") != std::string::npos, !everyOther)
+            << run.out;
+    }
+}
+
+// A terminal's progress bar shows the video's time and length (drawn at its
+// first frame, and then ten times a second), not files.
+TEST(VideoTest, TheProgressBarShowsTheVideosTime) {
+    TempDir frames, work;
+    WriteFrames(frames.Path());
+    const std::string video = (work / "play.mkv").string();
+    Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
+        " -c:v ffv1 " + video);
+    const auto run = RipInProcess({"-C", work.Path().string(), video}, true);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("] 00:00:00 of 00:00:02"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(" files"), std::string::npos) << run.err;
+}
+
+}  // namespace
