@@ -141,7 +141,8 @@ void FileRun::RipInOrder(Decoded decoded) {
     if (input.repeat && skipped_ && skipped_->first == input.repeatOf)
         return merge_.Skip(input, skipped_->second);
     if (input.repeat) return merge_.Repeat(input);
-    if (RepeatsFrame(decoded)) return merge_.Repeat(input);
+    // A session registers every frame, as it would the same frames as files.
+    if (!session_ && RepeatsFrame(decoded)) return merge_.Repeat(input);
     if (session_) return Collect(std::move(decoded));
     Rip(std::move(decoded), grid_ ? &later_ : nullptr);
 }

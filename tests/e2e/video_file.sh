@@ -2,8 +2,9 @@
 # Videos of real play read directly: 240 frames that the headless emulator
 # drew, coded losslessly (FFV1 in mkv, frames in colour) and lossily (H.264
 # crf 23 at 3x, and at 1080 lines between black bars), give the same tile
-# set as the same frames decoded by ffmpeg into PNG files; the lossless one
-# also the tile set of the emulator's frames themselves. Frames shown twice
+# set as the same frames decoded by ffmpeg into PNG files, and the same map
+# with --align auto --level; the lossless one also the tile set of the
+# emulator's frames themselves. Frames shown twice
 # are repeats. Damaged videos and files that are no video are skipped with
 # their reason, and the run goes on to the picture after them.
 source "$(dirname "$0")/lib.sh"
@@ -37,6 +38,16 @@ for video in lossless.mkv 3x.mp4 1080.mp4; do
     summary=$(tail -n 1 "$WORK/out.txt")
     [[ $summary == "Ripped "*" of $frames files: "* ]] || fail "$video: $summary"
     grep -q "^$WORK/$video@00:00:01.000: " "$WORK/out.txt" || fail "$video: no line names frame 60 by its time"
+done
+# A session: the video registered on one map as its frames as files are.
+mkdir "$WORK/session.files" "$WORK/session.direct"
+"$MOSARO_RIP" -C "$WORK/session.files" --align auto --level "$WORK/session.files/map" \
+    "$WORK/1080.mp4.png"/*.png >/dev/null || fail "the session of files was not ripped"
+"$MOSARO_RIP" -C "$WORK/session.direct" --align auto --level "$WORK/session.direct/map" \
+    "$WORK/1080.mp4" >/dev/null || fail "the session of the video was not ripped"
+for file in tiles.bin map.tmx map.png; do
+    cmp -s "$WORK/session.files/$file" "$WORK/session.direct/$file" ||
+        fail "--align auto --level: the video's $file differs from its frames' as files"
 done
 cmp -s "$WORK/truth/tiles.bin" "$WORK/lossless.mkv.direct/tiles.bin" ||
     fail "the lossless video's tile set is not the emulator frames'"
