@@ -4,10 +4,12 @@
 # against ffmpeg decoding the same file alone, alternately, 3 times each;
 # then with --align auto --level. Prints the medians, their ratios, and the
 # plain rip's largest resident memory.
-#   bash bench/video.sh [BUILD_DIR] [MINUTES]   (10 minutes unless told)
+#   bash bench/video.sh [BUILD_DIR] [MINUTES] [memory]   (10 minutes unless told)
+# With "memory", only the plain rip's largest resident memory, in one run.
 set -euo pipefail
 build=${1:-build}
 minutes=${2:-10}
+only=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/frames"
@@ -22,6 +24,12 @@ rm -rf "$work/frames"
 
 source "$(dirname "$0")/timing.sh"
 fresh() { rm -rf "$work/out" && mkdir "$work/out"; }
+if [[ $only == memory ]]; then
+    fresh
+    kb=$( { /usr/bin/time -f %M "$build/mosaro-rip" -C "$work/out" "$work/play.mp4" >/dev/null; } 2>&1)
+    echo "$minutes min at 1080 lines: mosaro-rip used $((kb / 1024)) MB at most"
+    exit 0
+fi
 median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
 
 decode=() rip=() level=()
