@@ -219,8 +219,8 @@ double Placement::ScaleY() const {
 
 std::string Placement::Describe(int pictureWidth, int pictureHeight) const {
     const std::string across = io::Message("%g", ScaleX()), down = io::Message("%g", ScaleY());
-    return io::Message("display at %g,%g in %d x %d, %sx", left, top, pictureWidth,
-                       pictureHeight, (across == down ? across : across + " x " + down).c_str());
+    return io::Message("display at %g,%g in %d x %d, %sx", left, top, pictureWidth, pictureHeight,
+                       (across == down ? across : across + " x " + down).c_str());
 }
 
 namespace {
@@ -385,8 +385,8 @@ Shades ToShades(const CellColours& cells) {
     for (int level = 0; level < kLevels; ++level) {
         const std::size_t c = Nearest(centres, level);
         const double gap = GapOf(centres, c);
-        atLevel[static_cast<std::size_t>(level)] = {c, gap,
-                                                    std::abs(level - centres[c]) <= kOffShare * gap};
+        atLevel[static_cast<std::size_t>(level)] = {
+            c, gap, std::abs(level - centres[c]) <= kOffShare * gap};
     }
     // Cells enlarged by nearest neighbour are one shade to their edges, and
     // sharp: blended ones (bilinear) read well over 0.2.

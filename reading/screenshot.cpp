@@ -158,18 +158,19 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
     const int scale = options.scale != 0
                           ? options.scale
                           : std::max(1, capture::EnlargementOf(inside.width, inside.height));
-    Display display{{},
-                    FoundLayout(layout, scale),
-                    scale == 1 && (inside.width > capture::kDisplayWidth ||
-                                   inside.height > capture::kDisplayHeight),
-                    inside.width,
-                    inside.height,
-                    layout.frame,
-                    scale,
-                    {double(layout.frame.left), double(layout.frame.top),
-                     double(scale * capture::kDisplayWidth), double(scale * capture::kDisplayHeight)},
-                    {},
-                    false};
+    Display display{
+        {},
+        FoundLayout(layout, scale),
+        scale == 1 &&
+            (inside.width > capture::kDisplayWidth || inside.height > capture::kDisplayHeight),
+        inside.width,
+        inside.height,
+        layout.frame,
+        scale,
+        {double(layout.frame.left), double(layout.frame.top),
+         double(scale * capture::kDisplayWidth), double(scale * capture::kDisplayHeight)},
+        {},
+        false};
     display.layout = display.found;
     try {
         display.picture = CutDisplay(std::move(picture), layout.frame, scale);

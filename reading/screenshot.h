@@ -40,9 +40,9 @@ struct Display {
     int insideWidth = 0, insideHeight = 0;
     capture::Frame frame = capture::kNoFrame;  // where it was found, and enlarged
     int scale = 1;
-    Placement placement;  // where it lies in the picture, in picture pixels
-    std::string layout;   // what `found` says of that
-    bool exact = false;   // the picture's own pixels, not read from cells
+    Placement placement;            // where it lies in the picture, in picture pixels
+    std::string layout;             // what `found` says of that
+    bool exact = false;             // the picture's own pixels, not read from cells
     Palette palette = kExactGreys;  // once chosen
 };
 

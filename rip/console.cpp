@@ -82,8 +82,7 @@ void Console::Progress(std::size_t done, std::size_t total) {
             std::to_string(done) + '/' + std::to_string(total) + " files");
 }
 
-void Console::VideoProgress(double at, double length, double framesPerSecond,
-                            double secondsLeft) {
+void Console::VideoProgress(double at, double length, double framesPerSecond, double secondsLeft) {
     if (!showProgress_) return;
     // Whole seconds: the bar is redrawn often, and "00:01:02" reads at a glance.
     auto time = [](double seconds) { return video::TimeOf(std::floor(seconds)).substr(0, 8); };

@@ -18,7 +18,8 @@ reading::Display FrameDisplay(Input& input, const RipOptions& options) {
     if (input.display) return *std::exchange(input.display, std::nullopt);
     if (input.place)
         if (const auto grey = input.frame->Grey())
-            if (auto display = reading::ReadAtPlace(*grey, *input.place)) return std::move(*display);
+            if (auto display = reading::ReadAtPlace(*grey, *input.place))
+                return std::move(*display);
     return reading::CutOutDisplay(input.frame->Picture(), options);
 }
 
@@ -46,7 +47,7 @@ Decoded DecodeInput(Input input, const RipOptions& options, bool weigh) {
         decoded.display.reset(), decoded.tiles.reset();
         decoded.problem = "out of memory";
     }
-    input.bytes = {};  // read; a picture that waits is kept or read again from its file
+    input.bytes = {};     // read; a picture that waits is kept or read again from its file
     input.frame.reset();  // its pixels go back to the decoder
     decoded.input = std::move(input);
     return decoded;

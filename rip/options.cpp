@@ -220,9 +220,10 @@ std::pair<int, int> ParseAlign(std::string_view text) {
 // 2.5s), in minutes and seconds (1:30, 0:05.5) or hours too (1:02:03.250).
 VideoPoint ParsePoint(std::string_view text, const char* option) {
     const auto refuse = [&] {
-        return UsageError(Message("%s wants a frame number (120) or a time (90s, 1:30, "
-                                  "1:02:03.250), not '%.*s'",
-                                  option, static_cast<int>(text.size()), text.data()));
+        return UsageError(
+            Message("%s wants a frame number (120) or a time (90s, 1:30, "
+                    "1:02:03.250), not '%.*s'",
+                    option, static_cast<int>(text.size()), text.data()));
     };
     const bool seconds = text.ends_with('s');
     if (seconds) text.remove_suffix(1);
@@ -241,9 +242,9 @@ VideoPoint ParsePoint(std::string_view text, const char* option) {
         const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
         const bool last = colon == std::string_view::npos;
         // Only the last part has a fraction, and the ones after the first stay below 60.
-        if (part.empty() || error != std::errc() || end != part.data() + part.size() ||
-            value < 0 || (!last && part.find('.') != std::string_view::npos) ||
-            (parts > 0 && value >= 60) || parts > 2 || (seconds && colon != std::string_view::npos))
+        if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 0 ||
+            (!last && part.find('.') != std::string_view::npos) || (parts > 0 && value >= 60) ||
+            parts > 2 || (seconds && colon != std::string_view::npos))
             throw refuse();
         total = total * 60 + value;
         if (last) break;

@@ -30,9 +30,9 @@ struct RipOptions : reading::ReadOptions {
     std::optional<std::filesystem::path> sheet;  // --sheet OUT.png
     std::optional<std::filesystem::path> level;  // --level OUT: OUT.tmx, OUT-tiles.png, OUT.png
     int columns = capture::kSheetColumns;        // --columns C
-    int standardInput = 0;           // where "-" reads from: standard input, or a test's pipe
-    int jobs = 0;                    // --jobs N: pictures decoded at once; 0: one a processor
-    std::vector<std::string> files;  // the screenshots, in order; "-" standard input
+    int standardInput = 0;               // where "-" reads from: standard input, or a test's pipe
+    int jobs = 0;                        // --jobs N: pictures decoded at once; 0: one a processor
+    std::vector<std::string> files;      // the screenshots, in order; "-" standard input
     std::optional<VideoPoint> from, to;  // --from, --to: the part of each video ripped
     int every = 1;                       // --every N: every Nth frame of a video
 };

@@ -11,10 +11,7 @@ unsigned Threads(const RipOptions& options) {
 }
 
 OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)
-    : options_(options),
-      inputs_(options),
-      ahead_(PicturesAhead(threads)),
-      work_(threads) {}
+    : options_(options), inputs_(options), ahead_(PicturesAhead(threads)), work_(threads) {}
 
 std::optional<Decoded> OrderedDecoding::Next(bool weigh) {
     while (work_.Pending() < ahead_ &&

@@ -51,7 +51,8 @@ public:
     // Notes a frame of a video; whether the bar is due to be drawn again.
     bool Note(const Input& input) {
         const auto now = Clock::now();
-        if (!started_ || input.videoAt < startAt_) started_ = now, startAt_ = input.videoAt, frames_ = 0;
+        if (!started_ || input.videoAt < startAt_)
+            started_ = now, startAt_ = input.videoAt, frames_ = 0;
         ++frames_;
         at_ = input.videoAt, length_ = input.videoLength;
         if (now - drawn_ < kRedraw) return false;

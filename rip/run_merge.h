@@ -22,7 +22,7 @@ namespace rip {
 struct Tally {
     std::size_t seen = 0, ripped = 0, skipped = 0, repeats = 0, fresh = 0;
     std::size_t frameRepeats = 0;  // video frames that showed the display of the one before
-    std::size_t leftOut = 0;  // torn frames of a session, left out of its map
+    std::size_t leftOut = 0;       // torn frames of a session, left out of its map
 };
 
 // "Ripped 3 of 4 files: 12 new blocks, 40 in the tile set; 1 skipped", with

@@ -51,7 +51,8 @@ bool VideoInput::Taken(const video::Frame& frame) {
 
 void VideoInput::Learn(Input& input) {
     try {
-        input.display = Guarded([&] { return reading::CutOutDisplay(input.frame->Picture(), options_); });
+        input.display =
+            Guarded([&] { return reading::CutOutDisplay(input.frame->Picture(), options_); });
     } catch (const reading::BadScreenshot& error) {
         input.damage = error.what();
         return;
@@ -91,8 +92,9 @@ std::optional<Input> VideoInput::Next(std::size_t order) {
         Input input;
         input.order = order;
         input.name = name_;
-        input.damage = options_.from || options_.to ? "no frame of the video lies between --from and --to"
-                                                    : "a video with no frame in it";
+        input.damage = options_.from || options_.to
+                           ? "no frame of the video lies between --from and --to"
+                           : "a video with no frame in it";
         return input;
     }
     return std::nullopt;

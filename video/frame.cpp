@@ -14,7 +14,8 @@ using Levels = std::array<std::uint8_t, 256>;
 
 constexpr Levels FullRange() {
     Levels levels{};
-    for (int i = 0; i < 256; ++i) levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     return levels;
 }
 
@@ -25,8 +26,9 @@ constexpr Levels LimitedRange() {
     for (int i = 0; i < 256; ++i) {
         const int level = ((i - kLimitedBlack) * 255 * 2 + (kLimitedWhite - kLimitedBlack)) /
                           (2 * (kLimitedWhite - kLimitedBlack));
-        levels[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level);
+        levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(level < 0     ? 0
+                                                                        : level > 255 ? 255
+                                                                                      : level);
     }
     return levels;
 }
@@ -70,16 +72,15 @@ capture::Picture GreyPicture(const capture::GreyPlane& plane) {
 // Any other format: converted to pixel words (blue, green, red, zero).
 capture::Picture ColourPicture(const AVFrame& frame) {
     capture::Picture picture(frame.width, frame.height);
-    SwsContext* scale = Av().sws_getContext(frame.width, frame.height,
-                                       static_cast<AVPixelFormat>(frame.format), frame.width,
-                                       frame.height, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr,
-                                       nullptr);
+    SwsContext* scale = Av().sws_getContext(
+        frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
+        frame.height, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
     if (scale == nullptr)
         throw VideoError(std::string("frames of the format ") +
                          Av().av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format)) +
                          " cannot be converted");
-    std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(picture.ScanLine(0).data()),
-                               nullptr, nullptr, nullptr};
+    std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(picture.ScanLine(0).data()), nullptr,
+                               nullptr, nullptr};
     const int strides[4] = {frame.width * 4, 0, 0, 0};
     Av().sws_scale(scale, frame.data, frame.linesize, 0, frame.height, planes, strides);
     Av().sws_freeContext(scale);
@@ -93,8 +94,7 @@ Frame::Frame(std::shared_ptr<const AVFrame> frame, std::int64_t number, double s
 
 std::optional<capture::GreyPlane> Frame::Grey() const {
     if (!StoresBrightness(*frame_)) return std::nullopt;
-    return capture::GreyPlane{frame_->data[0], frame_->linesize[0], frame_->width,
-                              frame_->height,
+    return capture::GreyPlane{frame_->data[0], frame_->linesize[0], frame_->width, frame_->height,
                               FullRangeOf(*frame_) ? &kFullRange : &kLimitedRange};
 }
 

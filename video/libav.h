@@ -16,33 +16,33 @@ extern "C" {
 
 namespace video {
 
-#define MOSARO_LIBAV_FUNCTIONS(F)                                                              \
-    F(av_probe_input_format3)                                                                  \
-    F(avformat_open_input)                                                                     \
-    F(avformat_find_stream_info)                                                               \
-    F(av_find_best_stream)                                                                     \
-    F(avformat_close_input)                                                                    \
-    F(av_read_frame)                                                                           \
-    F(av_seek_frame)                                                                           \
-    F(avcodec_alloc_context3)                                                                  \
-    F(avcodec_parameters_to_context)                                                           \
-    F(avcodec_open2)                                                                           \
-    F(avcodec_free_context)                                                                    \
-    F(avcodec_send_packet)                                                                     \
-    F(avcodec_receive_frame)                                                                   \
-    F(avcodec_flush_buffers)                                                                   \
-    F(av_packet_alloc)                                                                         \
-    F(av_packet_free)                                                                          \
-    F(av_packet_unref)                                                                         \
-    F(av_frame_alloc)                                                                          \
-    F(av_frame_free)                                                                           \
-    F(av_strerror)                                                                             \
-    F(av_log_set_callback)                                                                     \
-    F(av_log_format_line2)                                                                     \
-    F(av_pix_fmt_desc_get)                                                                     \
-    F(av_get_pix_fmt_name)                                                                     \
-    F(sws_getContext)                                                                          \
-    F(sws_scale)                                                                               \
+#define MOSARO_LIBAV_FUNCTIONS(F)    \
+    F(av_probe_input_format3)        \
+    F(avformat_open_input)           \
+    F(avformat_find_stream_info)     \
+    F(av_find_best_stream)           \
+    F(avformat_close_input)          \
+    F(av_read_frame)                 \
+    F(av_seek_frame)                 \
+    F(avcodec_alloc_context3)        \
+    F(avcodec_parameters_to_context) \
+    F(avcodec_open2)                 \
+    F(avcodec_free_context)          \
+    F(avcodec_send_packet)           \
+    F(avcodec_receive_frame)         \
+    F(avcodec_flush_buffers)         \
+    F(av_packet_alloc)               \
+    F(av_packet_free)                \
+    F(av_packet_unref)               \
+    F(av_frame_alloc)                \
+    F(av_frame_free)                 \
+    F(av_strerror)                   \
+    F(av_log_set_callback)           \
+    F(av_log_format_line2)           \
+    F(av_pix_fmt_desc_get)           \
+    F(av_get_pix_fmt_name)           \
+    F(sws_getContext)                \
+    F(sws_scale)                     \
     F(sws_freeContext)
 
 // Each function of the libraries that Mosaro calls, by its own name.

@@ -1,16 +1,15 @@
 #include "video/video_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
-#include <algorithm>
-
-#include "video/libav.h"
 
 #include "video/codec_log.h"
+#include "video/libav.h"
 
 namespace video {
 namespace {
@@ -75,13 +74,11 @@ VideoFile::VideoFile(const std::filesystem::path& path) {
     QuietCodecLog();
     TakeLoggedError("");
     const AVInputFormat* container = ContainerOf(path);
-    if (container == nullptr)
-        throw VideoError("neither a PNG picture nor a video");
+    if (container == nullptr) throw VideoError("neither a PNG picture nor a video");
     AVFormatContext* opened = nullptr;
     int error = Av().avformat_open_input(&opened, path.c_str(), container, nullptr);
     if (error < 0)
-        throw VideoError("a video that cannot be read: " +
-                         TakeLoggedError(ErrorText(error)));
+        throw VideoError("a video that cannot be read: " + TakeLoggedError(ErrorText(error)));
     format_.reset(opened);
     if ((error = Av().avformat_find_stream_info(format_.get(), nullptr)) < 0)
         throw VideoError("not a video that can be read: " + TakeLoggedError(ErrorText(error)));
@@ -164,10 +161,11 @@ bool VideoFile::Step() {
         const double rate = FrameRate();
         const std::int64_t number =
             count_ >= 0 ? count_++ : static_cast<std::int64_t>(seconds * rate + 0.5);
-        held_ = Piece{std::make_shared<const Frame>(
-                          std::shared_ptr<const AVFrame>(frame.release(), FrameFree()), number,
-                          seconds),
-                      {}, seconds};
+        held_ = Piece{
+            std::make_shared<const Frame>(
+                std::shared_ptr<const AVFrame>(frame.release(), FrameFree()), number, seconds),
+            {},
+            seconds};
         return true;
     }
     if (error == AVERROR_EOF) {
@@ -195,8 +193,8 @@ bool VideoFile::Step() {
         return true;
     }
     if (packet_->stream_index == stream_) {
-        const double seconds = SecondsOf(packet_->pts != AV_NOPTS_VALUE ? packet_->pts
-                                                                        : packet_->dts);
+        const double seconds =
+            SecondsOf(packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts);
         seconds_ = seconds;
         error = Av().avcodec_send_packet(codec_.get(), packet_.get());
         if (error < 0 && error != AVERROR(EAGAIN))

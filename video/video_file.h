@@ -61,7 +61,7 @@ private:
     std::unique_ptr<AVPacket, PacketFree> packet_;
     int stream_ = -1;
     bool draining_ = false, ended_ = false;
-    bool broken_ = false;  // damage met, and no key frame since
+    bool broken_ = false;     // damage met, and no key frame since
     std::int64_t count_ = 0;  // frames given so far
     double seconds_ = 0;      // where decoding is
     std::optional<Piece> held_, damage_;

@@ -21,7 +21,8 @@ using testing_support::LoadScreen;
 
 constexpr std::array<std::uint8_t, 256> Identity() {
     std::array<std::uint8_t, 256> levels{};
-    for (int i = 0; i < 256; ++i) levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     return levels;
 }
 constexpr std::array<std::uint8_t, 256> kFullRange = Identity();
@@ -32,14 +33,14 @@ constexpr std::array<std::uint8_t, 256> kFullRange = Identity();
 struct Plane {
     std::vector<std::uint8_t> bytes;
     int width = 0, height = 0;
-    capture::GreyPlane View() const {
-        return {bytes.data(), width, width, height, &kFullRange};
-    }
+    capture::GreyPlane View() const { return {bytes.data(), width, width, height, &kFullRange}; }
     Picture AsPicture() const {
         Picture picture(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                picture.Set(x, y, capture::PixelWord{bytes[static_cast<std::size_t>(y * width + x)]} * 0x010101);
+                picture.Set(
+                    x, y,
+                    capture::PixelWord{bytes[static_cast<std::size_t>(y * width + x)]} * 0x010101);
         return picture;
     }
 };
@@ -52,9 +53,10 @@ Plane Frame(const Picture& display, int width, int height, int left, int frameWi
     std::uniform_int_distribution<int> moved(-noise, noise), which(1, sparse);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const int level = static_cast<int>(
-                display.At((2 * x + 1) * display.Width() / (2 * width),
-                           (2 * y + 1) * display.Height() / (2 * height)) & 0xFF);
+            const int level =
+                static_cast<int>(display.At((2 * x + 1) * display.Width() / (2 * width),
+                                            (2 * y + 1) * display.Height() / (2 * height)) &
+                                 0xFF);
             plane.bytes[static_cast<std::size_t>(y * frameWidth + left + x)] =
                 static_cast<std::uint8_t>(
                     std::clamp(level + (which(random) == 1 ? moved(random) : 0), 0, 255));

@@ -66,17 +66,18 @@ TEST(VideoTest, RipsAsTheSameFramesAsFiles) {
         SCOPED_TRACE(coding.name);
         TempDir work;
         Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
-            " -vf scale=480:432:flags=neighbor " + coding.options + " " +
-            (work / "play.mkv").string());
+              " -vf scale=480:432:flags=neighbor " + coding.options + " " +
+              (work / "play.mkv").string());
         fs::create_directory(work / "decoded");
         Shell("ffmpeg -loglevel error -i " + (work / "play.mkv").string() + " " +
-            (work / "decoded" / "frame%03d.png").string());
+              (work / "decoded" / "frame%03d.png").string());
         fs::create_directory(work / "files");
         fs::create_directory(work / "video");
         std::vector<std::string> asFiles = {"-C", (work / "files").string()};
         for (const std::string& file : Files(work / "decoded")) asFiles.push_back(file);
         ASSERT_EQ(RipInProcess(asFiles).status, 0);
-        const auto video = RipInProcess({"-C", (work / "video").string(), (work / "play.mkv").string()});
+        const auto video =
+            RipInProcess({"-C", (work / "video").string(), (work / "play.mkv").string()});
         ASSERT_EQ(video.status, 0) << video.err;
         EXPECT_EQ(testing_support::ReadBytes(work / "video" / "tiles.bin"),
                   testing_support::ReadBytes(work / "files" / "tiles.bin"));
@@ -91,11 +92,11 @@ TEST(VideoTest, RepeatsAndTheFramesChosen) {
     WriteFrames(frames.Path(), true);
     const std::string video = (work / "play.mkv").string();
     Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
-        " -c:v ffv1 -pix_fmt gray " + video);
+          " -c:v ffv1 -pix_fmt gray " + video);
     struct Case {
         std::vector<std::string> options;
-        std::size_t lines;     // frames ripped or repeats
-        const char* first;     // the first line's frame
+        std::size_t lines;  // frames ripped or repeats
+        const char* first;  // the first line's frame
     };
     const Case cases[] = {
         {{}, 2 * kFrames, "@00:00:00.000: "},
@@ -110,7 +111,8 @@ TEST(VideoTest, RepeatsAndTheFramesChosen) {
         arguments.push_back(video);
         const auto run = RipInProcess(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        const auto lines = static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+        const auto lines =
+            static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
         EXPECT_EQ(lines, c.lines + 1) << run.out;  // and the summary
         EXPECT_EQ(run.out.find(video + c.first), 0u) << run.out;
         const bool everyOther = !c.options.empty() && c.options[0] == "--every";
@@ -126,7 +128,7 @@ TEST(VideoTest, TheProgressBarShowsTheVideosTime) {
     WriteFrames(frames.Path());
     const std::string video = (work / "play.mkv").string();
     Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
-        " -c:v ffv1 " + video);
+          " -c:v ffv1 " + video);
     const auto run = RipInProcess({"-C", work.Path().string(), video}, true);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("] 00:00:00 of 00:00:02"), std::string::npos) << run.err;
