@@ -118,6 +118,35 @@ void AroundBox(const Box& box, std::vector<Placement>& places) {
     }
 }
 
+// Whether the columns left and right of a place, from its top down, are
+// all of one colour, and the place's own edge columns are not: the pillars
+// of a window wider than its display, not a plain part of a larger picture.
+bool BetweenPillars(const Picture& picture, int left, int top, int across) {
+    const PixelWord pillar = picture.At(0, picture.Height() - 1);
+    bool edgeSeen = false;
+    for (int y = top; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); x += x + 1 == left ? across + 1 : 1)
+            if (!LikeBar(picture.At(x, y), pillar)) return false;
+        edgeSeen |= !LikeBar(picture.At(left, y), pillar) ||
+                    !LikeBar(picture.At(left + across - 1, y), pillar);
+    }
+    return edgeSeen;
+}
+
+// Whole-number enlargements under a bar between pillars of one colour (an
+// emulator's window wider than its display), the largest first. Tried last:
+// at 1x any place is an exact enlargement.
+void BetweenPillars(const Picture& picture, std::vector<Placement>& places) {
+    const int width = picture.Width(), height = picture.Height();
+    for (int scale = kMostScale; scale >= 1; --scale) {
+        const int across = scale * capture::kDisplayWidth, down = scale * capture::kDisplayHeight;
+        if (across < width && down < height && (width - across) % 2 == 0 &&
+            BetweenPillars(picture, (width - across) / 2, height - down, across))
+            places.push_back({double((width - across) / 2), double(height - down), double(across),
+                              double(down)});
+    }
+}
+
 // Whole-number enlargements as wide as the picture under or over a bar, and
 // as high as it beside one.
 void BesideBars(const Picture& picture, std::vector<Placement>& places) {
@@ -137,11 +166,13 @@ void BesideBars(const Picture& picture, std::vector<Placement>& places) {
 // picture; inside the bars of one colour at its edges (`inside`: black bars,
 // a plain background), as it is or widened to the display's shape, 4:3 or
 // 16:9; and a whole-number enlargement as wide (or as high) as the picture,
-// under or over a bar (an emulator's menu bar).
+// under or over a bar (an emulator's menu bar); and under a bar between
+// pillars.
 std::vector<Placement> PlacesToTry(const Picture& picture, const Box& inside) {
     std::vector<Placement> places{{0, 0, double(picture.Width()), double(picture.Height())}};
     if (inside.right > inside.left && inside.bottom > inside.top) AroundBox(inside, places);
     BesideBars(picture, places);
+    BetweenPillars(picture, places);
     std::vector<Placement> fitting;
     for (const Placement& place : places) {
         const double shape = place.ScaleX() / place.ScaleY();

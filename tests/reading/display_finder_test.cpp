@@ -9,6 +9,7 @@
 
 #include "capture/grey.h"
 #include "reading/screenshot.h"
+#include "rip/png.h"
 #include "support/pgm.h"
 #include "support/pictures.h"
 
@@ -105,6 +106,49 @@ TEST(DisplayFinderTest, APictureOfNoDisplayIsRefused) {
                      "no display found: nowhere in its 400 x 300 pixels is a 160 x 144 display "
                      "of four shades");
     }
+}
+
+// Real windows of an emulator: the display under its menu bar, at 1x
+// between black pillars. The place each lies at is the window's own layout
+// (tests/data/windows/README.md); the display read there is the picture's
+// own pixels.
+TEST(DisplayFinderTest, FindsTheDisplayInRealEmulatorWindows) {
+    struct Window {
+        const char* file;
+        int left, top, scale;
+    };
+    const Window windows[] = {{"mgba-qt-1x.png", 40, 22, 1}, {"mgba-qt-2x.png", 0, 22, 2}};
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.file);
+        const Picture window =
+            rip::ReadPngFile(std::string(MOSARO_TEST_DATA) + "/windows/" + w.file);
+        Picture expected(160, 144);
+        for (int y = 0; y < 144; ++y)
+            for (int x = 0; x < 160; ++x)
+                expected.Set(x, y, window.At(w.left + x * w.scale, w.top + y * w.scale));
+        std::string found;
+        EXPECT_EQ(ReadOf(window, &found), expected);
+        EXPECT_EQ(found, "display at " + std::to_string(w.left) + "," + std::to_string(w.top) +
+                             " in " + std::to_string(window.Width()) + " x " +
+                             std::to_string(window.Height()) + ", " + std::to_string(w.scale) +
+                             "x");
+    }
+}
+
+// A plain part of a larger picture is no window's pillars: a 3x window whose
+// picture is not an exact enlargement (a band drawn off its cells, as a
+// window half redrawn shows) is read at 3x, never as a 1x display in the
+// middle of its white.
+TEST(DisplayFinderTest, APlainPartOfTheDisplayIsNoPillars) {
+    Picture screen = LoadScreen("acid2");
+    for (int y = 72; y < 144; ++y)
+        for (int x = 0; x < 160; ++x) screen.Set(x, y, capture::kWhite);  // its lower half blank
+    Picture display = Enlarged(screen, 3);
+    for (int y = 56; y < 161; ++y)
+        for (int x = 0; x < 320; ++x) display.Set(x, y, capture::kBlack);
+    std::string found;
+    ReadOf(UnderBar(display, 22), &found);
+    EXPECT_TRUE(found.starts_with("display at 0,22 in 480 x 454, 3x")) << found;
 }
 
 }  // namespace
