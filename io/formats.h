@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 namespace io {
@@ -13,5 +14,9 @@ inline constexpr int kTileSide = 8;
 inline constexpr int kBlockSide = 2 * kTileSide;
 inline constexpr std::size_t kTileBytes = 2 * kTileSide;
 inline constexpr std::size_t kBlockBytes = 4 * kTileBytes;
+
+// The eight bytes every PNG file starts with.
+inline constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P',  'N',  'G',
+                                                               '\r', '\n', 0x1A, '\n'};
 
 }  // namespace io

@@ -169,9 +169,8 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
         scale,
         {double(layout.frame.left), double(layout.frame.top),
          double(scale * capture::kDisplayWidth), double(scale * capture::kDisplayHeight)},
-        {},
+        FoundLayout(layout, scale),
         false};
-    display.layout = display.found;
     try {
         display.picture = CutDisplay(std::move(picture), layout.frame, scale);
         display.exact = true;

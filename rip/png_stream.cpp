@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "capture/picture_size.h"
+#include "io/formats.h"
 #include "io/message.h"
 #include "io/posix_file.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using io::Message;
 
-constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr auto& kSignature = io::kPngSignature;
 constexpr std::size_t kChunkHead = 8;    // length and type
 constexpr std::size_t kChunkCheck = 4;   // the CRC after the data
 constexpr std::size_t kHeaderData = 13;  // IHDR's

@@ -12,14 +12,6 @@ bool Before(const video::Frame& frame, const VideoPoint& point) {
     return point.frame ? frame.Number() < *point.frame : frame.Seconds() < point.seconds;
 }
 
-}  // namespace
-
-std::string FrameName(const std::string& video, double seconds) {
-    return video + "@" + video::TimeOf(seconds);
-}
-
-namespace {
-
 // The video opened, and gone to --from when given.
 std::unique_ptr<video::VideoFile> Opened(const std::filesystem::path& path,
                                          const RipOptions& options) {
@@ -38,6 +30,10 @@ std::unique_ptr<video::VideoFile> Opened(const std::filesystem::path& path,
 constexpr std::size_t kFramesAhead = 4;
 
 }  // namespace
+
+std::string FrameName(const std::string& video, double seconds) {
+    return video + "@" + video::TimeOf(seconds);
+}
 
 VideoInput::VideoInput(const std::filesystem::path& path, std::string name,
                        const RipOptions& options)

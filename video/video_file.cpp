@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/formats.h"
 #include "video/codec_log.h"
 #include "video/libav.h"
 
@@ -48,16 +49,16 @@ const AVInputFormat* ContainerOf(const std::filesystem::path& path) {
 }  // namespace
 
 bool LeftToPictureReader(const std::filesystem::path& path) {
-    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    constexpr auto& kSignature = io::kPngSignature;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return true;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return true;  // the picture reader says why
-    unsigned char start[sizeof kSignature] = {};
+    unsigned char start[kSignature.size()] = {};
     const std::size_t read = std::fread(start, 1, sizeof start, file);
     std::fclose(file);
     // Too short to be either: the picture reader says so.
-    return read < sizeof start || std::memcmp(start, kSignature, sizeof start) == 0;
+    return read < sizeof start || std::memcmp(start, kSignature.data(), sizeof start) == 0;
 }
 
 void VideoFile::FormatClose::operator()(AVFormatContext* format) const {
