@@ -6,17 +6,40 @@
 namespace level {
 namespace {
 
-// Pieces of 16 pixels, four to a 64-bit word of a plane.
+// Pieces of 16 pixels, four to a 64-bit word of a plane: each piece is a
+// 16-bit lane, and a lane's sums stay far below 2^16.
 constexpr int kLanes = 64 / PieceWeights::kPiece;
-static_assert(PieceWeights::kPiece == 16, "LaneCounts counts 16-bit lanes");
+static_assert(PieceWeights::kPiece == 16, "a piece is a 16-bit lane of a word");
+constexpr std::uint64_t kLaneLow = 0x0001000100010001, kLaneHigh = 0x8000800080008000;
 
-// The set bits of each 16-bit lane of a word, in that lane: the pixels of
-// each piece that differ, counted at once.
-constexpr std::uint64_t LaneCounts(std::uint64_t bits) {
+// The set bits of a word, counted without a library call (the build targets
+// processors that may lack a popcount instruction).
+constexpr int BitCount(std::uint64_t bits) {
     bits = bits - ((bits >> 1) & 0x5555555555555555);
     bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
     bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return (bits + (bits >> 8)) & 0x00FF00FF00FF00FF;
+    return static_cast<int>((bits * 0x0101010101010101) >> 56);
+}
+
+// Each lane as 0xFFFF where it holds a set bit, else 0.
+constexpr std::uint64_t NonZeroLanes(std::uint64_t bits) {
+    const std::uint64_t top = (bits | ((bits & ~kLaneHigh) + ~kLaneHigh)) & kLaneHigh;
+    return (top >> 15) * 0xFFFF;
+}
+
+// Each lane less its lowest set bit: lane by lane x & (x - 1), no borrow
+// crossing into the next lane.
+constexpr std::uint64_t WithoutLowestBit(std::uint64_t bits) {
+    return bits & (((bits | kLaneHigh) - kLaneLow) ^ (~bits & kLaneHigh));
+}
+
+static_assert(PairCosts::kPieceCap == 2, "CappedSum caps a piece's count at two");
+// The sum over lanes of weight * min(set bits, 2): each piece counts at most
+// kPieceCap of its differing pixels.
+constexpr int CappedSum(std::uint64_t bits, std::uint64_t weights) {
+    const std::uint64_t capped =
+        (weights & NonZeroLanes(bits)) + (weights & NonZeroLanes(WithoutLowestBit(bits)));
+    return static_cast<int>((capped * kLaneLow) >> 48);
 }
 
 // The bits of pixels 0 to width - 1 that still have a pixel after moving by dx.
@@ -47,14 +70,15 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     auto costed = [&](int y) { return y >= top && y < bottom; };
     constexpr int kPiece = PieceWeights::kPiece;
     const int pieces = (width + kPiece - 1) / kPiece;
-    // Each piece's weight, four to a word as the pixels are: 0 past the line.
-    std::vector<std::uint8_t> pieceWeights(static_cast<std::size_t>(lines_ * words * kLanes), 0);
-    for (int y = 0; y < lines_; ++y)
+    // Each piece's weight in its lane, four to a word as the pixels are: 0
+    // past the line.
+    std::vector<std::uint64_t> pieceWeights(static_cast<std::size_t>(lines_ * words), 0);
+    for (int y = top; y < bottom; ++y)
         for (int piece = 0; piece < pieces; ++piece) {
             const std::uint8_t weight = weights ? weights->At(y, piece) : PieceWeights::kFull;
-            pieceWeights[static_cast<std::size_t>(y * words * kLanes + piece)] = weight;
-            if (costed(y) && after.PieceTextured(y, piece, kPiece))
-                weight_[static_cast<std::size_t>(y)] += weight;
+            pieceWeights[static_cast<std::size_t>(y * words + piece / kLanes)] |=
+                std::uint64_t{weight} << (piece % kLanes * kPiece);
+            if (after.PieceTextured(y, piece)) weight_[static_cast<std::size_t>(y)] += weight;
         }
     for (int y = 0; y < lines_; ++y)
         if (!costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
@@ -79,17 +103,13 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
                 const std::size_t at = static_cast<std::size_t>((i * lines_ + from) * words);
                 const int k = IndexOf({dx, dy});
                 int differ = 0, robust = 0;
-                const std::uint8_t* lineWeights =
-                    &pieceWeights[static_cast<std::size_t>(y * words * kLanes)];
+                const std::uint64_t* lineWeights = &pieceWeights[static_cast<std::size_t>(y * words)];
                 for (int w = 0; w < words; ++w) {
-                    const std::uint64_t counts = LaneCounts(
+                    const std::uint64_t bits =
                         ((after.Low(y)[w] ^ low[at + w]) | (after.High(y)[w] ^ high[at + w])) &
-                        mask[static_cast<std::size_t>(w)]);
-                    for (int lane = 0; lane < kLanes; ++lane) {
-                        const int count = static_cast<int>(counts >> (16 * lane) & 0xFFFF);
-                        differ += count;
-                        robust += lineWeights[w * kLanes + lane] * std::min(count, kPieceCap);
-                    }
+                        mask[static_cast<std::size_t>(w)];
+                    differ += BitCount(bits);
+                    robust += CappedSum(bits, lineWeights[w]);
                 }
                 const auto cost = static_cast<std::uint16_t>(differ * width / overlap);
                 costs_[static_cast<std::size_t>(y * Candidates() + k)] = cost;

@@ -20,7 +20,7 @@ struct Motion {
 // from 0 to kFull: the session learns which pieces show the background.
 class PieceWeights {
 public:
-    static constexpr int kPiece = 16;
+    static constexpr int kPiece = PlaneFrame::kPiece;
     static constexpr std::uint8_t kFull = 8;
     PieceWeights(int lines, int width)
         : pieces_((width + kPiece - 1) / kPiece),

@@ -45,7 +45,7 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
         for (int piece = 0; piece < pieces; ++piece) {
             int& count = textured[static_cast<std::size_t>(y * pieces + piece)];
             for (const auto& frame : frames)
-                count += frame->PieceTextured(y, piece, PieceWeights::kPiece);
+                count += frame->PieceTextured(y, piece);
             most = std::max(most, count);
         }
     // Measured against the piece textured most often: a busy background
@@ -72,7 +72,7 @@ PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
             const Motion motion = MotionOfBand(pair.costs, band, {}).motion;
             for (int y = band.top; y < band.bottom; ++y)
                 for (int piece = 0; piece < pieces; ++piece) {
-                    if (!pair.after->PieceTextured(y, piece, PieceWeights::kPiece)) continue;
+                    if (!pair.after->PieceTextured(y, piece)) continue;
                     PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
                     ++count.textured;
                     count.agreed +=

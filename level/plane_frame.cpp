@@ -24,10 +24,12 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
     : width_(width),
       height_(height),
       words_((width + 63) / 64),
+      pieces_((width + kPiece - 1) / kPiece),
       shades_(shades.begin(), shades.end()),
       low_(static_cast<std::size_t>(words_ * height)),
       high_(low_.size()),
-      textured_(static_cast<std::size_t>(height)) {
+      textured_(static_cast<std::size_t>(height)),
+      texturedPieces_(static_cast<std::size_t>(height * pieces_)) {
     for (int y = 0; y < height; ++y) {
         int edges = 0;
         for (int x = 0; x < width; ++x) {
@@ -38,14 +40,26 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
             edges += x > 0 && shade != Shade(x - 1, y);
         }
         textured_[static_cast<std::size_t>(y)] = edges >= kLeastEdges;
+        FindTexturedPieces(y);
     }
 }
 
-bool PlaneFrame::PieceTextured(int y, int piece, int pieceWidth) const {
-    const int end = std::min(width_, (piece + 1) * pieceWidth);
-    for (int x = piece * pieceWidth + 1; x < end; ++x)
-        if (Shade(x, y) != Shade(x - 1, y)) return true;
-    return false;
+void PlaneFrame::FindTexturedPieces(int y) {
+    static_assert(kPiece == 16, "a piece is a 16-bit lane of a word");
+    constexpr int kLanes = 64 / kPiece;
+    // Bit x of a word: pixel x differs from pixel x - 1. A lane's first bit
+    // looks into the piece before, and is dropped.
+    constexpr std::uint64_t kWithinPieces = 0xFFFEFFFEFFFEFFFE;
+    for (int w = 0; w < words_; ++w) {
+        const int left = width_ - w * 64;
+        const std::uint64_t onLine = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        const std::uint64_t low = Low(y)[w], high = High(y)[w];
+        const std::uint64_t changes =
+            ((low ^ (low << 1)) | (high ^ (high << 1))) & kWithinPieces & onLine;
+        for (int lane = 0; lane < kLanes && w * kLanes + lane < pieces_; ++lane)
+            texturedPieces_[static_cast<std::size_t>(y * pieces_ + w * kLanes + lane)] =
+                (changes >> (lane * kPiece) & 0xFFFF) != 0;
+    }
 }
 
 void PlaneFrame::Shifted(int y, int dx, std::uint64_t* low, std::uint64_t* high) const {

@@ -11,6 +11,9 @@ namespace level {
 // that a line is compared with another, shifted, a word at a time.
 class PlaneFrame {
 public:
+    // Lines are weighed in pieces of this many pixels, four to a word.
+    static constexpr int kPiece = 16;
+
     PlaneFrame(std::span<const std::uint8_t> shades, int width, int height);
 
     int Width() const { return width_; }
@@ -23,8 +26,11 @@ public:
     // Whether line y shows anything a motion can be read from: a uniform line
     // fits every shift.
     bool Textured(int y) const { return textured_[static_cast<std::size_t>(y)]; }
-    // Whether the piece of `pieceWidth` pixels of line y changes shade within.
-    bool PieceTextured(int y, int piece, int pieceWidth) const;
+    int Pieces() const { return pieces_; }
+    // Whether piece `piece` of line y changes shade within.
+    bool PieceTextured(int y, int piece) const {
+        return texturedPieces_[static_cast<std::size_t>(y * pieces_ + piece)];
+    }
 
     // Line y's planes with bit x holding pixel x + dx (0 beyond the line).
     void Shifted(int y, int dx, std::uint64_t* low, std::uint64_t* high) const;
@@ -32,12 +38,14 @@ public:
     const std::uint64_t* High(int y) const { return &high_[Index(y)]; }
 
 private:
+    void FindTexturedPieces(int y);
     std::size_t Index(int y) const { return static_cast<std::size_t>(y * words_); }
 
-    int width_, height_, words_;
+    int width_, height_, words_, pieces_;
     std::vector<std::uint8_t> shades_;
     std::vector<std::uint64_t> low_, high_;
     std::vector<bool> textured_;
+    std::vector<std::uint8_t> texturedPieces_;  // a line's pieces, line by line
 };
 
 }  // namespace level

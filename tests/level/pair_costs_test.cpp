@@ -72,6 +72,36 @@ TEST(PairCostsTest, EveryLineAndMotionCountsAsPixelByPixel) {
     }
 }
 
+// Whether a piece changes shade within, pixel by pixel.
+bool PlainTextured(const std::vector<std::uint8_t>& shades, int width, int y, int piece) {
+    const int end = std::min(width, (piece + 1) * PlaneFrame::kPiece);
+    for (int x = piece * PlaneFrame::kPiece + 1; x < end; ++x)
+        if (shades[static_cast<std::size_t>(y * width + x)] !=
+            shades[static_cast<std::size_t>(y * width + x - 1)])
+            return true;
+    return false;
+}
+
+TEST(PairCostsTest, TexturedPiecesAreThoseThatChangeShadeWithin) {
+    std::mt19937 random(11);
+    // Widths that end a word, a piece, or neither.
+    for (const int width : {kWidth, 128, 150, 17, 64}) {
+        for (const int runs : {1, 8, 16, 200}) {
+            std::vector<std::uint8_t> shades(static_cast<std::size_t>(width * kHeight));
+            std::uniform_int_distribution<int> shade(0, 3), length(1, runs);
+            for (std::size_t i = 0; i < shades.size();) {
+                const auto value = static_cast<std::uint8_t>(shade(random));
+                for (int n = length(random); n > 0 && i < shades.size(); --n) shades[i++] = value;
+            }
+            const PlaneFrame frame(shades, width, kHeight);
+            for (int y = 0; y < kHeight; ++y)
+                for (int piece = 0; piece < frame.Pieces(); ++piece)
+                    ASSERT_EQ(frame.PieceTextured(y, piece), PlainTextured(shades, width, y, piece))
+                        << "width " << width << " line " << y << " piece " << piece;
+        }
+    }
+}
+
 TEST(PairCostsTest, AFrameMovedFitsOnlyItsMotion) {
     std::mt19937 random(3);
     const std::vector<std::uint8_t> map = Noise(random, 6);
