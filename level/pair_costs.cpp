@@ -3,50 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "level/lanes.h"
+
 namespace level {
 namespace {
 
-// Pieces of 16 pixels, four to a 64-bit word of a plane: each piece is a
-// 16-bit lane, and a lane's sums stay far below 2^16.
-constexpr int kLanes = 64 / PieceWeights::kPiece;
-static_assert(PieceWeights::kPiece == 16, "a piece is a 16-bit lane of a word");
-constexpr std::uint64_t kLaneLow = 0x0001000100010001, kLaneHigh = 0x8000800080008000;
-
-// The set bits of a word, counted without a library call (the build targets
-// processors that may lack a popcount instruction).
-constexpr int BitCount(std::uint64_t bits) {
-    bits = bits - ((bits >> 1) & 0x5555555555555555);
-    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<int>((bits * 0x0101010101010101) >> 56);
-}
-
-// Each lane as 0xFFFF where it holds a set bit, else 0.
-constexpr std::uint64_t NonZeroLanes(std::uint64_t bits) {
-    const std::uint64_t top = (bits | ((bits & ~kLaneHigh) + ~kLaneHigh)) & kLaneHigh;
-    return (top >> 15) * 0xFFFF;
-}
-
-// Each lane less its lowest set bit: lane by lane x & (x - 1), no borrow
-// crossing into the next lane.
-constexpr std::uint64_t WithoutLowestBit(std::uint64_t bits) {
-    return bits & (((bits | kLaneHigh) - kLaneLow) ^ (~bits & kLaneHigh));
-}
-
-static_assert(PairCosts::kPieceCap == 2, "CappedSum caps a piece's count at two");
-// The sum over lanes of weight * min(set bits, 2): each piece counts at most
-// kPieceCap of its differing pixels.
-constexpr int CappedSum(std::uint64_t bits, std::uint64_t weights) {
-    const std::uint64_t capped =
-        (weights & NonZeroLanes(bits)) + (weights & NonZeroLanes(WithoutLowestBit(bits)));
-    return static_cast<int>((capped * kLaneLow) >> 48);
-}
+using lanes::BitCount;
+using lanes::CappedSum;
+using lanes::kLanes;
 
 // The bits of pixels 0 to width - 1 that still have a pixel after moving by dx.
 std::vector<std::uint64_t> OverlapMask(int width, int words, int dx) {
     std::vector<std::uint64_t> mask(static_cast<std::size_t>(words));
-    for (int x = std::max(0, -dx); x < std::min(width, width - dx); ++x)
-        mask[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+    for (int w = 0; w < words; ++w)
+        mask[static_cast<std::size_t>(w)] = lanes::OverlapBits(width, w, dx);
     return mask;
 }
 
@@ -103,7 +73,8 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
                 const std::size_t at = static_cast<std::size_t>((i * lines_ + from) * words);
                 const int k = IndexOf({dx, dy});
                 int differ = 0, robust = 0;
-                const std::uint64_t* lineWeights = &pieceWeights[static_cast<std::size_t>(y * words)];
+                const std::uint64_t* lineWeights =
+                    &pieceWeights[static_cast<std::size_t>(y * words)];
                 for (int w = 0; w < words; ++w) {
                     const std::uint64_t bits =
                         ((after.Low(y)[w] ^ low[at + w]) | (after.High(y)[w] ^ high[at + w])) &

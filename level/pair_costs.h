@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "level/lanes.h"
 #include "level/plane_frame.h"
 
 namespace level {
@@ -76,7 +77,7 @@ public:
     std::uint16_t Robust(int y, int k) const {
         return robust_[static_cast<std::size_t>(y * Candidates() + k)];
     }
-    static constexpr int kPieceCap = 2;
+    static constexpr int kPieceCap = lanes::kPieceCap;
 
     // The cheapest of a line's costs.
     std::uint16_t Least(int y) const { return least_[static_cast<std::size_t>(y)]; }

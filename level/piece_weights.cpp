@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "level/tracks.h"
+#include "level/band_motion.h"
 
 namespace level {
 namespace {
@@ -44,8 +44,7 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     for (int y = lines.top; y < lines.bottom; ++y)
         for (int piece = 0; piece < pieces; ++piece) {
             int& count = textured[static_cast<std::size_t>(y * pieces + piece)];
-            for (const auto& frame : frames)
-                count += frame->PieceTextured(y, piece);
+            for (const auto& frame : frames) count += frame->PieceTextured(y, piece);
             most = std::max(most, count);
         }
     // Measured against the piece textured most often: a busy background

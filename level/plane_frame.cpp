@@ -8,16 +8,6 @@ namespace {
 // A line with fewer changes of shade than this is uniform, or nearly.
 constexpr int kLeastEdges = 2;
 
-// Bits `from` onwards of a line's words, as a word: bit i is bit from + i.
-std::uint64_t WordAt(const std::uint64_t* words, int count, int from) {
-    if (from <= -64 || from >= count * 64) return 0;
-    if (from < 0) return words[0] << -from;
-    const int word = from / 64, bit = from % 64;
-    std::uint64_t value = words[word] >> bit;
-    if (bit != 0 && word + 1 < count) value |= words[word + 1] << (64 - bit);
-    return value;
-}
-
 }  // namespace
 
 PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int height)
@@ -52,7 +42,8 @@ void PlaneFrame::FindTexturedPieces(int y) {
     constexpr std::uint64_t kWithinPieces = 0xFFFEFFFEFFFEFFFE;
     for (int w = 0; w < words_; ++w) {
         const int left = width_ - w * 64;
-        const std::uint64_t onLine = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        const std::uint64_t onLine =
+            left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
         const std::uint64_t low = Low(y)[w], high = High(y)[w];
         const std::uint64_t changes =
             ((low ^ (low << 1)) | (high ^ (high << 1))) & kWithinPieces & onLine;
@@ -64,8 +55,8 @@ void PlaneFrame::FindTexturedPieces(int y) {
 
 void PlaneFrame::Shifted(int y, int dx, std::uint64_t* low, std::uint64_t* high) const {
     for (int w = 0; w < words_; ++w) {
-        low[w] = WordAt(Low(y), words_, w * 64 + dx);
-        high[w] = WordAt(High(y), words_, w * 64 + dx);
+        low[w] = LowFrom(y, w * 64 + dx);
+        high[w] = HighFrom(y, w * 64 + dx);
     }
 }
 

@@ -36,8 +36,20 @@ public:
     void Shifted(int y, int dx, std::uint64_t* low, std::uint64_t* high) const;
     const std::uint64_t* Low(int y) const { return &low_[Index(y)]; }
     const std::uint64_t* High(int y) const { return &high_[Index(y)]; }
+    // Bits `from` onwards of line y's planes, as a word: bit i is pixel
+    // from + i (0 beyond the line).
+    std::uint64_t LowFrom(int y, int from) const { return WordAt(Low(y), from); }
+    std::uint64_t HighFrom(int y, int from) const { return WordAt(High(y), from); }
 
 private:
+    std::uint64_t WordAt(const std::uint64_t* words, int from) const {
+        if (from <= -64 || from >= words_ * 64) return 0;
+        if (from < 0) return words[0] << -from;
+        const int word = from / 64, bit = from % 64;
+        std::uint64_t value = words[word] >> bit;
+        if (bit != 0 && word + 1 < words_) value |= words[word + 1] << (64 - bit);
+        return value;
+    }
     void FindTexturedPieces(int y);
     std::size_t Index(int y) const { return static_cast<std::size_t>(y * words_); }
 

@@ -29,11 +29,10 @@
 
 namespace level {
 
-// How a band's motion is looked for among the near ones. Quick looks just
-// around the band's motion before, and everywhere near only when that does
-// not clearly fit; Plain always looks everywhere near. A recording, whose
-// bands keep their speed, is placed alike by both.
-enum class Looking { Quick, Plain };
+// How a band's motion is looked for: Pruned gives a motion up as soon as the
+// lines costed so far price it above the best; Costed costs every line at
+// every motion first. Both find the same motions.
+enum class Looking { Pruned, Costed };
 
 // A layer pixel no frame showed.
 inline constexpr std::uint8_t kUnseen = 4;
@@ -94,7 +93,7 @@ public:
     // One frame's shades, 0 to 3 a pixel, row by row.
     void Add(std::span<const std::uint8_t> shades);
     std::size_t Frames() const { return frames_.size(); }
-    SessionMaps Finish(const KnownBlock& known, Looking looking = Looking::Quick) const;
+    SessionMaps Finish(const KnownBlock& known, Looking looking = Looking::Pruned) const;
 
 private:
     int width_, height_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "level/band_motion.h"
 #include "level/bands.h"
 #include "level/pair_costs.h"
 #include "level/plane_frame.h"
@@ -16,31 +17,13 @@ namespace level {
 // pixels a frame; screenshots taken now and then farther.
 inline constexpr int kNearRadius = 8, kFarRadius = 40;
 
-// A band's motion between two frames, and whether the frames share enough to
-// say so.
-struct BandMotion {
-    Motion motion;
-    bool matched = true;
-    long cost = 0;          // the band's weighed mismatches at the motion
-    bool doubtful = false;  // many pixels differ, or the search ended there
-    double differ = 0;      // the share of the band's pixels that differ
-    bool told = true;       // the band's pixels told the motion (else it is the one before)
-};
-
-// The band's cheapest motion, keeping to the one it had before unless the
-// pixels say otherwise (a band of one colour shows no motion at all).
-// With `along`, the playfield's motion, a parallax band's motion is kept to
-// the way the playfield moved: sprites over a sparse band move every way.
-BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
-                        std::optional<Motion> along = std::nullopt);
-
 // Each band's place in each frame, on a map that does not wrap yet: frame by
 // frame, from the frame before it, each region starting at 0, 0. A frame
 // whose two steps disagree with the straight way past it is left out (torn).
 class Tracks {
 public:
     Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const std::vector<Band>& bands,
-           std::size_t main, const PieceWeights& weights, Looking looking = Looking::Quick);
+           std::size_t main, const PieceWeights& weights, Looking looking = Looking::Pruned);
 
     const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
     const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }
@@ -52,8 +35,8 @@ private:
     void CheckLast(std::size_t t, Motion motion);
     void StartRegion(std::size_t t);
     void Follow(std::size_t t, std::size_t last, Motion mainMotion);
-    BandMotion Near(std::size_t from, std::size_t to, std::size_t band,
-                    std::optional<Motion> along) const;
+    BandMotion Look(std::size_t from, std::size_t to, std::size_t band, Search search,
+                    Motion before, std::optional<Motion> along = std::nullopt) const;
 
     const std::vector<std::unique_ptr<PlaneFrame>>& frames_;
     const std::vector<Band>& bands_;

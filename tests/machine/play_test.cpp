@@ -160,7 +160,7 @@ const std::vector<Frame>& Recorded(const Play& play) {
 }
 
 level::SessionMaps Register(const std::vector<Frame>& frames,
-                            level::Looking looking = level::Looking::Quick) {
+                            level::Looking looking = level::Looking::Pruned) {
     level::PlaySession session(machine::kWidth, machine::kHeight);
     for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
     return session.Finish(nullptr, looking);
@@ -190,12 +190,12 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
               GetParam().leftOut * static_cast<double>(frames.size()));
 }
 
-// The quick look around each band's motion before places every frame of real
-// play where looking at every near motion does.
-TEST_P(PlayTest, QuickLookPlacesFramesAsThePlainLook) {
+// Giving a motion up once its first lines price it out places every frame of
+// real play where costing every line at every motion does.
+TEST_P(PlayTest, PrunedLookPlacesFramesAsTheCostedLook) {
     const std::vector<Frame>& frames = Recorded(GetParam().play());
-    const level::SessionMaps quick = Register(frames, level::Looking::Quick);
-    const level::SessionMaps plain = Register(frames, level::Looking::Plain);
+    const level::SessionMaps quick = Register(frames, level::Looking::Pruned);
+    const level::SessionMaps plain = Register(frames, level::Looking::Costed);
     ASSERT_EQ(quick.layers.size(), plain.layers.size());
     for (std::size_t b = 0; b < quick.layers.size(); ++b) {
         const auto& a = quick.layers[b].places;

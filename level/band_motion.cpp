@@ -1,0 +1,272 @@
+#include "level/band_motion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "level/lanes.h"
+
+namespace level {
+namespace {
+
+// Frames share nothing when, at the band's best motion, more than this share
+// of its pixels differ: a new room, a menu, a fade.
+constexpr double kSceneChange = 0.3;
+// A motion is doubtful when more than this share differ, or when it lies at
+// the edge of the search: the frame may have moved farther.
+constexpr double kDoubtful = 0.1;
+// What straying one pixel from the band's motion before costs, in weighed
+// mismatches.
+constexpr long kSteady = 2;
+// The cost of a motion that leaves too little of a band to compare.
+constexpr long kNoMotion = std::numeric_limits<long>::max() / 4;
+
+// The motions a search looks at, numbered row by row from its top-left.
+class Candidates {
+public:
+    explicit Candidates(Search search) : search_(search), side_(2 * search.radius + 1) {}
+    int Count() const { return side_ * side_; }
+    Motion MotionOf(int k) const {
+        return {search_.center.dx + k % side_ - search_.radius,
+                search_.center.dy + k / side_ - search_.radius};
+    }
+    int IndexOf(Motion m) const {
+        return (m.dy - search_.center.dy + search_.radius) * side_ + m.dx - search_.center.dx +
+               search_.radius;
+    }
+    bool Holds(Motion m) const {
+        return std::abs(m.dx - search_.center.dx) <= search_.radius &&
+               std::abs(m.dy - search_.center.dy) <= search_.radius;
+    }
+    bool AtEdge(Motion m) const {
+        return std::abs(m.dx - search_.center.dx) == search_.radius ||
+               std::abs(m.dy - search_.center.dy) == search_.radius;
+    }
+
+private:
+    Search search_;
+    int side_;
+};
+
+// The lines of a band that a motion compares with lines of the same band:
+// beyond it another layer scrolls otherwise.
+struct Overlap {
+    int first, end;
+};
+Overlap OverlapOf(const Band& band, int dy) {
+    return {std::max(band.top, band.top - dy), std::min(band.bottom, band.bottom - dy)};
+}
+
+// Whether each axis of a motion lies between standing still and twice the
+// playfield's: parallax scrolls the way the playfield does, slower or faster.
+bool Along(Motion motion, Motion field) {
+    auto within = [](int value, int limit) {
+        return limit >= 0 ? value >= 0 && value <= 2 * limit : value <= 0 && value >= 2 * limit;
+    };
+    return within(motion.dx, field.dx) && within(motion.dy, field.dy);
+}
+
+// A band's sum at a motion is its weighed mismatches scaled to the band's
+// whole weight; a motion that leaves less than half of the weight to compare
+// has none.
+bool Comparable(long compared, long weight) {
+    return 2 * compared >= weight && compared > 0;
+}
+
+// A band's sums read from a pair's costs, every line at every motion.
+class CostedSums {
+public:
+    CostedSums(const PairCosts& costs, const Band& band)
+        : costs_(costs),
+          band_(band),
+          sums_(static_cast<std::size_t>(costs.Candidates()), kNoMotion) {
+        long weight = 0;
+        for (int y = band.top; y < band.bottom; ++y) weight += costs.Weight(y);
+        for (int k = 0; k < costs.Candidates(); ++k) {
+            const Overlap lines = OverlapOf(band, costs.MotionOf(k).dy);
+            long sum = 0, compared = 0;
+            for (int y = lines.first; y < lines.end; ++y)
+                sum += costs.Weighed(y, k), compared += costs.Weight(y);
+            if (Comparable(compared, weight))
+                sums_[static_cast<std::size_t>(k)] = sum * weight / compared;
+        }
+    }
+    bool Valid(int k) const { return sums_[static_cast<std::size_t>(k)] != kNoMotion; }
+    long Sum(int k, long /*limit*/) const { return sums_[static_cast<std::size_t>(k)]; }
+    // The share of the band's pixels that differ at the motion, sprites and all.
+    double Share(int k) const {
+        const Overlap lines = OverlapOf(band_, costs_.MotionOf(k).dy);
+        long differ = 0, compared = 0;
+        for (int y = lines.first; y < lines.end; ++y)
+            differ += costs_.Cost(y, k), compared += costs_.Width();
+        return compared == 0 ? 0 : static_cast<double>(differ) / static_cast<double>(compared);
+    }
+
+private:
+    const PairCosts& costs_;
+    const Band& band_;
+    std::vector<long> sums_;
+};
+
+// A band's sums costed line by line, the most weighty lines first, and only
+// as far as the motion can still be the cheapest.
+class PrunedSums {
+public:
+    PrunedSums(const PlaneFrame& before, const PlaneFrame& after, const PieceWeights& weights,
+               const Band& band, Search search)
+        : before_(before),
+          after_(after),
+          band_(band),
+          candidates_(search),
+          words_(after.Words()),
+          lineWeights_(static_cast<std::size_t>(after.Height() * words_)),
+          below_(static_cast<std::size_t>(after.Height() + 1)) {
+        std::vector<long> lineWeight(static_cast<std::size_t>(after.Height()));
+        for (int y = band.top; y < band.bottom; ++y) {
+            for (int piece = 0; piece < weights.Pieces(); ++piece) {
+                lineWeights_[static_cast<std::size_t>(y * words_ + piece / lanes::kLanes)] |=
+                    std::uint64_t{weights.At(y, piece)}
+                    << (piece % lanes::kLanes * PlaneFrame::kPiece);
+                if (after.PieceTextured(y, piece))
+                    lineWeight[static_cast<std::size_t>(y)] += weights.At(y, piece);
+            }
+            order_.push_back(y);
+        }
+        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+            return lineWeight[static_cast<std::size_t>(a)] >
+                   lineWeight[static_cast<std::size_t>(b)];
+        });
+        for (int y = 0; y < after.Height(); ++y)
+            below_[static_cast<std::size_t>(y + 1)] =
+                below_[static_cast<std::size_t>(y)] + lineWeight[static_cast<std::size_t>(y)];
+        weight_ = Compared(band.top, band.bottom);
+        const int side = 2 * search.radius + 1;
+        for (int i = 0; i < side; ++i)
+            for (int w = 0; w < words_; ++w)
+                overlap_.push_back(
+                    lanes::OverlapBits(after.Width(), w, search.center.dx + i - search.radius));
+        firstDx_ = search.center.dx - search.radius;
+    }
+
+    bool Valid(int k) const {
+        const Overlap lines = OverlapOf(band_, candidates_.MotionOf(k).dy);
+        return Comparable(Compared(lines.first, lines.end), weight_);
+    }
+    // The sum exactly when it is below `limit`, or 0; otherwise some sum of at
+    // least `limit`, which is more than 0.
+    long Sum(int k, long limit) const {
+        const Motion m = candidates_.MotionOf(k);
+        const Overlap lines = OverlapOf(band_, m.dy);
+        const long compared = Compared(lines.first, lines.end);
+        long raw = 0;
+        for (const int y : order_) {
+            if (y < lines.first || y >= lines.end) continue;
+            raw += LineRobust(y, m);
+            if (raw * weight_ / compared >= limit) break;
+        }
+        return raw * weight_ / compared;
+    }
+    double Share(int k) const {
+        const Motion m = candidates_.MotionOf(k);
+        const Overlap lines = OverlapOf(band_, m.dy);
+        const int width = after_.Width(), overlap = width - std::abs(m.dx);
+        long differ = 0, compared = 0;
+        for (int y = lines.first; y < lines.end; ++y) {
+            int bits = 0;
+            for (int w = 0; w < words_; ++w) bits += lanes::BitCount(Differing(y, m, w));
+            differ += bits * width / overlap, compared += width;
+        }
+        return compared == 0 ? 0 : static_cast<double>(differ) / static_cast<double>(compared);
+    }
+
+private:
+    long Compared(int first, int end) const {
+        return first >= end ? 0
+                            : below_[static_cast<std::size_t>(end)] -
+                                  below_[static_cast<std::size_t>(first)];
+    }
+    // The pixels of word w of line y that differ from the frame before moved so.
+    std::uint64_t Differing(int y, Motion m, int w) const {
+        const int from = y + m.dy, at = w * 64 + m.dx;
+        return ((after_.Low(y)[w] ^ before_.LowFrom(from, at)) |
+                (after_.High(y)[w] ^ before_.HighFrom(from, at))) &
+               overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_ + w)];
+    }
+    long LineRobust(int y, Motion m) const {
+        long robust = 0;
+        for (int w = 0; w < words_; ++w)
+            robust += lanes::CappedSum(Differing(y, m, w),
+                                       lineWeights_[static_cast<std::size_t>(y * words_ + w)]);
+        return robust;
+    }
+
+    const PlaneFrame& before_;
+    const PlaneFrame& after_;
+    const Band& band_;
+    Candidates candidates_;
+    int words_;
+    std::vector<std::uint64_t> lineWeights_;  // each piece's weight in its lane
+    std::vector<long> below_;                 // the textured weight of the lines above each
+    std::vector<int> order_;                  // the band's lines, most weighty first
+    std::vector<std::uint64_t> overlap_;      // a dx each, a word each
+    long weight_ = 0;
+    int firstDx_ = 0;
+};
+
+// The band's cheapest motion, priced for straying from the one before. Ties
+// go to the motion before, then to standing still, then to the first. A
+// motion is costed only as far as it can still win, except that a sum of 0
+// is always told: a band most of whose motions cost nothing shows none.
+template <class Sums>
+BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
+                  std::optional<Motion> along) {
+    auto valid = [&](int k) {
+        return sums.Valid(k) && (!along || Along(candidates.MotionOf(k), *along));
+    };
+    auto steady = [&](int k) {
+        const Motion m = candidates.MotionOf(k);
+        return kSteady * (std::abs(m.dx - before.dx) + std::abs(m.dy - before.dy));
+    };
+    const Motion still{0, 0};
+    const int stillIndex =
+        candidates.Holds(still) ? candidates.IndexOf(still) : candidates.Count() / 2;
+    int chosen = candidates.Holds(before) ? candidates.IndexOf(before) : stillIndex;
+    if (!valid(chosen)) chosen = stillIndex;
+    long chosenSum = valid(chosen) ? sums.Sum(chosen, kNoMotion) : kNoMotion;
+    long priced = chosenSum + steady(chosen);
+    long zeros = 0, compared = 0;
+    for (int k = 0; k < candidates.Count(); ++k) {
+        if (!valid(k)) continue;
+        ++compared;
+        const long limit = priced - steady(k);
+        const long sum = sums.Sum(k, std::max(limit, 1L));
+        zeros += sum == 0;
+        if (sum < limit) chosen = k, chosenSum = sum, priced = sum + steady(k);
+    }
+    // Nothing in the band to tell a motion by: most motions fit it.
+    if (zeros > compared / 2 || compared == 0) return {before, true, 0, false, 0, false};
+    const Motion motion = candidates.MotionOf(chosen);
+    const double share = sums.Share(chosen);
+    return {motion,    share <= kSceneChange,
+            chosenSum, candidates.AtEdge(motion) || share > kDoubtful,
+            share,     true};
+}
+
+}  // namespace
+
+BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
+                        std::optional<Motion> along) {
+    return Choose(CostedSums(costs, band), Candidates({costs.Radius(), costs.Center()}), before,
+                  along);
+}
+
+BandMotion MotionOfBand(const PlaneFrame& before, const PlaneFrame& after,
+                        const PieceWeights& weights, const Band& band, Search search,
+                        Motion motionBefore, std::optional<Motion> along) {
+    return Choose(PrunedSums(before, after, weights, band, search), Candidates(search),
+                  motionBefore, along);
+}
+
+}  // namespace level
