@@ -12,5 +12,7 @@ std::string TakeLoggedError(const std::string& fallback);
 // Whether an error was logged since the last TakeLoggedError(): demuxers
 // log damage they step over without failing.
 bool ErrorLogged();
+// Whether that error was the container's (its demuxer's), not a decoder's.
+bool LoggedByContainer();
 
 }  // namespace video

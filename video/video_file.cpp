@@ -125,12 +125,12 @@ void VideoFile::Seek(double seconds) {
     const auto target = start + static_cast<std::int64_t>(seconds / av_q2d(stream->time_base));
     if (Av().av_seek_frame(format_.get(), stream_, target, AVSEEK_FLAG_BACKWARD) >= 0) {
         Av().avcodec_flush_buffers(codec_.get());
+        damaged_.Flushed();
         count_ = -1;  // numbers are told from the times from here on
     }
 }
 
 void VideoFile::Damaged(double seconds, std::string reason) {
-    broken_ = true;
     // One stretch for damage that follows damage.
     if (!damage_) damage_ = Piece{nullptr, std::move(reason), seconds};
 }
@@ -144,21 +144,26 @@ std::optional<Piece> VideoFile::Next() {
 }
 
 bool VideoFile::Step() {
-    if (ErrorLogged()) Damaged(seconds_, TakeLoggedError(""));
+    // A decoder's threads log what they find in frames still in the works.
+    if (ErrorLogged()) {
+        damaged_.InDecoding(seconds_);
+        Damaged(seconds_, TakeLoggedError(""));
+    }
     std::unique_ptr<AVFrame, FrameFree> frame(Av().av_frame_alloc());
     if (frame == nullptr) throw std::bad_alloc();
     int error = Av().avcodec_receive_frame(codec_.get(), frame.get());
     if (error == 0) {
         const double seconds = SecondsOf(frame->best_effort_timestamp);
         seconds_ = seconds;
+        damaged_.Decoded(seconds);
         if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+            damaged_.InDecoding(seconds);
             Damaged(seconds, TakeLoggedError("the frame is damaged"));
             return true;
         }
-        // After damage, frames drawn from what was lost are not to be
-        // trusted until a key frame starts afresh.
-        if (broken_ && frame->key_frame == 0) return true;
-        broken_ = false;
+        // Frames drawn from what was lost are not to be trusted until a
+        // key frame starts afresh.
+        if (damaged_.Spoils(seconds)) return true;
         const double rate = FrameRate();
         const std::int64_t number =
             count_ >= 0 ? count_++ : static_cast<std::int64_t>(seconds * rate + 0.5);
@@ -180,29 +185,43 @@ bool VideoFile::Step() {
         return false;
     }
     if (error != AVERROR(EAGAIN)) {
+        damaged_.InDecoding(seconds_);
         Damaged(seconds_, TakeLoggedError(ErrorText(error)));
         return true;
     }
     if (draining_) return false;
-    error = Av().av_read_frame(format_.get(), packet_.get());
+    ReadPacket();
+    return true;
+}
+
+void VideoFile::ReadPacket() {
+    int error = Av().av_read_frame(format_.get(), packet_.get());
+    // Damage the demuxer stepped over lies after the packets read before.
+    if ((error < 0 && error != AVERROR_EOF) || LoggedByContainer()) damaged_.InContainer();
     if (error < 0) {
         // The end, or a file cut short: what the decoder holds still comes.
         if (error != AVERROR_EOF)
             Damaged(seconds_, "the file ends early: " + TakeLoggedError(ErrorText(error)));
         draining_ = true;
         Av().avcodec_send_packet(codec_.get(), nullptr);
-        return true;
+        return;
     }
+    const bool stepped = LoggedByContainer();
     if (packet_->stream_index == stream_) {
         const double seconds =
             SecondsOf(packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts);
         seconds_ = seconds;
+        // Told where the video goes on after it.
+        if (stepped) Damaged(seconds, TakeLoggedError(""));
+        damaged_.Read(seconds, (packet_->flags & AV_PKT_FLAG_KEY) != 0);
         error = Av().avcodec_send_packet(codec_.get(), packet_.get());
-        if (error < 0 && error != AVERROR(EAGAIN))
+        if (error < 0 && error != AVERROR(EAGAIN)) {
+            damaged_.InDecoding(seconds);
             Damaged(seconds, TakeLoggedError(ErrorText(error)));
+        }
     }
+    if (LoggedByContainer()) Damaged(seconds_, TakeLoggedError(""));  // in another stream
     Av().av_packet_unref(packet_.get());
-    return true;
 }
 
 }  // namespace video

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "video/damaged_stretches.h"
 #include "video/frame.h"
 
 struct AVFormatContext;
@@ -45,6 +46,7 @@ private:
     // has no more to give.
     bool Step();
     void Damaged(double seconds, std::string reason);
+    void ReadPacket();
     double SecondsOf(std::int64_t timestamp) const;
 
     struct FormatClose {
@@ -61,7 +63,7 @@ private:
     std::unique_ptr<AVPacket, PacketFree> packet_;
     int stream_ = -1;
     bool draining_ = false, ended_ = false;
-    bool broken_ = false;     // damage met, and no key frame since
+    DamagedStretches damaged_;
     std::int64_t count_ = 0;  // frames given so far
     double seconds_ = 0;      // where decoding is
     std::optional<Piece> held_, damage_;
