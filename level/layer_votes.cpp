@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 
 #include "io/hash.h"
 #include "level/locate.h"
+#include "level/phase.h"
 
 namespace level {
 namespace {
@@ -31,12 +31,16 @@ public:
     void Add(const PlaneFrame& frame, const Band& band, const Place& place, std::uint32_t t) {
         if (voted_ && last_ == place) return;
         voted_ = true, last_ = place;
-        for (int y = band.top; y < band.bottom; ++y) {
-            const int v = down_ ? Wrap(place.y + y, height_) : place.y + y;
-            for (int x = 0; x < frame.Width(); ++x) {
-                const int u = across_ ? Wrap(place.x + x, width_) : place.x + x;
+        // Wrapped once, then stepped: a pixel's place is the one beside.
+        int v = down_ ? Wrap(place.y + band.top, height_) : place.y + band.top;
+        const int left = across_ ? Wrap(place.x, width_) : place.x;
+        for (int y = band.top; y < band.bottom; ++y, v = down_ && v + 1 == height_ ? 0 : v + 1) {
+            const std::uint8_t* shades =
+                &frame.Shades()[static_cast<std::size_t>(y * frame.Width())];
+            int u = left;
+            for (int x = 0; x < frame.Width(); ++x, u = across_ && u + 1 == width_ ? 0 : u + 1) {
                 const std::size_t at = static_cast<std::size_t>(v * width_ + u);
-                auto& count = counts_[at][frame.Shade(x, y)];
+                auto& count = counts_[at][shades[x]];
                 if (count != UINT16_MAX) ++count;
                 firstSeen_[at] = std::min(firstSeen_[at], t);
             }
@@ -109,45 +113,11 @@ std::optional<MapBlock> BlockAt(const LayerRegion& region, int x, int y) {
     return block;
 }
 
-// The block starts of one phase along a side of the map.
-std::vector<int> Starts(int phase, int size, bool wraps) {
-    std::vector<int> starts;
-    for (int at = phase; wraps ? at < size : at + kSide <= size; at += kSide) starts.push_back(at);
-    return starts;
-}
-
 template <class Visit>
 void ForEachBlockAt(const LayerRegion& region, int phaseX, int phaseY, const Visit& visit) {
-    for (const int y : Starts(phaseY, region.height, region.wrapsDown))
-        for (const int x : Starts(phaseX, region.width, region.wrapsAcross))
+    for (const int y : BlockStarts(phaseY, region.height, region.wrapsDown))
+        for (const int x : BlockStarts(phaseX, region.width, region.wrapsAcross))
             if (const auto block = BlockAt(region, x, y)) visit(*block);
-}
-
-std::uint64_t KeyOf(const MapBlock& block) {
-    std::uint64_t key = 0;
-    for (const std::uint8_t shade : block.shades) key = io::Mix(key, shade);
-    return key;
-}
-
-// The phase whose blocks repeat most; on a tie the one of more known blocks,
-// then the first.
-void ChoosePhase(LayerRegion& region, const KnownBlock& known) {
-    long bestRepeats = -1, bestKnown = -1;
-    for (int phaseY = 0; phaseY < kSide; ++phaseY)
-        for (int phaseX = 0; phaseX < kSide; ++phaseX) {
-            std::unordered_set<std::uint64_t> distinct;
-            long total = 0, knownBlocks = 0;
-            ForEachBlockAt(region, phaseX, phaseY, [&](const MapBlock& block) {
-                ++total;
-                if (distinct.insert(KeyOf(block)).second && known && known(block.shades))
-                    ++knownBlocks;
-            });
-            const long repeats = total - static_cast<long>(distinct.size());
-            if (repeats > bestRepeats || (repeats == bestRepeats && knownBlocks > bestKnown)) {
-                bestRepeats = repeats, bestKnown = knownBlocks;
-                region.phaseX = phaseX, region.phaseY = phaseY;
-            }
-        }
 }
 
 // A region's frames and their places, on a map whose top-left is 0, 0 and
