@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "level/in_parallel.h"
+
 namespace level {
 namespace {
 
@@ -71,7 +73,11 @@ int StillFromEdge(const LineStillness& lines, int from, int step, int height) {
 struct Weighed {
     const PairLook* pair;
     std::vector<int> motions;
-    std::vector<std::vector<long>> sums;  // per motion, prefix sums over lines
+    // Prefix sums over the lines, line by line, the motions side by side.
+    std::vector<long> sums;
+    const long* At(int line) const {
+        return &sums[static_cast<std::size_t>(line) * motions.size()];
+    }
 };
 
 std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bottom) {
@@ -99,11 +105,11 @@ std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bo
                     break;
                 }
         }
-        for (const int k : one.motions) {
-            std::vector<long> sums{0};
-            for (int y = top; y < bottom; ++y) sums.push_back(sums.back() + CostOf(costs, y, k));
-            one.sums.push_back(std::move(sums));
-        }
+        one.sums.assign(one.motions.size(), 0);
+        for (int y = top; y < bottom; ++y)
+            for (std::size_t m = 0; m < one.motions.size(); ++m)
+                one.sums.push_back(one.sums[one.sums.size() - one.motions.size()] +
+                                   CostOf(costs, y, one.motions[m]));
         weighed.push_back(std::move(one));
     }
     return weighed;
@@ -115,14 +121,12 @@ long StretchCost(const std::vector<Weighed>& weighed, int a, int b, std::vector<
     long total = 0;
     for (const Weighed& one : weighed) {
         long best = std::numeric_limits<long>::max();
-        int bestMotion = one.motions.front();
-        for (std::size_t m = 0; m < one.motions.size(); ++m) {
-            const long cost =
-                one.sums[m][static_cast<std::size_t>(b)] - one.sums[m][static_cast<std::size_t>(a)];
-            if (cost < best) best = cost, bestMotion = one.motions[m];
-        }
+        std::size_t bestMotion = 0;
+        const long *above = one.At(a), *below = one.At(b);
+        for (std::size_t m = 0; m < one.motions.size(); ++m)
+            if (below[m] - above[m] < best) best = below[m] - above[m], bestMotion = m;
         total += best;
-        if (motions != nullptr) motions->push_back(bestMotion);
+        if (motions != nullptr) motions->push_back(one.motions[bestMotion]);
     }
     return total;
 }
@@ -131,14 +135,25 @@ long StretchCost(const std::vector<Weighed>& weighed, int a, int b, std::vector<
 // `bandCost`: where lines moved differently, a cut pays for itself.
 std::vector<int> CheapestCuts(const std::vector<Weighed>& weighed, int lines, long bandCost) {
     constexpr long kNever = std::numeric_limits<long>::max();
-    std::vector<long> best(static_cast<std::size_t>(lines + 1), kNever);
+    // What each stretch costs, worked out on every core first.
+    const auto side = static_cast<std::size_t>(lines + 1);
+    std::vector<long> stretches(side * side);
+    InParallel(side, [&](std::size_t b) {
+        for (int a = 0; a + kLeastBand <= static_cast<int>(b); ++a)
+            stretches[b * side + static_cast<std::size_t>(a)] =
+                StretchCost(weighed, a, static_cast<int>(b), nullptr);
+    });
+    std::vector<long> best(side, kNever);
     std::vector<int> from(best.size(), 0);
     best[0] = 0;
     for (int b = kLeastBand; b <= lines; ++b)
         for (int a = 0; a + kLeastBand <= b; ++a) {
             const long before = best[static_cast<std::size_t>(a)];
             if (before == kNever) continue;
-            const long cost = before + StretchCost(weighed, a, b, nullptr) + bandCost;
+            const long cost =
+                before +
+                stretches[static_cast<std::size_t>(b) * side + static_cast<std::size_t>(a)] +
+                bandCost;
             if (cost < best[static_cast<std::size_t>(b)])
                 best[static_cast<std::size_t>(b)] = cost, from[static_cast<std::size_t>(b)] = a;
         }
