@@ -4,12 +4,11 @@
 #include <cstdlib>
 
 #include "level/lanes.h"
+#include "level/line_counts.h"
 
 namespace level {
 namespace {
 
-using lanes::BitCount;
-using lanes::CappedSum;
 using lanes::kLanes;
 
 // The bits of pixels 0 to width - 1 that still have a pixel after moving by dx.
@@ -65,32 +64,32 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     for (int i = 0; i < side_; ++i) {
         const int dx = center.dx + i - radius;
         const std::vector<std::uint64_t> mask = OverlapMask(width, words, dx);
-        const int overlap = width - std::abs(dx);
+        // A motion sideways compares fewer pixels: counts scaled to the
+        // whole width, looked up.
+        std::vector<std::uint16_t> scaled(static_cast<std::size_t>(width + 1));
+        for (int differ = 0; differ <= width; ++differ)
+            scaled[static_cast<std::size_t>(differ)] =
+                static_cast<std::uint16_t>(differ * width / (width - std::abs(dx)));
         for (int y = top; y < bottom; ++y)
             for (int dy = center.dy - radius; dy <= center.dy + radius; ++dy) {
                 const int from = y + dy;
                 if (from < 0 || from >= lines_) continue;
                 const std::size_t at = static_cast<std::size_t>((i * lines_ + from) * words);
-                const int k = IndexOf({dx, dy});
-                int differ = 0, robust = 0;
-                const std::uint64_t* lineWeights =
-                    &pieceWeights[static_cast<std::size_t>(y * words)];
-                for (int w = 0; w < words; ++w) {
-                    const std::uint64_t bits =
-                        ((after.Low(y)[w] ^ low[at + w]) | (after.High(y)[w] ^ high[at + w])) &
-                        mask[static_cast<std::size_t>(w)];
-                    differ += BitCount(bits);
-                    robust += CappedSum(bits, lineWeights[w]);
-                }
-                const auto cost = static_cast<std::uint16_t>(differ * width / overlap);
-                costs_[static_cast<std::size_t>(y * Candidates() + k)] = cost;
-                robust_[static_cast<std::size_t>(y * Candidates() + k)] =
-                    static_cast<std::uint16_t>(robust);
-                least_[static_cast<std::size_t>(y)] =
-                    std::min(least_[static_cast<std::size_t>(y)], cost);
-                leastRobust_[static_cast<std::size_t>(y)] = std::min(
-                    leastRobust_[static_cast<std::size_t>(y)], static_cast<std::uint16_t>(robust));
+                const LineCounts counts =
+                    CountLine({after.Low(y), after.High(y), &low[at], &high[at], mask.data(),
+                               &pieceWeights[static_cast<std::size_t>(y * words)], words});
+                const std::size_t k =
+                    static_cast<std::size_t>(y * Candidates() + IndexOf({dx, dy}));
+                costs_[k] = scaled[static_cast<std::size_t>(counts.differ)];
+                robust_[k] = static_cast<std::uint16_t>(counts.robust);
             }
+    }
+    for (int y = top; y < bottom; ++y) {
+        const auto line = static_cast<std::ptrdiff_t>(y * Candidates());
+        least_[static_cast<std::size_t>(y)] =
+            *std::min_element(costs_.begin() + line, costs_.begin() + line + Candidates());
+        leastRobust_[static_cast<std::size_t>(y)] =
+            *std::min_element(robust_.begin() + line, robust_.begin() + line + Candidates());
     }
 }
 
