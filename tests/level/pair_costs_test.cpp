@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <random>
 
+#include "level/line_counts.h"
+
 namespace {
 
 using level::Motion;
@@ -100,6 +102,33 @@ TEST(PairCostsTest, TexturedPiecesAreThoseThatChangeShadeWithin) {
                         << "width " << width << " line " << y << " piece " << piece;
         }
     }
+}
+
+TEST(PairCostsTest, LinesCountedTwoWordsAtATimeCountAsAWordAtATime) {
+    std::mt19937_64 random(13);
+    std::uniform_int_distribution<int> weight(0, PieceWeights::kFull);
+    for (int words = 1; words <= 5; ++words)
+        for (int round = 0; round < 2000; ++round) {
+            std::vector<std::uint64_t> planes(static_cast<std::size_t>(6 * words));
+            for (std::uint64_t& word : planes) word = random();
+            // Sparse differences too: few bits a lane, where the cap bites.
+            if (round % 2 == 1)
+                for (int w = 0; w < words; ++w)
+                    planes[static_cast<std::size_t>(2 * words + w)] =
+                        planes[static_cast<std::size_t>(w)] ^ (random() & random() & random());
+            // Each piece's weight in its lane.
+            for (int w = 0; w < words; ++w) {
+                std::uint64_t weights = 0;
+                for (int lane = 0; lane < level::lanes::kLanes; ++lane)
+                    weights |= std::uint64_t(weight(random)) << (lane * 16);
+                planes[static_cast<std::size_t>(5 * words + w)] = weights;
+            }
+            const std::uint64_t* at = planes.data();
+            const level::LineWords line{
+                at,   at + words, at + 2 * words, at + 3 * words, at + 4 * words, at + 5 * words,
+                words};
+            ASSERT_EQ(level::CountLine(line), level::CountLinePlain(line)) << words << " words";
+        }
 }
 
 TEST(PairCostsTest, AFrameMovedFitsOnlyItsMotion) {
