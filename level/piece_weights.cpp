@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "level/band_motion.h"
+#include "level/lanes.h"
 
 namespace level {
 namespace {
@@ -17,20 +18,37 @@ struct PieceCounts {
     int textured = 0, agreed = 0;
 };
 
-// How many of a piece's pixels differ from the frame before moved by `motion`.
-int PieceMismatches(const PlaneFrame& before, const PlaneFrame& after, int y, int piece,
-                    Motion motion) {
-    const int from = y + motion.dy;
-    if (from < 0 || from >= after.Height()) return PieceWeights::kPiece;
-    int differ = 0;
-    const int end = std::min(after.Width(), (piece + 1) * PieceWeights::kPiece);
-    for (int x = piece * PieceWeights::kPiece; x < end; ++x) {
-        const int source = x + motion.dx;
-        differ += source < 0 || source >= after.Width() ||
-                  before.Shade(source, from) != after.Shade(x, y);
+// Which of each piece's pixels of line y differ from the frame before
+// moved by `motion`, a word at a time; a pixel moved in from beyond the
+// frame differs.
+class Mismatches {
+public:
+    Mismatches(const PlaneFrame& before, const PlaneFrame& after, int y, Motion motion)
+        : words_(static_cast<std::size_t>(after.Words())) {
+        const int from = y + motion.dy;
+        for (int w = 0; w < after.Words(); ++w) {
+            const std::uint64_t onLine = lanes::OverlapBits(after.Width(), w, 0);
+            if (from < 0 || from >= after.Height()) {
+                words_[static_cast<std::size_t>(w)] = onLine;
+                continue;
+            }
+            const int at = w * 64 + motion.dx;
+            const std::uint64_t inside = lanes::OverlapBits(after.Width(), w, motion.dx);
+            words_[static_cast<std::size_t>(w)] =
+                (((after.Low(y)[w] ^ before.LowFrom(from, at)) |
+                  (after.High(y)[w] ^ before.HighFrom(from, at))) &
+                 inside) |
+                (onLine & ~inside);
+        }
     }
-    return differ;
-}
+    int Of(int piece) const {
+        const std::uint64_t word = words_[static_cast<std::size_t>(piece / lanes::kLanes)];
+        return lanes::BitCount(word >> (piece % lanes::kLanes * PieceWeights::kPiece) & 0xFFFF);
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+};
 
 }  // namespace
 
@@ -61,22 +79,25 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
 }
 
 PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
-                         const std::vector<Band>& bands) {
+                         const PieceWeights& costed, const std::vector<Band>& bands) {
     const int pieces = weights.Pieces();
     std::vector<PieceCounts> counts;
     for (const PairLook& pair : pairs) {
         counts.resize(static_cast<std::size_t>(pair.costs.Lines() * pieces));
         for (const Band& band : bands) {
             if (band.still) continue;
-            const Motion motion = MotionOfBand(pair.costs, band, {}).motion;
-            for (int y = band.top; y < band.bottom; ++y)
+            const Motion motion = MotionOfBand(*pair.before, *pair.after, costed, band,
+                                               {pair.costs.Radius(), pair.costs.Center()}, {})
+                                      .motion;
+            for (int y = band.top; y < band.bottom; ++y) {
+                const Mismatches mismatches(*pair.before, *pair.after, y, motion);
                 for (int piece = 0; piece < pieces; ++piece) {
                     if (!pair.after->PieceTextured(y, piece)) continue;
                     PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
                     ++count.textured;
-                    count.agreed +=
-                        PieceMismatches(*pair.before, *pair.after, y, piece, motion) <= kAgreeing;
+                    count.agreed += mismatches.Of(piece) <= kAgreeing;
                 }
+            }
         }
     }
     for (std::size_t i = 0; i < counts.size(); ++i) {

@@ -18,8 +18,9 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
 
 // The weights scaled by how often each piece moved with its band, squared,
 // over the pairs that show it textured: sprites move their own ways, or stay
-// in place while the background scrolls.
+// in place while the background scrolls. The pairs were costed with the
+// weights `costed`.
 PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
-                         const std::vector<Band>& bands);
+                         const PieceWeights& costed, const std::vector<Band>& bands);
 
 }  // namespace level
