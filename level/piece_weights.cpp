@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "level/band_motion.h"
+#include "level/in_parallel.h"
 #include "level/lanes.h"
 
 namespace level {
@@ -79,16 +80,23 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
 }
 
 PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
-                         const PieceWeights& costed, const std::vector<Band>& bands) {
+                         const std::vector<Band>& bands) {
     const int pieces = weights.Pieces();
+    // Each pair's motion of each band, found on every core.
+    std::vector<Motion> motions(pairs.size() * bands.size());
+    InParallel(pairs.size(), [&](std::size_t p) {
+        for (std::size_t b = 0; b < bands.size(); ++b)
+            if (!bands[b].still)
+                motions[p * bands.size() + b] = MotionOfBand(pairs[p].costs, bands[b], {}).motion;
+    });
     std::vector<PieceCounts> counts;
-    for (const PairLook& pair : pairs) {
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const PairLook& pair = pairs[p];
         counts.resize(static_cast<std::size_t>(pair.costs.Lines() * pieces));
-        for (const Band& band : bands) {
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            const Band& band = bands[b];
             if (band.still) continue;
-            const Motion motion = MotionOfBand(*pair.before, *pair.after, costed, band,
-                                               {pair.costs.Radius(), pair.costs.Center()}, {})
-                                      .motion;
+            const Motion motion = motions[p * bands.size() + b];
             for (int y = band.top; y < band.bottom; ++y) {
                 const Mismatches mismatches(*pair.before, *pair.after, y, motion);
                 for (int piece = 0; piece < pieces; ++piece) {

@@ -18,9 +18,8 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
 
 // The weights scaled by how often each piece moved with its band, squared,
 // over the pairs that show it textured: sprites move their own ways, or stay
-// in place while the background scrolls. The pairs were costed with the
-// weights `costed`.
+// in place while the background scrolls.
 PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
-                         const PieceWeights& costed, const std::vector<Band>& bands);
+                         const std::vector<Band>& bands);
 
 }  // namespace level

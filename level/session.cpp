@@ -89,7 +89,7 @@ SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking) const 
         for (int y = bands[maps.main].top; y < bands[maps.main].bottom; ++y)
             for (int piece = 0; piece < weights.Pieces(); ++piece)
                 weights.Set(y, piece, sharp.At(y, piece));
-        weights = ByAgreement(std::move(weights), pairs, linear, bands);
+        weights = ByAgreement(std::move(weights), pairs, bands);
     }
     const Tracks tracks(frames_, bands, maps.main, weights, looking);
     maps.leftOut = tracks.LeftOutFrames();
