@@ -22,6 +22,9 @@ constexpr double kDoubtful = 0.1;
 constexpr long kSteady = 2;
 // The cost of a motion that leaves too little of a band to compare.
 constexpr long kNoMotion = std::numeric_limits<long>::max() / 4;
+// More than any band's sum: a line's pieces count at most 2 * kFull each,
+// and a sum is scaled up by at most twice.
+constexpr long kReach = long{1} << 30;
 
 // The motions a search looks at, numbered row by row from its top-left.
 class Candidates {
@@ -160,11 +163,14 @@ public:
         const Motion m = candidates_.MotionOf(k);
         const Overlap lines = OverlapOf(band_, m.dy);
         const long compared = Compared(lines.first, lines.end);
+        // The scaled sum reaches the limit when raw * weight >= limit *
+        // compared; no sum reaches one past kReach.
+        const long reach = std::min(limit, kReach) * compared;
         long raw = 0;
         for (const int y : order_) {
             if (y < lines.first || y >= lines.end) continue;
             raw += LineRobust(y, m);
-            if (raw * weight_ / compared >= limit) break;
+            if (raw * weight_ >= reach) break;
         }
         return raw * weight_ / compared;
     }
