@@ -25,7 +25,7 @@ reading::Display FrameDisplay(Input& input, const RipOptions& options) {
 
 }  // namespace
 
-Decoded DecodeInput(Input input, const RipOptions& options, bool weigh) {
+Decoded DecodeInput(Input input, const RipOptions& options) {
     Decoded decoded;
     try {
         if (input.damage.empty() && !input.repeat) {
@@ -34,11 +34,6 @@ Decoded DecodeInput(Input input, const RipOptions& options, bool weigh) {
                 return reading::CutOutDisplay(
                     input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes), options);
             });
-            if (options.alignFound) {
-                // What depends on the picture alone, here rather than in the run's order.
-                decoded.tiles.emplace(decoded.display->picture);
-                if (weigh) decoded.tiles->WeighRepetition();
-            }
         }
     } catch (const reading::BadScreenshot& error) {
         decoded.display.reset();

@@ -21,17 +21,17 @@ struct Decoded {
     // None for a damaged stretch of a stream, a repeat, or a picture that
     // cannot be read (`problem` says why).
     std::optional<reading::Display> display;
-    // For --align auto, worked out from the pixels as they came; they hold
+    // For --align auto, worked out from the pixels once needed; they hold
     // while the palette keeps every pixel.
     std::optional<reading::PictureTiles> tiles;
     std::string problem;
     bool paletteChosen = false;  // a display that waited comes back in the greys
 };
 
-// Reads and cuts out an input's display, with its tiles for --align auto and,
-// with `weigh`, their repetition weighed. Each input is its own guard: what
-// goes wrong with one is its `problem`.
-Decoded DecodeInput(Input input, const RipOptions& options, bool weigh);
+// Reads and cuts out an input's display. Each input is its own guard: what
+// goes wrong with one is its `problem`. Its tiles for --align auto are worked
+// out only if a session of play does not take it.
+Decoded DecodeInput(Input input, const RipOptions& options);
 
 // The reason as the tail of a sentence: "no such file or directory".
 std::string Lowered(std::string reason);

@@ -13,15 +13,15 @@ unsigned Threads(const RipOptions& options) {
 OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)
     : options_(options), inputs_(options), ahead_(PicturesAhead(threads)), work_(threads) {}
 
-std::optional<Decoded> OrderedDecoding::Next(bool weigh) {
+std::optional<Decoded> OrderedDecoding::Next() {
     while (work_.Pending() < ahead_ &&
            (bytesAheadInAll_ < kMostBytesAhead || work_.Pending() == 0)) {
         std::optional<Input> input = inputs_.Next();
         if (!input) break;
         bytesAhead_.push_back(input->bytes.size());
         bytesAheadInAll_ += input->bytes.size();
-        work_.Submit([&options = options_, input = std::move(*input), weigh]() mutable {
-            return DecodeInput(std::move(input), options, weigh);
+        work_.Submit([&options = options_, input = std::move(*input)]() mutable {
+            return DecodeInput(std::move(input), options);
         });
     }
     if (work_.Pending() == 0) return std::nullopt;

@@ -16,9 +16,8 @@ class OrderedDecoding {
 public:
     OrderedDecoding(const RipOptions& options, unsigned threads);
     // The next picture in order, once decoding is under way ahead of it; none
-    // after the last. With `weigh`, the pictures submitted now have their
-    // repetition weighed where they are decoded.
-    std::optional<Decoded> Next(bool weigh);
+    // after the last.
+    std::optional<Decoded> Next();
     // Whether the run reads a stream, and so does not know how many pictures it has.
     bool Streams() const { return inputs_.Streams(); }
 

@@ -31,20 +31,6 @@ void KeepFreedMemory() {
     ::mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
 }
 
-// Whether the pictures' repetition is weighed where they are decoded: when
-// most recent pictures needed it, most likely the next will too, and the
-// run's thread is spared it; when fewer did, weighing every picture would cost
-// more than it spares. Either way every byte is the same.
-class WeighAhead {
-public:
-    void Note(bool needed) { share_ = share_ * (1 - kWeight) + (needed ? kWeight : 0); }
-    bool operator()() const { return share_ > kShare; }
-
-private:
-    static constexpr double kWeight = 0.1, kShare = 0.5;
-    double share_ = 1;  // a run starts with a tile set that knows nothing of it
-};
-
 // How fast a run goes through a video, for its progress bar.
 class VideoPace {
 public:
@@ -112,7 +98,6 @@ private:
     reading::RunPalettes palettes_;
     std::optional<reading::GridLooks> grid_;  // --align auto
     std::optional<SessionRip> session_;
-    WeighAhead weighAhead_;
     WaitingPictures later_;
     std::optional<std::pair<std::size_t, std::string>> skipped_;  // the last picture skipped
     std::optional<capture::Picture> lastFrame_;  // the display of the video frame before
@@ -192,8 +177,6 @@ void FileRun::Rip(Decoded decoded, WaitingPictures* waitIn) {
         std::optional<reading::Alignment> grid;
         if (grid_) {
             grid = grid_->Find(decoded.display->picture, decoded.tiles);
-            if (waitIn == &later_)
-                weighAhead_.Note(grid->evidence != reading::Alignment::Evidence::KnownBlocks);
             if (grid->evidence == reading::Alignment::Evidence::Undecided && waitIn != nullptr) {
                 std::optional<Waiting> back =
                     waitIn->Add(Waiting(std::move(decoded.input), std::move(*decoded.display),
@@ -260,7 +243,7 @@ int FileRun::Run() {
             if (!inVideo_ && options_.files.size() > 1)
                 console_.Progress(merge_.Counted().seen,
                                   decoding.Streams() ? 0 : options_.files.size());
-            std::optional<Decoded> decoded = decoding.Next(grid_ && weighAhead_());
+            std::optional<Decoded> decoded = decoding.Next();
             if (!decoded) break;
             inVideo_ = decoded->input.videoFrame;
             RipInOrder(std::move(*decoded));

@@ -39,7 +39,7 @@ Decoded Waiting::Back() && {
 }
 
 Decoded Waiting::Prepare(const RipOptions& options, const reading::KnownTiles* known) && {
-    if (!display_) return DecodeInput(std::move(input_), options, false);
+    if (!display_) return DecodeInput(std::move(input_), options);
     Decoded ready;
     try {
         if (packed_) {
