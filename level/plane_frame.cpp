@@ -1,12 +1,22 @@
 #include "level/plane_frame.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace level {
 namespace {
 
 // A line with fewer changes of shade than this is uniform, or nearly.
 constexpr int kLeastEdges = 2;
+
+// Bit `bit` of each of eight bytes, gathered into one byte: byte i's is
+// bit i. The multiply sets each byte's bit apart, none carrying into
+// another's.
+std::uint64_t Gathered(std::uint64_t bytes, int bit) {
+    constexpr std::uint64_t kEachByte = 0x0101010101010101, kGather = 0x0102040810204080;
+    return (((bytes >> bit) & kEachByte) * kGather) >> 56;
+}
 
 }  // namespace
 
@@ -21,17 +31,40 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
       textured_(static_cast<std::size_t>(height)),
       texturedPieces_(static_cast<std::size_t>(height * pieces_)) {
     for (int y = 0; y < height; ++y) {
-        int edges = 0;
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t shade = Shade(x, y);
+        const std::uint8_t* line = &shades_[static_cast<std::size_t>(y * width)];
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, line + x, sizeof eight);
+            static_assert(std::endian::native == std::endian::little, "pixel x is byte x");
             const std::size_t word = Index(y) + static_cast<std::size_t>(x / 64);
-            low_[word] |= std::uint64_t{shade & 1u} << (x % 64);
-            high_[word] |= std::uint64_t{(shade >> 1) & 1u} << (x % 64);
-            edges += x > 0 && shade != Shade(x - 1, y);
+            low_[word] |= Gathered(eight, 0) << (x % 64);
+            high_[word] |= Gathered(eight, 1) << (x % 64);
         }
-        textured_[static_cast<std::size_t>(y)] = edges >= kLeastEdges;
+        for (; x < width; ++x) {
+            const std::size_t word = Index(y) + static_cast<std::size_t>(x / 64);
+            low_[word] |= std::uint64_t{line[x] & 1u} << (x % 64);
+            high_[word] |= std::uint64_t{(line[x] >> 1) & 1u} << (x % 64);
+        }
+        textured_[static_cast<std::size_t>(y)] = Edges(y) >= kLeastEdges;
         FindTexturedPieces(y);
     }
+}
+
+int PlaneFrame::Edges(int y) const {
+    int edges = 0;
+    std::uint64_t lowBefore = 0, highBefore = 0;  // the word before's last pixel, at bit 0
+    for (int w = 0; w < words_; ++w) {
+        const std::uint64_t low = Low(y)[w], high = High(y)[w];
+        // Bit x: pixel x differs from pixel x - 1; pixel 0 has none before it.
+        std::uint64_t changes = (low ^ (low << 1 | lowBefore)) | (high ^ (high << 1 | highBefore));
+        if (w == 0) changes &= ~std::uint64_t{1};
+        const int left = width_ - w * 64;
+        if (left < 64) changes &= (std::uint64_t{1} << left) - 1;
+        edges += std::popcount(changes);
+        lowBefore = low >> 63, highBefore = high >> 63;
+    }
+    return edges;
 }
 
 void PlaneFrame::FindTexturedPieces(int y) {

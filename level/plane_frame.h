@@ -51,6 +51,8 @@ private:
         return value;
     }
     void FindTexturedPieces(int y);
+    // How many times line y changes shade.
+    int Edges(int y) const;
     std::size_t Index(int y) const { return static_cast<std::size_t>(y * words_); }
 
     int width_, height_, words_, pieces_;

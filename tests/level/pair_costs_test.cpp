@@ -84,7 +84,7 @@ bool PlainTextured(const std::vector<std::uint8_t>& shades, int width, int y, in
     return false;
 }
 
-TEST(PairCostsTest, TexturedPiecesAreThoseThatChangeShadeWithin) {
+TEST(PairCostsTest, PlanesAndTextureAreThoseOfThePixels) {
     std::mt19937 random(11);
     // Widths that end a word, a piece, or neither.
     for (const int width : {kWidth, 128, 150, 17, 64}) {
@@ -96,6 +96,19 @@ TEST(PairCostsTest, TexturedPiecesAreThoseThatChangeShadeWithin) {
                 for (int n = length(random); n > 0 && i < shades.size(); --n) shades[i++] = value;
             }
             const PlaneFrame frame(shades, width, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                // The planes hold each pixel's two bits; a line is textured
+                // when it changes shade twice or more.
+                int edges = 0;
+                for (int x = 0; x < width; ++x) {
+                    const int shade = shades[static_cast<std::size_t>(y * width + x)];
+                    const int low = static_cast<int>(frame.Low(y)[x / 64] >> (x % 64) & 1);
+                    const int high = static_cast<int>(frame.High(y)[x / 64] >> (x % 64) & 1);
+                    ASSERT_EQ(low | high << 1, shade) << "width " << width << " pixel " << x;
+                    edges += x > 0 && shade != shades[static_cast<std::size_t>(y * width + x - 1)];
+                }
+                ASSERT_EQ(frame.Textured(y), edges >= 2) << "width " << width << " line " << y;
+            }
             for (int y = 0; y < kHeight; ++y)
                 for (int piece = 0; piece < frame.Pieces(); ++piece)
                     ASSERT_EQ(frame.PieceTextured(y, piece), PlainTextured(shades, width, y, piece))
