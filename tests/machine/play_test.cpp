@@ -25,9 +25,11 @@ using machine::Play;
 
 struct Expected {
     Play (*play)();
-    double registered;  // share of whole frames at their true scroll, each moving band
-    double cells;       // share of the playfield map's blocks equal to VRAM's
-    double leftOut;     // share of frames left out, at most
+    double registered;    // share of whole frames at their true scroll, each moving band
+    double cells;         // share of the playfield map's blocks equal to VRAM's
+    double leftOut;       // share of frames left out, at most
+    std::size_t missed;   // blocks shown whole and clean, missing from the map, at most
+    double distinctOver;  // the map's distinct blocks over the game's own, at most
 };
 
 struct Figures {
@@ -35,7 +37,16 @@ struct Figures {
     std::vector<double> registered;  // each moving layer
     double cells = 0;
     std::size_t leftOut = 0, leftOutTorn = 0, torn = 0;
+    // The playfield's blocks that some frame showed whole and clean, at the
+    // grid chosen, and those of them the map has not.
+    std::size_t shownClean = 0, missed = 0;
+    // Distinct blocks of the map at the grid chosen, and of the background
+    // in VRAM that the map covers, at the game's own (even tile positions).
+    std::size_t distinct = 0, gamesDistinct = 0;
 };
+
+// A block's 256 shades, as text: kept in sets as it is.
+using BlockText = std::string;
 
 int Wrap(int value) {
     return ((value % 256) + 256) % 256;
@@ -100,35 +111,131 @@ double Registered(const level::Layer& layer, const std::vector<Frame>& frames) {
 // The share of the playfield map's whole blocks, at the phase chosen, that
 // equal the background in VRAM there: each region laid on the background
 // where most of its frames say it lies.
-double CellsRight(const level::Layer& layer, const std::vector<Frame>& frames) {
+// Where a region's map lies on the background, where most of its frames
+// say: map pixel x, y is background pixel x - first, y - second; and one of
+// its frames.
+struct RegionOnBackground {
+    std::pair<int, int> offset;
+    std::size_t any = 0;
+};
+
+RegionOnBackground OnBackground(const level::Layer& layer, const std::vector<Frame>& frames,
+                                std::size_t r) {
     const auto line = static_cast<std::size_t>((layer.band.top + layer.band.bottom) / 2);
+    std::map<std::pair<int, int>, int> offsets;
+    std::size_t any = 0;
+    for (std::size_t t = 0; t < frames.size(); ++t)
+        if (layer.places[t] && layer.places[t]->region == r) {
+            const auto& scroll = frames[t].lines[line];
+            ++offsets[{Wrap(layer.places[t]->x - scroll.scx),
+                       Wrap(layer.places[t]->y - scroll.scy)}];
+            any = t;
+        }
+    const auto offset =
+        std::max_element(offsets.begin(), offsets.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    return {offset, any};
+}
+
+double CellsRight(const level::Layer& layer, const std::vector<Frame>& frames) {
     std::size_t blocks = 0, right = 0;
     for (std::size_t r = 0; r < layer.regions.size(); ++r) {
-        std::map<std::pair<int, int>, int> offsets;
-        std::size_t any = 0;
-        for (std::size_t t = 0; t < frames.size(); ++t)
-            if (layer.places[t] && layer.places[t]->region == r) {
-                const auto& scroll = frames[t].lines[line];
-                ++offsets[{Wrap(layer.places[t]->x - scroll.scx),
-                           Wrap(layer.places[t]->y - scroll.scy)}];
-                any = t;
-            }
-        const auto offset =
-            std::max_element(offsets.begin(), offsets.end(), [](const auto& a, const auto& b) {
-                return a.second < b.second;
-            })->first;
+        const auto offset = OnBackground(layer, frames, r).offset;
         for (const level::MapBlock& block : level::BlocksOf(layer.regions[r])) {
+            // A game writes its background ahead as it scrolls: the truth
+            // is VRAM as it was when the block was first shown whole.
+            const Frame& shown = frames[block.shownBy];
             bool same = true;
             for (int j = 0; j < 16 && same; ++j)
                 for (int i = 0; i < 16 && same; ++i)
                     same = block.shades[static_cast<std::size_t>(j * 16 + i)] ==
-                           machine::BackgroundShade(frames[any], Wrap(block.x + i - offset.first),
+                           machine::BackgroundShade(shown, Wrap(block.x + i - offset.first),
                                                     Wrap(block.y + j - offset.second));
             ++blocks;
             right += same;
         }
     }
     return blocks == 0 ? 0 : static_cast<double>(right) / static_cast<double>(blocks);
+}
+
+BlockText TextOf(const level::MapBlock& block) {
+    return BlockText(block.shades.begin(), block.shades.end());
+}
+
+// Each frame's blocks at the grid chosen, within the playfield's lines,
+// whose pixels all equal the background there (no sprite, no window, no
+// other layer over them): none may be missing from the map's blocks.
+void CountMissed(const level::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
+    std::set<BlockText> mapped;
+    std::vector<RegionOnBackground> grounds;
+    for (std::size_t r = 0; r < layer.regions.size(); ++r) {
+        for (const level::MapBlock& block : level::BlocksOf(layer.regions[r]))
+            mapped.insert(TextOf(block));
+        grounds.push_back(OnBackground(layer, frames, r));
+    }
+    std::set<BlockText> shown;
+    for (std::size_t t = 0; t < frames.size(); ++t) {
+        if (!layer.places[t]) continue;
+        const level::Place& place = *layer.places[t];
+        const level::LayerRegion& region = layer.regions[place.region];
+        const auto offset = grounds[place.region].offset;
+        const std::vector<std::uint8_t> pixels = machine::ShadesOf(frames[t]);
+        // Frame pixel x, y is map pixel place.x + x, place.y + y.
+        const int firstY = layer.band.top + Wrap(region.phaseY - place.y - layer.band.top) % 16;
+        for (int fy = firstY; fy + 16 <= layer.band.bottom; fy += 16)
+            for (int fx = Wrap(region.phaseX - place.x) % 16; fx + 16 <= machine::kWidth;
+                 fx += 16) {
+                BlockText block;
+                bool clean = true;
+                for (int y = fy; y < fy + 16 && clean; ++y) {
+                    const auto& scroll = frames[t].lines[static_cast<std::size_t>(y)];
+                    // Lines drawn with another scroll than the frame's place
+                    // says (a torn frame) are no block of the map's grid.
+                    clean = Wrap(place.x - scroll.scx) == offset.first &&
+                            Wrap(place.y - scroll.scy) == offset.second;
+                    for (int x = fx; x < fx + 16 && clean; ++x) {
+                        const int truth = machine::BackgroundShade(frames[t], Wrap(scroll.scx + x),
+                                                                   Wrap(scroll.scy + y));
+                        clean = truth == pixels[static_cast<std::size_t>(y * machine::kWidth + x)];
+                        block.push_back(static_cast<char>(truth));
+                    }
+                }
+                if (clean) shown.insert(block);
+            }
+    }
+    figures.shownClean = shown.size();
+    for (const BlockText& block : shown) figures.missed += mapped.count(block) == 0;
+}
+
+// The map's distinct blocks, against the background's that the frames
+// showed whole at the game's own grid (even tile positions), in VRAM as
+// each frame had it.
+void CountDistinct(const level::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
+    std::set<BlockText> ours, games;
+    for (const level::LayerRegion& region : layer.regions)
+        for (const level::MapBlock& block : level::BlocksOf(region)) ours.insert(TextOf(block));
+    for (std::size_t t = 0; t < frames.size(); ++t) {
+        if (!layer.places[t]) continue;
+        for (int fy = layer.band.top; fy + 16 <= layer.band.bottom; ++fy) {
+            const auto& scroll = frames[t].lines[static_cast<std::size_t>(fy)];
+            if ((scroll.scy + fy) % 16 != 0) continue;
+            bool steady = true;  // the block's lines drawn with one scroll
+            for (int y = fy; y < fy + 16; ++y)
+                steady = steady && frames[t].lines[static_cast<std::size_t>(y)].scx == scroll.scx &&
+                         frames[t].lines[static_cast<std::size_t>(y)].scy == scroll.scy;
+            if (!steady) continue;
+            for (int fx = Wrap(-scroll.scx) % 16; fx + 16 <= machine::kWidth; fx += 16) {
+                BlockText block;
+                for (int j = 0; j < 16; ++j)
+                    for (int i = 0; i < 16; ++i)
+                        block.push_back(static_cast<char>(machine::BackgroundShade(
+                            frames[t], Wrap(scroll.scx + fx + i), Wrap(scroll.scy + fy + j))));
+                games.insert(block);
+            }
+        }
+    }
+    figures.distinct = ours.size(), figures.gamesDistinct = games.size();
 }
 
 Figures Measure(const std::vector<Frame>& frames, const level::SessionMaps& maps) {
@@ -140,6 +247,8 @@ Figures Measure(const std::vector<Frame>& frames, const level::SessionMaps& maps
         else
             figures.registered.push_back(Registered(layer, frames));
     figures.cells = CellsRight(maps.layers[maps.main], frames);
+    CountMissed(maps.layers[maps.main], frames, figures);
+    CountDistinct(maps.layers[maps.main], frames, figures);
     const level::Band& main = maps.layers[maps.main].band;
     for (std::size_t t = 0; t < frames.size(); ++t) {
         const bool torn = TornIn(frames[t], main);
@@ -178,9 +287,13 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
               << " region(s), playfield lines " << maps.layers[maps.main].band.top << "-"
               << maps.layers[maps.main].band.bottom - 1 << "\n  bands at their true scroll:";
     for (const double share : figures.registered) std::cout << " " << 100 * share << " %";
-    std::cout << "\n  playfield blocks equal to VRAM: " << 100 * figures.cells << " %"
+    std::cout << "\n  playfield blocks equal to VRAM as first shown whole: " << 100 * figures.cells
+              << " %"
               << "\n  torn frames: " << figures.torn << ", left out: " << figures.leftOut << " ("
-              << figures.leftOutTorn << " torn)\n";
+              << figures.leftOutTorn << " torn)"
+              << "\n  blocks shown whole and clean: " << figures.shownClean << ", missed "
+              << figures.missed << "\n  distinct blocks: " << figures.distinct
+              << ", the game's own that the frames showed whole " << figures.gamesDistinct << "\n";
 
     EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
     for (const double share : figures.registered) EXPECT_GE(share, GetParam().registered);
@@ -188,6 +301,10 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     EXPECT_EQ(maps.regions, 1u) << "one region per continuous play";
     EXPECT_LE(static_cast<double>(figures.leftOut),
               GetParam().leftOut * static_cast<double>(frames.size()));
+    EXPECT_LE(figures.missed, GetParam().missed) << "blocks shown whole and clean, not in the map";
+    EXPECT_LE(static_cast<double>(figures.distinct),
+              GetParam().distinctOver * static_cast<double>(figures.gamesDistinct))
+        << "distinct blocks at the grid chosen, against the game's own";
 }
 
 // Giving a motion up once its first lines price it out places every frame of
@@ -209,9 +326,9 @@ TEST_P(PlayTest, PrunedLookPlacesFramesAsTheCostedLook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
-                         testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0},
-                                         Expected{machine::Tear, 0.99, 1.0, 0.01},
-                                         Expected{machine::RexRunner, 0.95, 0.85, 0.01}),
+                         testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0, 0, 1.0},
+                                         Expected{machine::Tear, 0.99, 1.0, 0.01, 0, 1.0},
+                                         Expected{machine::RexRunner, 0.95, 0.85, 0.01, 1, 4.0}),
                          [](const auto& info) {
                              std::string name = info.param.play().name;
                              std::replace(name.begin(), name.end(), '-', '_');
