@@ -13,7 +13,7 @@ cp "$WORK/rips/tiles.bin" "$WORK/stored.bin"
 (cd "$WORK/rips" && exec prlimit --fsize=6000 "$MOSARO") >"$WORK/mosaro.log" 2>&1 &
 PIDS+=($!)
 MOSARO_PID=$!
-WID=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$MOSARO_PID" --name '^Mosaro' | head -n 1) ||
+WID=$(main_window "$MOSARO_PID") ||
     fail "no Mosaro window: $(cat "$WORK/mosaro.log")"
 
 put_on_clipboard "$(framed "$SCREENS/acid2.png")"

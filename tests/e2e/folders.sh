@@ -18,7 +18,7 @@ put_on_clipboard "$(framed "$SCREENS/acid2.png")"
     >"$WORK/mosaro.log" 2>&1 &
 PIDS+=($!)
 MOSARO_PID=$!
-WID=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$MOSARO_PID" --name '^Mosaro' | head -n 1) ||
+WID=$(main_window "$MOSARO_PID") ||
     fail "no Mosaro window: $(cat "$WORK/mosaro.log")"
 rip_into "$home/Pictures/Mosaro"
 [[ -f "$home/Pictures/Mosaro/tiles.bin" ]] || fail "no tiles.bin in the folder of its own"

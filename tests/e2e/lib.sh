@@ -26,6 +26,20 @@ start_xvfb() {
     export DISPLAY=:$number
 }
 
+# Waits up to 20 s for the visible main window of the Mosaro of pid $1;
+# prints its id. A window that a starting program makes and drops again
+# can vanish while xdotool looks at it (BadWindow): it then looks again.
+main_window() {
+    local deadline=$((SECONDS + 20)) found=""
+    while ((SECONDS < deadline)); do
+        found=$(timeout $((deadline - SECONDS + 1)) xdotool search --all --sync --onlyvisible \
+            --pid "$1" --name '^Mosaro' 2>/dev/null | head -n 1 || true)
+        [[ -n $found ]] && echo "$found" && return 0
+        kill -0 "$1" 2>/dev/null || return 1
+    done
+    return 1
+}
+
 # Starts mosaro in directory $1 with the remaining arguments; sets WID.
 start_mosaro() {
     local dir=$1
@@ -33,8 +47,7 @@ start_mosaro() {
     (cd "$dir" && exec "$MOSARO" "$@") >"$WORK/mosaro.log" 2>&1 &
     PIDS+=($!)
     MOSARO_PID=$!
-    WID=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$MOSARO_PID" --name '^Mosaro' | head -n 1) ||
-        fail "no Mosaro window: $(cat "$WORK/mosaro.log")"
+    WID=$(main_window "$MOSARO_PID") || fail "no Mosaro window: $(cat "$WORK/mosaro.log")"
 }
 
 # The screenshot $1 inside an emulator window's frame (4 left and right, 42 top, 23 bottom).
