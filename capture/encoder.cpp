@@ -38,6 +38,21 @@ void EncodeBlock(const Picture& picture, int left, int top,
         for (const int tx : {left, left + kTileSide}) at = EncodeTile(picture, tx, ty, block, at);
 }
 
+void EncodeShades(std::span<const std::uint8_t, kBlockSide * kBlockSide> shades,
+                  std::span<std::byte, kBlockBytes> block) {
+    std::size_t at = 0;
+    for (const int ty : {0, kTileSide})
+        for (const int tx : {0, kTileSide})
+            for (int row = 0; row < kTileSide; ++row, at += 2) {
+                PlanarRow planar;
+                for (int column = 0; column < kTileSide; ++column)
+                    PutPlanarIndex(
+                        planar, column,
+                        shades[static_cast<std::size_t>((ty + row) * kBlockSide + tx + column)]);
+                block[at] = planar.low, block[at + 1] = planar.high;
+            }
+}
+
 std::vector<std::byte> EncodeCapture(const Picture& display, CaptureMode mode) {
     return EncodeFrom(display, mode, 0, 0);
 }

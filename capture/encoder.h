@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace capture {
 // four 8 x 8 tiles: top-left, top-right, bottom-left, bottom-right.
 void EncodeBlock(const Picture& picture, int left, int top,
                  std::span<std::byte, kBlockBytes> block);
+
+// The same bytes for a block given as its colour indices (0 to 3), row by
+// row: EncodeBlock of the block drawn in the greys, without drawing it.
+void EncodeShades(std::span<const std::uint8_t, kBlockSide * kBlockSide> shades,
+                  std::span<std::byte, kBlockBytes> block);
 
 // Encodes the picture's top-left mode.width x mode.height pixels (the display
 // cut to the mode's grid) as 16 x 16 blocks,

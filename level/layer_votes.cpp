@@ -168,10 +168,11 @@ struct BuiltRegion {
 
 BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
                         const RegionFrames& region) {
-    const LayerRegion flat =
-        VoteRegion(frames, band, region, region.width, region.height, false, false);
+    LayerRegion flat = VoteRegion(frames, band, region, region.width, region.height, false, false);
     const std::optional<int> across = Period(flat, false, frames.front()->Width());
     const std::optional<int> down = Period(flat, true, frames.front()->Height());
+    // A map that repeats neither way is its flat map.
+    if (!across && !down) return {std::move(flat), region.placed};
     BuiltRegion built{
         VoteRegion(frames, band, region, across.value_or(region.width),
                    down.value_or(region.height), across.has_value(), down.has_value()),

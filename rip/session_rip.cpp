@@ -23,21 +23,16 @@ std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture) {
     std::vector<std::uint8_t> shades;
     shades.reserve(static_cast<std::size_t>(picture.Width() * picture.Height()));
     for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            shades.push_back(static_cast<std::uint8_t>(capture::ColourIndex(picture.At(x, y))));
+        for (const capture::PixelWord pixel : picture.ScanLine(y))
+            shades.push_back(static_cast<std::uint8_t>(capture::ColourIndex(pixel)));
     return shades;
 }
 
 using EncodedBlock = std::array<std::byte, io::kBlockBytes>;
 
 EncodedBlock Encode(std::span<const std::uint8_t> shades) {
-    capture::Picture picture(kSide, kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            picture.Set(x, y,
-                        capture::kGreyOfIndex[shades[static_cast<std::size_t>(y * kSide + x)]]);
     EncodedBlock block{};
-    capture::EncodeBlock(picture, 0, 0, block);
+    capture::EncodeShades(shades.first<kSide * kSide>(), block);
     return block;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -135,6 +136,28 @@ TEST(EncodeCaptureTest, AGridFromTheDisplayIsTheGridCutOut) {
                   capture::EncodeCapture(capture::GridOf(screen, mode), mode))
             << x << "," << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A block given by its colour indices encodes as the same block drawn in the
+// greys, at every block of a real screen.
+TEST(EncodeCaptureTest, ABlockOfIndicesIsTheBlockDrawnInTheGreys) {
+    const Picture screen = testing_support::LoadScreen("acid2");
+    for (int top = 0; top + 16 <= screen.Height(); top += 7)
+        for (int left = 0; left + 16 <= screen.Width(); left += 5) {
+            std::array<std::uint8_t, 256> shades{};
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    shades[static_cast<std::size_t>(y * 16 + x)] = static_cast<std::uint8_t>(
+                        capture::ColourIndex(screen.At(left + x, top + y)));
+            std::array<std::byte, capture::kBlockBytes> drawn{}, given{};
+            capture::EncodeBlock(screen, left, top, drawn);
+            capture::EncodeShades(shades, given);
+            ASSERT_EQ(given, drawn) << left << "," << top;
+        }
 }
 
 }  // namespace
