@@ -251,8 +251,13 @@ BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
         zeros += sum == 0;
         if (sum < limit) chosen = k, chosenSum = sum, priced = sum + steady(k);
     }
-    // Nothing in the band to tell a motion by: most motions fit it.
-    if (zeros > compared / 2 || compared == 0) return {before, true, 0, false, 0, false};
+    // Nothing in the band to tell a motion by: most motions fit it. It keeps
+    // the motion before, unless the playfield's motion rules that out (the
+    // playfield stopped, and the band with it): then the nearest it allows.
+    if (zeros > compared / 2 || compared == 0) {
+        const bool allowed = !along || Along(before, *along) || compared == 0;
+        return {allowed ? before : candidates.MotionOf(chosen), true, 0, false, 0, false};
+    }
     const Motion motion = candidates.MotionOf(chosen);
     const double share = sums.Share(chosen);
     return {motion,    share <= kSceneChange,
