@@ -35,12 +35,10 @@ public:
         int v = down_ ? Wrap(place.y + band.top, height_) : place.y + band.top;
         const int left = across_ ? Wrap(place.x, width_) : place.x;
         for (int y = band.top; y < band.bottom; ++y, v = down_ && v + 1 == height_ ? 0 : v + 1) {
-            const std::uint8_t* shades =
-                &frame.Shades()[static_cast<std::size_t>(y * frame.Width())];
             int u = left;
             for (int x = 0; x < frame.Width(); ++x, u = across_ && u + 1 == width_ ? 0 : u + 1) {
                 const std::size_t at = static_cast<std::size_t>(v * width_ + u);
-                auto& count = counts_[at][shades[x]];
+                auto& count = counts_[at][frame.Shade(x, y)];
                 if (count != UINT16_MAX) ++count;
                 firstSeen_[at] = std::min(firstSeen_[at], t);
             }

@@ -25,13 +25,12 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
       height_(height),
       words_((width + 63) / 64),
       pieces_((width + kPiece - 1) / kPiece),
-      shades_(shades.begin(), shades.end()),
       low_(static_cast<std::size_t>(words_ * height)),
       high_(low_.size()),
       textured_(static_cast<std::size_t>(height)),
       texturedPieces_(static_cast<std::size_t>(height * pieces_)) {
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* line = &shades_[static_cast<std::size_t>(y * width)];
+        const std::uint8_t* line = &shades[static_cast<std::size_t>(y * width)];
         int x = 0;
         for (; x + 8 <= width; x += 8) {
             std::uint64_t eight = 0;

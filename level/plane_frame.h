@@ -20,9 +20,10 @@ public:
     int Height() const { return height_; }
     int Words() const { return words_; }
     std::uint8_t Shade(int x, int y) const {
-        return shades_[static_cast<std::size_t>(y * width_ + x)];
+        const std::size_t word = Index(y) + static_cast<std::size_t>(x / 64);
+        return static_cast<std::uint8_t>((low_[word] >> (x % 64) & 1) |
+                                         (high_[word] >> (x % 64) & 1) << 1);
     }
-    std::span<const std::uint8_t> Shades() const { return shades_; }
     // Whether line y shows anything a motion can be read from: a uniform line
     // fits every shift.
     bool Textured(int y) const { return textured_[static_cast<std::size_t>(y)]; }
@@ -56,7 +57,6 @@ private:
     std::size_t Index(int y) const { return static_cast<std::size_t>(y * words_); }
 
     int width_, height_, words_, pieces_;
-    std::vector<std::uint8_t> shades_;
     std::vector<std::uint64_t> low_, high_;
     std::vector<bool> textured_;
     std::vector<std::uint8_t> texturedPieces_;  // a line's pieces, line by line

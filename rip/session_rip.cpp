@@ -108,17 +108,31 @@ level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerB
 
 }  // namespace
 
+SessionRip::Kept::Kept(Decoded decoded) : decoded_(std::move(decoded)) {
+    // Its tiles are worked out again if the pictures are ripped one by one.
+    decoded_.tiles.reset();
+    capture::PackedGreys packed(decoded_.display->picture);
+    if (!packed.AllGrey()) return;
+    packed_.emplace(std::move(packed));
+    decoded_.display->picture = capture::Picture(0, 0);
+}
+
+Decoded SessionRip::Kept::Back() && {
+    if (packed_) decoded_.display->picture = packed_->Unpack();
+    return std::move(decoded_);
+}
+
+SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
+    : options_(options), merge_(merge), session_(capture::kDisplayWidth, capture::kDisplayHeight) {}
+
 void SessionRip::Add(Decoded decoded) {
-    // Only a run of one picture looks for its grid in the picture alone.
-    if (!pictures_.empty()) pictures_.front().tiles.reset(), decoded.tiles.reset();
-    pictures_.push_back(std::move(decoded));
+    session_.Add(ShadesOf(decoded.display->picture));
+    pictures_.emplace_back(std::move(decoded));
 }
 
 bool SessionRip::Finish() {
-    level::PlaySession session(capture::kDisplayWidth, capture::kDisplayHeight);
-    for (const Decoded& picture : pictures_) session.Add(ShadesOf(picture.display->picture));
     const tileset::MergeSession& tiles = merge_.Session();
-    const level::SessionMaps maps = session.Finish(
+    const level::SessionMaps maps = session_.Finish(
         [&tiles](std::span<const std::uint8_t> shades) { return tiles.Holds(Encode(shades)); });
     if (maps.followed * kRecording < pictures_.size() - 1) return false;
     const std::vector<LayerBlock> blocks = BlocksOf(maps);
@@ -130,7 +144,8 @@ bool SessionRip::Finish() {
         for (; next < blocks.size() && blocks[next].shownBy == t; ++next)
             fresh.insert(fresh.end(), blocks[next].bytes.begin(), blocks[next].bytes.end());
         const std::size_t added = merge_.MergeBlocks(fresh);
-        const Input& input = pictures_[t].input;
+        const Decoded picture = std::move(pictures_[t]).Back();
+        const Input& input = picture.input;
         if (maps.leftOut[t] == level::LeftOut::Torn || !main.places[t]) {
             merge_.LeftOut(input,
                            "torn: its lines were drawn with two scrolls; left out of the map");
@@ -141,7 +156,7 @@ bool SessionRip::Finish() {
         const reading::Alignment grid{level::Wrap(region.phaseX - place.x, kSide),
                                       level::Wrap(region.phaseY - place.y, kSide),
                                       reading::Alignment::Evidence::Map};
-        reading::Ripped ripped = reading::RipDisplay(*pictures_[t].display, options_, grid);
+        reading::Ripped ripped = reading::RipDisplay(*picture.display, options_, grid);
         merge_.Place(input, std::move(ripped), added,
                      Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));
     }

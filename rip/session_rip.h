@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "capture/packed_greys.h"
 #include "level/session.h"
 #include "rip/decoded.h"
 #include "rip/options.h"
@@ -17,13 +18,27 @@ namespace rip {
 // picture stands.
 class SessionRip {
 public:
-    SessionRip(const RipOptions& options, RunMerge& merge) : options_(options), merge_(merge) {}
+    SessionRip(const RipOptions& options, RunMerge& merge);
 
     // A picture whose palette is chosen, in the run's order.
     void Add(Decoded decoded);
     std::size_t Size() const { return pictures_.size(); }
+
+    // A picture as the session keeps it until the end: a display in the
+    // greys packed, 2 bits a pixel, so that a long video's frames fit.
+    class Kept {
+    public:
+        explicit Kept(Decoded decoded);
+        // The picture as it was given.
+        Decoded Back() &&;
+        const Input& In() const { return decoded_.input; }
+
+    private:
+        Decoded decoded_;  // its display's picture dropped where packed
+        std::optional<capture::PackedGreys> packed_;
+    };
     // The pictures given back, for a run that has too few for a session.
-    std::vector<Decoded> Take() { return std::move(pictures_); }
+    std::vector<Kept> Take() { return std::move(pictures_); }
     // Registers the pictures, merges the map's blocks and says where each
     // picture stands; returns false, having done nothing, when the pictures
     // are no recording of play (most do not follow the one before), which
@@ -33,7 +48,8 @@ public:
 private:
     const RipOptions& options_;
     RunMerge& merge_;
-    std::vector<Decoded> pictures_;
+    level::PlaySession session_;  // the pictures' shades, as they come
+    std::vector<Kept> pictures_;
 };
 
 }  // namespace rip
