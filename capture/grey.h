@@ -38,6 +38,14 @@ constexpr int ColourIndex(PixelWord word) {
     }
 }
 
+// The index of a word known to be one of the greys, without a branch: a
+// grey's low two bits are the inverse of its index.
+constexpr int IndexOfGrey(PixelWord grey) {
+    return static_cast<int>(~grey & 3);
+}
+static_assert(IndexOfGrey(kWhite) == 0 && IndexOfGrey(kLightGrey) == 1 &&
+              IndexOfGrey(kDarkGrey) == 2 && IndexOfGrey(kBlack) == 3);
+
 constexpr bool IsGrey(PixelWord word) {
     return (word == kWhite) | (word == kLightGrey) | (word == kDarkGrey) | (word == kBlack);
 }

@@ -35,12 +35,12 @@ public:
         int v = down_ ? Wrap(place.y + band.top, height_) : place.y + band.top;
         const int left = across_ ? Wrap(place.x, width_) : place.x;
         for (int y = band.top; y < band.bottom; ++y, v = down_ && v + 1 == height_ ? 0 : v + 1) {
-            int u = left;
-            for (int x = 0; x < frame.Width(); ++x, u = across_ && u + 1 == width_ ? 0 : u + 1) {
-                const std::size_t at = static_cast<std::size_t>(v * width_ + u);
-                auto& count = counts_[at][frame.Shade(x, y)];
-                if (count != UINT16_MAX) ++count;
-                firstSeen_[at] = std::min(firstSeen_[at], t);
+            // The line in the stretches that do not wrap: up to the map's
+            // edge, and on from its left.
+            for (int x = 0, u = left; x < frame.Width(); u = 0) {
+                const int end = std::min(frame.Width(), x + width_ - u);
+                VoteLine(frame, x, end, y, static_cast<std::size_t>(v * width_ + u - x), t);
+                x = end;
             }
         }
     }
@@ -60,6 +60,17 @@ public:
     }
 
 private:
+    // Pixels from x to end - 1 of line y, pixel x at counts_[offset + x].
+    void VoteLine(const PlaneFrame& frame, int x, int end, int y, std::size_t offset,
+                  std::uint32_t t) {
+        for (; x < end; ++x) {
+            const std::size_t at = offset + static_cast<std::size_t>(x);
+            auto& count = counts_[at][frame.Shade(x, y)];
+            if (count != UINT16_MAX) ++count;
+            firstSeen_[at] = std::min(firstSeen_[at], t);
+        }
+    }
+
     int width_, height_;
     bool across_, down_;
     std::vector<std::array<std::uint16_t, 4>> counts_;

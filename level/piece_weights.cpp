@@ -59,13 +59,16 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     PieceWeights weights(frames.front()->Height(), frames.front()->Width());
     const int pieces = weights.Pieces();
     std::vector<int> textured(static_cast<std::size_t>(frames.front()->Height() * pieces));
+    // Frame by frame, each frame's pieces read in order.
+    for (const auto& frame : frames)
+        for (int y = lines.top; y < lines.bottom; ++y)
+            for (int piece = 0; piece < pieces; ++piece)
+                textured[static_cast<std::size_t>(y * pieces + piece)] +=
+                    frame->PieceTextured(y, piece);
     int most = 1;
     for (int y = lines.top; y < lines.bottom; ++y)
-        for (int piece = 0; piece < pieces; ++piece) {
-            int& count = textured[static_cast<std::size_t>(y * pieces + piece)];
-            for (const auto& frame : frames) count += frame->PieceTextured(y, piece);
-            most = std::max(most, count);
-        }
+        for (int piece = 0; piece < pieces; ++piece)
+            most = std::max(most, textured[static_cast<std::size_t>(y * pieces + piece)]);
     // Measured against the piece textured most often: a busy background
     // shows in every piece about as often.
     for (int y = lines.top; y < lines.bottom; ++y)

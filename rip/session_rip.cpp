@@ -19,12 +19,14 @@ constexpr int kSide = io::kBlockSide;
 // follow the picture before.
 constexpr std::size_t kRecording = 2;
 
-std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture) {
+// Each pixel's colour index; `grey` when every pixel is one of the greys.
+std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture, bool grey) {
     std::vector<std::uint8_t> shades;
     shades.reserve(static_cast<std::size_t>(picture.Width() * picture.Height()));
     for (int y = 0; y < picture.Height(); ++y)
         for (const capture::PixelWord pixel : picture.ScanLine(y))
-            shades.push_back(static_cast<std::uint8_t>(capture::ColourIndex(pixel)));
+            shades.push_back(static_cast<std::uint8_t>(grey ? capture::IndexOfGrey(pixel)
+                                                            : capture::ColourIndex(pixel)));
     return shades;
 }
 
@@ -108,10 +110,10 @@ level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerB
 
 }  // namespace
 
-SessionRip::Kept::Kept(Decoded decoded) : decoded_(std::move(decoded)) {
+SessionRip::Kept::Kept(Decoded decoded, capture::PackedGreys packed)
+    : decoded_(std::move(decoded)) {
     // Its tiles are worked out again if the pictures are ripped one by one.
     decoded_.tiles.reset();
-    capture::PackedGreys packed(decoded_.display->picture);
     if (!packed.AllGrey()) return;
     packed_.emplace(std::move(packed));
     decoded_.display->picture = capture::Picture(0, 0);
@@ -126,8 +128,9 @@ SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
     : options_(options), merge_(merge), session_(capture::kDisplayWidth, capture::kDisplayHeight) {}
 
 void SessionRip::Add(Decoded decoded) {
-    session_.Add(ShadesOf(decoded.display->picture));
-    pictures_.emplace_back(std::move(decoded));
+    capture::PackedGreys packed(decoded.display->picture);
+    session_.Add(ShadesOf(decoded.display->picture, packed.AllGrey()));
+    pictures_.emplace_back(std::move(decoded), std::move(packed));
 }
 
 bool SessionRip::Finish() {

@@ -28,7 +28,7 @@ public:
     // greys packed, 2 bits a pixel, so that a long video's frames fit.
     class Kept {
     public:
-        explicit Kept(Decoded decoded);
+        Kept(Decoded decoded, capture::PackedGreys packed);
         // The picture as it was given.
         Decoded Back() &&;
         const Input& In() const { return decoded_.input; }
