@@ -2,14 +2,16 @@
 # Whole processes, timed from outside: mosaro-rip with --align auto --level
 # over a recording of real play, against the plain rip of the same frames,
 # alternately, 5 times each. Prints both medians and their ratio.
-#   bash bench/session.sh [BUILD_DIR] [PLAY]   (PLAY: rex-runner, tour8, tear)
+#   bash bench/session.sh [BUILD_DIR] [PLAY] [FRAMES]   (PLAY: rex-runner, tour8, tear;
+#   FRAMES: how many the play records, its own number unless told)
 set -euo pipefail
 build=${1:-build}
 play=${2:-rex-runner}
+frames=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/frames"
-"$build/tests/record_frames" "$play" "$work/frames" >/dev/null
+"$build/tests/record_frames" "$play" "$work/frames" ${frames:+"$frames"} >/dev/null
 files=("$work"/frames/*.png)
 
 source "$(dirname "$0")/timing.sh"

@@ -200,8 +200,11 @@ bool ChoosePalette(Display& display, const ReadOptions& options, RunPalettes& pa
     return palettes.KeptPixels();
 }
 
-Ripped RipDisplay(const Display& display, const ReadOptions& options,
-                  const std::optional<Alignment>& grid) {
+namespace {
+
+// A display's rip; its capture only `withCapture`.
+Ripped Rip(const Display& display, const ReadOptions& options, const std::optional<Alignment>& grid,
+           bool withCapture) {
     Ripped ripped;
     ripped.mode = grid ? capture::AlignedAt(grid->x, grid->y) : ModeOf(options);
     ripped.undecided = grid && grid->evidence == Alignment::Evidence::Undecided;
@@ -218,8 +221,20 @@ Ripped RipDisplay(const Display& display, const ReadOptions& options,
             capture::kDisplayHeight));
     ripped.found = display.found;
     if (grid) ripped.found += (ripped.found.empty() ? "" : ", ") + DescribeAlignment(*grid);
-    ripped.capture = capture::EncodeGrid(pixels, ripped.mode);
+    if (withCapture) ripped.capture = capture::EncodeGrid(pixels, ripped.mode);
     return ripped;
+}
+
+}  // namespace
+
+Ripped RipDisplay(const Display& display, const ReadOptions& options,
+                  const std::optional<Alignment>& grid) {
+    return Rip(display, options, grid, true);
+}
+
+Ripped DescribeRip(const Display& display, const ReadOptions& options,
+                   const std::optional<Alignment>& grid) {
+    return Rip(display, options, grid, false);
 }
 
 Ripped RipScreenshot(capture::Picture picture, const ReadOptions& options, RunContext& run) {

@@ -63,6 +63,11 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options);
 // grid asked for or, with --align auto, the one found (`grid`).
 Ripped RipDisplay(const Display& display, const ReadOptions& options,
                   const std::optional<Alignment>& grid);
+// The same without the capture (left empty), for a picture whose line is
+// told but whose capture is not kept: its grid, what was found and the
+// warnings. With --exact its warnings still come from its pixels.
+Ripped DescribeRip(const Display& display, const ReadOptions& options,
+                   const std::optional<Alignment>& grid);
 
 // What a run of single screenshots carries from one to the next.
 struct RunContext {

@@ -75,7 +75,8 @@ void RunMerge::Tell(const Input& input, reading::Ripped ripped, std::size_t fres
     console_.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(input.name).c_str(),
                           fresh, Plural(fresh), session_.BlockCount(), said.c_str()));
     // The pictures may come out of order (those that waited): mosaro.bin gets
-    // the run's last.
+    // the run's last. A line told without its capture keeps the one before.
+    if (ripped.capture.empty()) return;
     if (lastCapture_.empty() || input.order >= lastOrder_)
         lastCapture_ = std::move(ripped.capture), lastOrder_ = input.order;
 }

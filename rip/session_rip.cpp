@@ -140,6 +140,12 @@ bool SessionRip::Finish() {
     if (maps.followed * kRecording < pictures_.size() - 1) return false;
     const std::vector<LayerBlock> blocks = BlocksOf(maps);
     const level::Layer& main = maps.layers[maps.main];
+    auto placed = [&](std::size_t t) {
+        return maps.leftOut[t] != level::LeftOut::Torn && main.places[t].has_value();
+    };
+    // Only the last picture placed gives its capture, to mosaro.bin.
+    std::size_t last = pictures_.size() - 1;
+    while (last > 0 && !placed(last)) --last;
     std::size_t next = 0;
     for (std::size_t t = 0; t < pictures_.size(); ++t) {
         // The blocks this frame showed whole first, merged before its line.
@@ -147,9 +153,8 @@ bool SessionRip::Finish() {
         for (; next < blocks.size() && blocks[next].shownBy == t; ++next)
             fresh.insert(fresh.end(), blocks[next].bytes.begin(), blocks[next].bytes.end());
         const std::size_t added = merge_.MergeBlocks(fresh);
-        const Decoded picture = std::move(pictures_[t]).Back();
-        const Input& input = picture.input;
-        if (maps.leftOut[t] == level::LeftOut::Torn || !main.places[t]) {
+        const Input input = pictures_[t].Held().input;
+        if (!placed(t)) {
             merge_.LeftOut(input,
                            "torn: its lines were drawn with two scrolls; left out of the map");
             continue;
@@ -159,8 +164,7 @@ bool SessionRip::Finish() {
         const reading::Alignment grid{level::Wrap(region.phaseX - place.x, kSide),
                                       level::Wrap(region.phaseY - place.y, kSide),
                                       reading::Alignment::Evidence::Map};
-        reading::Ripped ripped = reading::RipDisplay(*picture.display, options_, grid);
-        merge_.Place(input, std::move(ripped), added,
+        merge_.Place(input, RipAt(t, grid, t == last), added,
                      Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));
     }
     std::vector<std::uint32_t> numbers;
@@ -168,6 +172,15 @@ bool SessionRip::Finish() {
         numbers.push_back(merge_.Session().Numbers(block.bytes).front());
     merge_.SessionDone(DescribeBands(maps.layers), LevelOf(maps, blocks, numbers), maps.regions);
     return true;
+}
+
+reading::Ripped SessionRip::RipAt(std::size_t t, const reading::Alignment& grid, bool withCapture) {
+    // The pixels are unpacked only where they are read.
+    if (!withCapture && !options_.exact)
+        return reading::DescribeRip(*pictures_[t].Held().display, options_, grid);
+    const Decoded picture = std::move(pictures_[t]).Back();
+    return withCapture ? reading::RipDisplay(*picture.display, options_, grid)
+                       : reading::DescribeRip(*picture.display, options_, grid);
 }
 
 }  // namespace rip

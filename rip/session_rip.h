@@ -31,7 +31,8 @@ public:
         Kept(Decoded decoded, capture::PackedGreys packed);
         // The picture as it was given.
         Decoded Back() &&;
-        const Input& In() const { return decoded_.input; }
+        // As kept: its display's picture may be empty.
+        const Decoded& Held() const { return decoded_; }
 
     private:
         Decoded decoded_;  // its display's picture dropped where packed
@@ -46,6 +47,9 @@ public:
     bool Finish();
 
 private:
+    // Picture t's rip on the map's grid; its capture only `withCapture`.
+    reading::Ripped RipAt(std::size_t t, const reading::Alignment& grid, bool withCapture);
+
     const RipOptions& options_;
     RunMerge& merge_;
     level::PlaySession session_;  // the pictures' shades, as they come
