@@ -43,6 +43,8 @@ public:
         return std::abs(m.dx - search_.center.dx) <= search_.radius &&
                std::abs(m.dy - search_.center.dy) <= search_.radius;
     }
+    int Side() const { return side_; }
+    Motion First() const { return MotionOf(0); }
     bool AtEdge(Motion m) const {
         return std::abs(m.dx - search_.center.dx) == search_.radius ||
                std::abs(m.dy - search_.center.dy) == search_.radius;
@@ -96,11 +98,15 @@ public:
                 sums_[static_cast<std::size_t>(k)] = sum * weight / compared;
         }
     }
-    bool Valid(int k) const { return sums_[static_cast<std::size_t>(k)] != kNoMotion; }
-    long Sum(int k, long /*limit*/) const { return sums_[static_cast<std::size_t>(k)]; }
-    // The share of the band's pixels that differ at the motion, sprites and all.
-    double Share(int k) const {
-        const Overlap lines = OverlapOf(band_, costs_.MotionOf(k).dy);
+    bool Valid(int k, Motion /*m*/) const {
+        return sums_[static_cast<std::size_t>(k)] != kNoMotion;
+    }
+    long Sum(int k, Motion /*m*/, long /*limit*/) const {
+        return sums_[static_cast<std::size_t>(k)];
+    }
+    // The share of the band's pixels that differ at motion k, m, sprites and all.
+    double Share(int k, Motion m) const {
+        const Overlap lines = OverlapOf(band_, m.dy);
         long differ = 0, compared = 0;
         for (int y = lines.first; y < lines.end; ++y)
             differ += costs_.Cost(y, k), compared += costs_.Width();
@@ -122,7 +128,6 @@ public:
         : before_(before),
           after_(after),
           band_(band),
-          candidates_(search),
           words_(after.Words()),
           lineWeights_(static_cast<std::size_t>(after.Height() * words_)),
           below_(static_cast<std::size_t>(after.Height() + 1)) {
@@ -153,14 +158,13 @@ public:
         firstDx_ = search.center.dx - search.radius;
     }
 
-    bool Valid(int k) const {
-        const Overlap lines = OverlapOf(band_, candidates_.MotionOf(k).dy);
+    bool Valid(int /*k*/, Motion m) const {
+        const Overlap lines = OverlapOf(band_, m.dy);
         return Comparable(Compared(lines.first, lines.end), weight_);
     }
     // The sum exactly when it is below `limit`, or 0; otherwise some sum of at
     // least `limit`, which is more than 0.
-    long Sum(int k, long limit) const {
-        const Motion m = candidates_.MotionOf(k);
+    long Sum(int /*k*/, Motion m, long limit) const {
         const Overlap lines = OverlapOf(band_, m.dy);
         const long compared = Compared(lines.first, lines.end);
         // The scaled sum reaches the limit when raw * weight >= limit *
@@ -174,8 +178,7 @@ public:
         }
         return raw * weight_ / compared;
     }
-    double Share(int k) const {
-        const Motion m = candidates_.MotionOf(k);
+    double Share(int /*k*/, Motion m) const {
         const Overlap lines = OverlapOf(band_, m.dy);
         const int width = after_.Width(), overlap = width - std::abs(m.dx);
         long differ = 0, compared = 0;
@@ -211,7 +214,6 @@ private:
     const PlaneFrame& before_;
     const PlaneFrame& after_;
     const Band& band_;
-    Candidates candidates_;
     int words_;
     std::vector<std::uint64_t> lineWeights_;  // each piece's weight in its lane
     std::vector<long> below_;                 // the textured weight of the lines above each
@@ -228,38 +230,39 @@ private:
 template <class Sums>
 BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
                   std::optional<Motion> along) {
-    auto valid = [&](int k) {
-        return sums.Valid(k) && (!along || Along(candidates.MotionOf(k), *along));
-    };
-    auto steady = [&](int k) {
-        const Motion m = candidates.MotionOf(k);
+    auto valid = [&](int k, Motion m) { return sums.Valid(k, m) && (!along || Along(m, *along)); };
+    auto steady = [&](Motion m) {
         return kSteady * (std::abs(m.dx - before.dx) + std::abs(m.dy - before.dy));
     };
     const Motion still{0, 0};
     const int stillIndex =
         candidates.Holds(still) ? candidates.IndexOf(still) : candidates.Count() / 2;
     int chosen = candidates.Holds(before) ? candidates.IndexOf(before) : stillIndex;
-    if (!valid(chosen)) chosen = stillIndex;
-    long chosenSum = valid(chosen) ? sums.Sum(chosen, kNoMotion) : kNoMotion;
-    long priced = chosenSum + steady(chosen);
+    if (!valid(chosen, candidates.MotionOf(chosen))) chosen = stillIndex;
+    Motion motion = candidates.MotionOf(chosen);
+    long chosenSum = valid(chosen, motion) ? sums.Sum(chosen, motion, kNoMotion) : kNoMotion;
+    long priced = chosenSum + steady(motion);
     long zeros = 0, compared = 0;
-    for (int k = 0; k < candidates.Count(); ++k) {
-        if (!valid(k)) continue;
-        ++compared;
-        const long limit = priced - steady(k);
-        const long sum = sums.Sum(k, std::max(limit, 1L));
-        zeros += sum == 0;
-        if (sum < limit) chosen = k, chosenSum = sum, priced = sum + steady(k);
-    }
+    // Row by row from the top-left, as the candidates are numbered.
+    const Motion first = candidates.First();
+    for (int k = 0, row = 0; row < candidates.Side(); ++row)
+        for (int column = 0; column < candidates.Side(); ++column, ++k) {
+            const Motion m{first.dx + column, first.dy + row};
+            if (!valid(k, m)) continue;
+            ++compared;
+            const long limit = priced - steady(m);
+            const long sum = sums.Sum(k, m, std::max(limit, 1L));
+            zeros += sum == 0;
+            if (sum < limit) chosen = k, motion = m, chosenSum = sum, priced = sum + steady(m);
+        }
     // Nothing in the band to tell a motion by: most motions fit it. It keeps
     // the motion before, unless the playfield's motion rules that out (the
     // playfield stopped, and the band with it): then the nearest it allows.
     if (zeros > compared / 2 || compared == 0) {
         const bool allowed = !along || Along(before, *along) || compared == 0;
-        return {allowed ? before : candidates.MotionOf(chosen), true, 0, false, 0, false};
+        return {allowed ? before : motion, true, 0, false, 0, false};
     }
-    const Motion motion = candidates.MotionOf(chosen);
-    const double share = sums.Share(chosen);
+    const double share = sums.Share(chosen, motion);
     return {motion,    share <= kSceneChange,
             chosenSum, candidates.AtEdge(motion) || share > kDoubtful,
             share,     true};
