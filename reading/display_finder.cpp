@@ -11,6 +11,7 @@
 #include "capture/enlargement.h"
 #include "capture/grey.h"
 #include "capture/mode.h"
+#include "reading/exact_search.h"
 
 namespace reading {
 namespace {
@@ -34,6 +35,8 @@ constexpr double kLeastCellRead = 2;
 constexpr int kBarSlack = 2;
 // A place fits no display when more than this share of its cells is doubtful.
 constexpr double kNoDisplay = 0.25;
+// A display read with at most this share of its cells doubtful is read surely.
+constexpr double kSureRead = 0.01;
 
 bool Whole(double value) {
     return value == std::floor(value);
@@ -242,15 +245,23 @@ std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
         if (std::abs(a.blur - b.blur) > slack) return a.blur < b.blur;
         return OverBars(a.placement, bars) < OverBars(b.placement, bars);
     };
-    std::optional<FoundDisplay> best;
-    for (const Placement& place : PlacesToTry(picture, inside)) {
+    const std::vector<Placement> places = PlacesToTry(picture, inside);
+    for (const Placement& place : places)
         if (std::optional<FoundDisplay> exact = ExactDisplay(picture, place)) return exact;
+    std::optional<FoundDisplay> best;
+    for (const Placement& place : places) {
         // A cell under two pixels wide has no middle to read.
         if (std::min(place.ScaleX(), place.ScaleY()) < kLeastCellRead) continue;
         FoundDisplay found = ReadFromCells(picture, place);
         if (!best || surer(found, *best)) best = std::move(found);
     }
+    // Read doubtfully, or not at all: an exact enlargement elsewhere, a
+    // window among others on a desktop, is surer. A display read surely
+    // (a lossy frame) is not looked past.
     const auto cells = static_cast<double>(capture::kDisplayWidth * capture::kDisplayHeight);
+    if (!best || static_cast<double>(best->doubtful) > kSureRead * cells)
+        if (const std::optional<Placement> anywhere = FindExactAnywhere(picture))
+            if (std::optional<FoundDisplay> exact = ExactDisplay(picture, *anywhere)) return exact;
     if (!best || static_cast<double>(best->doubtful) > kNoDisplay * cells) return std::nullopt;
     return best;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures that are not the exact greys in the window's frame (a green
 # window, a border picture, a 3x display, an unknown palette, a lossy
-# 1080-line video frame), on the real X11 clipboard: the window rips each into the same mosaro.bin as
+# 1080-line video frame, a real desktop with an emulator's window among
+# others), on the real X11 clipboard: the window rips each into the same mosaro.bin as
 # mosaro-rip gives the same file, and the same tiles.bin as mosaro-rip's run
 # over them all. A picture of more than four colours gets the error box and
 # changes neither file.
@@ -24,7 +25,8 @@ ffmpeg -loglevel error -i "$SCREENS/age-bg-lcdc.png" \
     -vf "scale=1200:1080:flags=bilinear,pad=1920:1080:360:0:black" \
     -c:v libx264 -pix_fmt yuv420p -crf 23 "$WORK/longplay.mp4"
 ffmpeg -loglevel error -i "$WORK/longplay.mp4" -frames:v 1 "$WORK/pictures/longplay-1080.png"
-for name in green-window border display-3x unknown-palette longplay-1080; do
+cp "$SCREENS/../windows/desktop-2x.png" "$WORK/pictures/desktop.png"
+for name in green-window border display-3x unknown-palette longplay-1080 desktop; do
     picture=$WORK/pictures/$name.png
     pictures+=("$picture")
     put_on_clipboard "$picture"
@@ -36,6 +38,11 @@ done
 "$MOSARO_RIP" -C "$WORK/run" "${pictures[@]}" >/dev/null
 cmp "$WORK/window/tiles.bin" "$WORK/run/tiles.bin" || fail "tiles.bin differs from mosaro-rip's"
 wait_title "Mosaro - $(($(stat -c %s "$WORK/run/tiles.bin") / 64))"
+# The desktop's display is the bare display's (tests/data/windows/README.md).
+convert "$WORK/pictures/desktop.png" -crop 320x288+400+251 +repage -sample 50% "$WORK/bare.png"
+mkdir "$WORK/bare"
+"$MOSARO_RIP" -C "$WORK/bare" "$WORK/bare.png" >/dev/null
+cmp "$WORK/desktop/mosaro.bin" "$WORK/bare/mosaro.bin" || fail "the desktop's display is not the bare display"
 
 # More than four colours: the box, and nothing written.
 cp "$WORK/window/mosaro.bin" "$WORK/capture-before"

@@ -108,6 +108,38 @@ TEST(DisplayFinderTest, APictureOfNoDisplayIsRefused) {
     }
 }
 
+Picture RealDesktop() {
+    return rip::ReadPngFile(std::string(MOSARO_TEST_DATA) + "/windows/desktop.png");
+}
+
+// A display enlarged exactly and laid anywhere on a real desktop, over
+// text, over a plain background and at its edges, is found there, at any
+// phase of its cells; the desktop alone shows no display.
+TEST(DisplayFinderTest, FindsAnExactDisplayAnywhereOnADesktop) {
+    const Picture desktop = RealDesktop();
+    struct Laid {
+        const char* screen;
+        int scale, left, top;
+    };
+    const Laid cases[] = {{"acid2", 2, 101, 37},     {"cpu-instrs", 2, 960, 500},
+                          {"acid2", 3, 0, 0},        {"dmg-sound", 3, 777, 367},
+                          {"cpu-instrs", 4, 5, 223}, {"acid2", 4, 639, 223}};
+    for (const Laid& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.scale) + "x");
+        const Picture screen = LoadScreen(c.screen);
+        const Picture enlarged = Enlarged(screen, c.scale);
+        Picture picture = desktop;
+        for (int y = 0; y < enlarged.Height(); ++y)
+            for (int x = 0; x < enlarged.Width(); ++x)
+                picture.Set(c.left + x, c.top + y, enlarged.At(x, y));
+        std::string found;
+        EXPECT_EQ(ReadOf(picture, &found), screen);
+        EXPECT_EQ(found, "display at " + std::to_string(c.left) + "," + std::to_string(c.top) +
+                             " in 1280 x 800, " + std::to_string(c.scale) + "x");
+    }
+    EXPECT_THROW(ReadOf(desktop), reading::BadScreenshot);
+}
+
 // Real windows of an emulator: the display under its menu bar, at 1x
 // between black pillars. The place each lies at is the window's own layout
 // (tests/data/windows/README.md); the display read there is the picture's
@@ -117,7 +149,9 @@ TEST(DisplayFinderTest, FindsTheDisplayInRealEmulatorWindows) {
         const char* file;
         int left, top, scale;
     };
-    const Window windows[] = {{"mgba-qt-1x.png", 40, 22, 1}, {"mgba-qt-2x.png", 0, 22, 2}};
+    const Window windows[] = {{"mgba-qt-1x.png", 40, 22, 1},
+                              {"mgba-qt-2x.png", 0, 22, 2},
+                              {"desktop-2x.png", 400, 251, 2}};
     for (const Window& w : windows) {
         SCOPED_TRACE(w.file);
         const Picture window =
