@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
@@ -37,6 +38,7 @@ namespace video {
     F(av_frame_alloc)                \
     F(av_frame_free)                 \
     F(av_strerror)                   \
+    F(av_cpu_count)                  \
     F(av_log_set_callback)           \
     F(av_log_format_line2)           \
     F(av_pix_fmt_desc_get)           \

@@ -15,6 +15,8 @@
 namespace video {
 namespace {
 
+constexpr int kMostDecoderThreads = 8;
+
 std::string ErrorText(int error) {
     std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
     Av().av_strerror(error, text.data(), text.size());
@@ -92,7 +94,9 @@ VideoFile::VideoFile(const std::filesystem::path& path) {
     packet_.reset(Av().av_packet_alloc());
     if (codec_ == nullptr || packet_ == nullptr) throw std::bad_alloc();
     Av().avcodec_parameters_to_context(codec_.get(), format_->streams[stream_]->codecpar);
-    codec_->thread_count = 0;  // every core
+    // Every core, up to a point: each of a decoder's threads holds frames of
+    // its own (an hour at 1080 lines took 230 MB with 16 of them).
+    codec_->thread_count = std::min(Av().av_cpu_count(), kMostDecoderThreads);
     codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if ((error = Av().avcodec_open2(codec_.get(), decoder, nullptr)) < 0)
         throw VideoError("its video cannot be decoded: " + TakeLoggedError(ErrorText(error)));
