@@ -209,6 +209,18 @@ std::optional<FoundDisplay> ExactDisplay(const Picture& picture, const Placement
     }
 }
 
+// An exact place that is not the whole picture may lie a cell or more off
+// the display, over a plain stretch beside it as exact (a window on a black
+// desktop): the surest exact place at its scale or larger wins.
+FoundDisplay SurestExact(const Picture& picture, FoundDisplay exact) {
+    const Placement& place = exact.placement;
+    if (place.width == picture.Width() && place.height == picture.Height()) return exact;
+    if (const std::optional<Placement> anywhere = FindExactAnywhere(picture))
+        if (anywhere->ScaleX() >= place.ScaleX())
+            if (std::optional<FoundDisplay> surer = ExactDisplay(picture, *anywhere)) return *surer;
+    return exact;
+}
+
 }  // namespace
 
 FoundDisplay FromCells(const CellColours& cells, int pictureWidth, int pictureHeight,
@@ -247,7 +259,8 @@ std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
     };
     const std::vector<Placement> places = PlacesToTry(picture, inside);
     for (const Placement& place : places)
-        if (std::optional<FoundDisplay> exact = ExactDisplay(picture, place)) return exact;
+        if (std::optional<FoundDisplay> exact = ExactDisplay(picture, place))
+            return SurestExact(picture, std::move(*exact));
     std::optional<FoundDisplay> best;
     for (const Placement& place : places) {
         // A cell under two pixels wide has no middle to read.

@@ -140,18 +140,33 @@ TEST(DisplayFinderTest, FindsAnExactDisplayAnywhereOnADesktop) {
     EXPECT_THROW(ReadOf(desktop), reading::BadScreenshot);
 }
 
-// Real windows of an emulator: the display under its menu bar, at 1x
-// between black pillars. The place each lies at is the window's own layout
-// (tests/data/windows/README.md); the display read there is the picture's
-// own pixels.
+// A window on a plain desktop: the places inside the plain colour around it
+// are exact too, a few cells off the display over the plain; the display is
+// found where it is.
+TEST(DisplayFinderTest, AWindowOnAPlainDesktopIsFoundWhereItIs) {
+    const Picture screen = LoadScreen("cpu-instrs");
+    const Picture window = UnderBar(Enlarged(screen, 3), 22);
+    Picture desktop(1280, 800, capture::kBlack);
+    for (int y = 0; y < window.Height(); ++y)
+        for (int x = 0; x < window.Width(); ++x) desktop.Set(400 + x, 229 + y, window.At(x, y));
+    std::string found;
+    EXPECT_EQ(ReadOf(desktop, &found), screen);
+    EXPECT_EQ(found, "display at 400,251 in 1280 x 800, 3x");
+}
+
+// Real windows of an emulator, alone and among other windows on a desktop:
+// the display under its menu bar, at 1x between black pillars. The place each lies at is the
+// window's own layout (tests/data/windows/README.md); the display read there is the picture's own
+// pixels.
 TEST(DisplayFinderTest, FindsTheDisplayInRealEmulatorWindows) {
     struct Window {
         const char* file;
         int left, top, scale;
     };
-    const Window windows[] = {{"mgba-qt-1x.png", 40, 22, 1},
-                              {"mgba-qt-2x.png", 0, 22, 2},
-                              {"desktop-2x.png", 400, 251, 2}};
+    const Window windows[] = {{"mgba-qt-1x.png", 40, 22, 1},   {"mgba-qt-2x.png", 0, 22, 2},
+                              {"mgba-qt-3x.png", 0, 22, 3},    {"mgba-qt-4x.png", 0, 22, 4},
+                              {"desktop-2x.png", 400, 251, 2}, {"desktop-3x.png", 330, 222, 3},
+                              {"desktop-4x.png", 520, 22, 4}};
     for (const Window& w : windows) {
         SCOPED_TRACE(w.file);
         const Picture window =
