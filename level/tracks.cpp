@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "level/in_parallel.h"
+
 namespace level {
 namespace {
 
@@ -26,10 +28,16 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
       looking_(looking),
       places_(bands.size(), std::vector<std::optional<Place>>(frames.size())),
       motions_(bands.size()),
+      steps_(frames.size()),
       leftOut_(frames.size(), LeftOut::No) {
     if (frames.empty()) return;
     StartRegion(0);
     for (std::size_t t = 1; t < frames.size(); ++t) Step(t);
+    // The other bands follow the playfield's steps, each on its own, on
+    // every core: none of them steers the playfield.
+    InParallel(bands.size(), [this](std::size_t b) {
+        if (b != main_) Follow(b);
+    });
     // A torn frame is in no map.
     for (std::size_t t = 0; t < frames.size(); ++t)
         if (leftOut_[t] != LeftOut::No)
@@ -49,7 +57,10 @@ void Tracks::Step(std::size_t t) {
         StartRegion(t);
         return;
     }
-    Follow(t, last_, found.motion);
+    const Place& from = *places_[main_][last_];
+    places_[main_][t] = Place{from.region, from.x + found.motion.dx, from.y + found.motion.dy};
+    motions_[main_] = found.motion;
+    steps_[t] = {last_, found.motion};
     followed_ += found.told;
     if (before_)
         CheckLast(t, found.motion);
@@ -88,23 +99,26 @@ void Tracks::CheckLast(std::size_t t, Motion motion) {
 void Tracks::StartRegion(std::size_t t) {
     before_.reset();
     last_ = t;
-    for (std::size_t b = 0; b < bands_.size(); ++b) {
-        places_[b][t] = Place{regions_, 0, 0};
-        motions_[b] = {};
-    }
+    places_[main_][t] = Place{regions_, 0, 0};
+    motions_[main_] = {};
+    steps_[t] = {t, {}};
     ++regions_;
 }
 
-void Tracks::Follow(std::size_t t, std::size_t last, Motion mainMotion) {
-    for (std::size_t b = 0; b < bands_.size(); ++b) {
-        Motion motion{};
-        if (b == main_)
-            motion = mainMotion;
-        else if (!bands_[b].still)
-            motion = Look(last, t, b, {kNearRadius, {}}, motions_[b], mainMotion).motion;
-        const Place& before = *places_[b][last];
+void Tracks::Follow(std::size_t b) {
+    Motion motion{};  // the band's motion before
+    for (std::size_t t = 0; t < frames_.size(); ++t) {
+        const PlayfieldStep& step = steps_[t];
+        if (step.from == t) {  // a region starts
+            places_[b][t] = places_[main_][t];
+            motion = {};
+            continue;
+        }
+        if (!step.from) continue;  // the playfield left it out
+        if (!bands_[b].still)
+            motion = Look(*step.from, t, b, {kNearRadius, {}}, motion, step.motion).motion;
+        const Place& before = *places_[b][*step.from];
         places_[b][t] = Place{before.region, before.x + motion.dx, before.y + motion.dy};
-        motions_[b] = motion;
     }
 }
 

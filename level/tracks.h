@@ -34,7 +34,8 @@ private:
     void Step(std::size_t t);
     void CheckLast(std::size_t t, Motion motion);
     void StartRegion(std::size_t t);
-    void Follow(std::size_t t, std::size_t last, Motion mainMotion);
+    // Band b's places, by the playfield's steps.
+    void Follow(std::size_t b);
     BandMotion Look(std::size_t from, std::size_t to, std::size_t band, Search search,
                     Motion before, std::optional<Motion> along = std::nullopt) const;
 
@@ -45,6 +46,13 @@ private:
     Looking looking_;
     std::vector<std::vector<std::optional<Place>>> places_;  // a band each, a frame each
     std::vector<Motion> motions_;                            // each band's last motion
+    // How the playfield came to each frame: from which frame (itself where a
+    // region starts; none: not placed), by which motion.
+    struct PlayfieldStep {
+        std::optional<std::size_t> from;
+        Motion motion;
+    };
+    std::vector<PlayfieldStep> steps_;
     std::vector<LeftOut> leftOut_;
     std::size_t regions_ = 0;
     std::size_t followed_ = 0;
