@@ -201,7 +201,8 @@ bool VideoFile::Step() {
 void VideoFile::ReadPacket() {
     int error = Av().av_read_frame(format_.get(), packet_.get());
     // Damage the demuxer stepped over lies after the packets read before.
-    if ((error < 0 && error != AVERROR_EOF) || LoggedByContainer()) damaged_.InContainer();
+    const bool stepped = LoggedByContainer();
+    if ((error < 0 && error != AVERROR_EOF) || stepped) damaged_.InContainer();
     if (error < 0) {
         // The end, or a file cut short: what the decoder holds still comes.
         if (error != AVERROR_EOF)
@@ -210,21 +211,21 @@ void VideoFile::ReadPacket() {
         Av().avcodec_send_packet(codec_.get(), nullptr);
         return;
     }
-    const bool stepped = LoggedByContainer();
-    if (packet_->stream_index == stream_) {
-        const double seconds =
-            SecondsOf(packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts);
-        seconds_ = seconds;
-        // Told where the video goes on after it.
-        if (stepped) Damaged(seconds, TakeLoggedError(""));
-        damaged_.Read(seconds, (packet_->flags & AV_PKT_FLAG_KEY) != 0);
-        error = Av().avcodec_send_packet(codec_.get(), packet_.get());
-        if (error < 0 && error != AVERROR(EAGAIN)) {
-            damaged_.InDecoding(seconds);
-            Damaged(seconds, TakeLoggedError(ErrorText(error)));
-        }
+    if (packet_->stream_index != stream_) {
+        if (stepped) Damaged(seconds_, TakeLoggedError(""));
+        Av().av_packet_unref(packet_.get());
+        return;
     }
-    if (LoggedByContainer()) Damaged(seconds_, TakeLoggedError(""));  // in another stream
+    const double seconds = SecondsOf(packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts);
+    seconds_ = seconds;
+    // Told where the video goes on after it.
+    if (stepped) Damaged(seconds, TakeLoggedError(""));
+    damaged_.Read(seconds, (packet_->flags & AV_PKT_FLAG_KEY) != 0);
+    error = Av().avcodec_send_packet(codec_.get(), packet_.get());
+    if (error < 0 && error != AVERROR(EAGAIN)) {
+        damaged_.InDecoding(seconds);
+        Damaged(seconds, TakeLoggedError(ErrorText(error)));
+    }
     Av().av_packet_unref(packet_.get());
 }
 
