@@ -45,12 +45,15 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
             low_[word] |= std::uint64_t{line[x] & 1u} << (x % 64);
             high_[word] |= std::uint64_t{(line[x] >> 1) & 1u} << (x % 64);
         }
-        textured_[static_cast<std::size_t>(y)] = Edges(y) >= kLeastEdges;
-        FindTexturedPieces(y);
+        FindTexture(y);
     }
 }
 
-int PlaneFrame::Edges(int y) const {
+void PlaneFrame::FindTexture(int y) {
+    static_assert(kPiece == 16, "a piece is a 16-bit lane of a word");
+    constexpr int kLanes = 64 / kPiece;
+    // A lane's first bit looks into the piece before.
+    constexpr std::uint64_t kWithinPieces = 0xFFFEFFFEFFFEFFFE;
     int edges = 0;
     std::uint64_t lowBefore = 0, highBefore = 0;  // the word before's last pixel, at bit 0
     for (int w = 0; w < words_; ++w) {
@@ -62,27 +65,11 @@ int PlaneFrame::Edges(int y) const {
         if (left < 64) changes &= (std::uint64_t{1} << left) - 1;
         edges += std::popcount(changes);
         lowBefore = low >> 63, highBefore = high >> 63;
-    }
-    return edges;
-}
-
-void PlaneFrame::FindTexturedPieces(int y) {
-    static_assert(kPiece == 16, "a piece is a 16-bit lane of a word");
-    constexpr int kLanes = 64 / kPiece;
-    // Bit x of a word: pixel x differs from pixel x - 1. A lane's first bit
-    // looks into the piece before, and is dropped.
-    constexpr std::uint64_t kWithinPieces = 0xFFFEFFFEFFFEFFFE;
-    for (int w = 0; w < words_; ++w) {
-        const int left = width_ - w * 64;
-        const std::uint64_t onLine =
-            left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-        const std::uint64_t low = Low(y)[w], high = High(y)[w];
-        const std::uint64_t changes =
-            ((low ^ (low << 1)) | (high ^ (high << 1))) & kWithinPieces & onLine;
         for (int lane = 0; lane < kLanes && w * kLanes + lane < pieces_; ++lane)
             texturedPieces_[static_cast<std::size_t>(y * pieces_ + w * kLanes + lane)] =
-                (changes >> (lane * kPiece) & 0xFFFF) != 0;
+                ((changes & kWithinPieces) >> (lane * kPiece) & 0xFFFF) != 0;
     }
+    textured_[static_cast<std::size_t>(y)] = edges >= kLeastEdges;
 }
 
 void PlaneFrame::Shifted(int y, int dx, std::uint64_t* low, std::uint64_t* high) const {

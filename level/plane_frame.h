@@ -51,9 +51,8 @@ private:
         if (bit != 0 && word + 1 < words_) value |= words[word + 1] << (64 - bit);
         return value;
     }
-    void FindTexturedPieces(int y);
-    // How many times line y changes shade.
-    int Edges(int y) const;
+    // Whether line y and each of its pieces change shade, from its planes.
+    void FindTexture(int y);
     std::size_t Index(int y) const { return static_cast<std::size_t>(y * words_); }
 
     int width_, height_, words_, pieces_;
