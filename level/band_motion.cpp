@@ -133,13 +133,9 @@ public:
           below_(static_cast<std::size_t>(after.Height() + 1)) {
         std::vector<long> lineWeight(static_cast<std::size_t>(after.Height()));
         for (int y = band.top; y < band.bottom; ++y) {
-            for (int piece = 0; piece < weights.Pieces(); ++piece) {
-                lineWeights_[static_cast<std::size_t>(y * words_ + piece / lanes::kLanes)] |=
-                    std::uint64_t{weights.At(y, piece)}
-                    << (piece % lanes::kLanes * PlaneFrame::kPiece);
-                if (after.PieceTextured(y, piece))
-                    lineWeight[static_cast<std::size_t>(y)] += weights.At(y, piece);
-            }
+            for (int w = 0; w < words_; ++w)
+                lineWeights_[static_cast<std::size_t>(y * words_ + w)] = weights.Lanes(y, w);
+            lineWeight[static_cast<std::size_t>(y)] = weights.TexturedWeight(after, y);
             order_.push_back(y);
         }
         std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {

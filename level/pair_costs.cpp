@@ -9,8 +9,6 @@
 namespace level {
 namespace {
 
-using lanes::kLanes;
-
 // The bits of pixels 0 to width - 1 that still have a pixel after moving by dx.
 std::vector<std::uint64_t> OverlapMask(int width, int words, int dx) {
     std::vector<std::uint64_t> mask(static_cast<std::size_t>(words));
@@ -37,18 +35,15 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     const int width = after.Width(), words = after.Words();
     if (bottom < 0) bottom = lines_;
     auto costed = [&](int y) { return y >= top && y < bottom; };
-    constexpr int kPiece = PieceWeights::kPiece;
-    const int pieces = (width + kPiece - 1) / kPiece;
-    // Each piece's weight in its lane, four to a word as the pixels are: 0
-    // past the line.
+    // Each piece's weight in its lane, four to a word as the pixels are.
+    const PieceWeights full(lines_, width);
+    const PieceWeights& pieces = weights ? *weights : full;
     std::vector<std::uint64_t> pieceWeights(static_cast<std::size_t>(lines_ * words), 0);
-    for (int y = top; y < bottom; ++y)
-        for (int piece = 0; piece < pieces; ++piece) {
-            const std::uint8_t weight = weights ? weights->At(y, piece) : PieceWeights::kFull;
-            pieceWeights[static_cast<std::size_t>(y * words + piece / kLanes)] |=
-                std::uint64_t{weight} << (piece % kLanes * kPiece);
-            if (after.PieceTextured(y, piece)) weight_[static_cast<std::size_t>(y)] += weight;
-        }
+    for (int y = top; y < bottom; ++y) {
+        for (int w = 0; w < words; ++w)
+            pieceWeights[static_cast<std::size_t>(y * words + w)] = pieces.Lanes(y, w);
+        weight_[static_cast<std::size_t>(y)] = pieces.TexturedWeight(after, y);
+    }
     for (int y = 0; y < lines_; ++y)
         if (!costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
     // Every line of the earlier frame, shifted by each dx once.

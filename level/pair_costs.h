@@ -29,6 +29,21 @@ public:
     int Pieces() const { return pieces_; }
     std::uint8_t At(int y, int piece) const { return weights_[Index(y, piece)]; }
     void Set(int y, int piece, std::uint8_t weight) { weights_[Index(y, piece)] = weight; }
+    // The weights of the pieces in word `word` of line y's planes, each in
+    // its 16-bit lane: 0 past the line.
+    std::uint64_t Lanes(int y, int word) const {
+        std::uint64_t lanes = 0;
+        for (int lane = 0; lane < lanes::kLanes && word * lanes::kLanes + lane < pieces_; ++lane)
+            lanes |= std::uint64_t{At(y, word * lanes::kLanes + lane)} << (lane * kPiece);
+        return lanes;
+    }
+    // What the pieces of line y that `frame` shows textured weigh, all told.
+    int TexturedWeight(const PlaneFrame& frame, int y) const {
+        int weight = 0;
+        for (int piece = 0; piece < pieces_; ++piece)
+            if (frame.PieceTextured(y, piece)) weight += At(y, piece);
+        return weight;
+    }
 
 private:
     std::size_t Index(int y, int piece) const {
