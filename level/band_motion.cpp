@@ -194,9 +194,7 @@ private:
     }
     // The pixels of word w of line y that differ from the frame before moved so.
     std::uint64_t Differing(int y, Motion m, int w) const {
-        const int from = y + m.dy, at = w * 64 + m.dx;
-        return ((after_.Low(y)[w] ^ before_.LowFrom(from, at)) |
-                (after_.High(y)[w] ^ before_.HighFrom(from, at))) &
+        return after_.DifferFrom(before_, y, y + m.dy, m.dx, w) &
                overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_ + w)];
     }
     long LineRobust(int y, Motion m) const {

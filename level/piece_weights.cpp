@@ -33,13 +33,9 @@ public:
                 words_[static_cast<std::size_t>(w)] = onLine;
                 continue;
             }
-            const int at = w * 64 + motion.dx;
             const std::uint64_t inside = lanes::OverlapBits(after.Width(), w, motion.dx);
             words_[static_cast<std::size_t>(w)] =
-                (((after.Low(y)[w] ^ before.LowFrom(from, at)) |
-                  (after.High(y)[w] ^ before.HighFrom(from, at))) &
-                 inside) |
-                (onLine & ~inside);
+                (after.DifferFrom(before, y, from, motion.dx, w) & inside) | (onLine & ~inside);
         }
     }
     int Of(int piece) const {

@@ -41,6 +41,13 @@ public:
     // from + i (0 beyond the line).
     std::uint64_t LowFrom(int y, int from) const { return WordAt(Low(y), from); }
     std::uint64_t HighFrom(int y, int from) const { return WordAt(High(y), from); }
+    // The pixels of word w of line y that differ from line `from` of
+    // `before` moved by dx: bit i compares pixel 64 w + i with its pixel
+    // 64 w + i + dx (0 beyond its line).
+    std::uint64_t DifferFrom(const PlaneFrame& before, int y, int from, int dx, int w) const {
+        const int at = w * 64 + dx;
+        return (Low(y)[w] ^ before.LowFrom(from, at)) | (High(y)[w] ^ before.HighFrom(from, at));
+    }
 
 private:
     std::uint64_t WordAt(const std::uint64_t* words, int from) const {
