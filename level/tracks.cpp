@@ -27,7 +27,6 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
       weights_(weights),
       looking_(looking),
       places_(bands.size(), std::vector<std::optional<Place>>(frames.size())),
-      motions_(bands.size()),
       steps_(frames.size()),
       leftOut_(frames.size(), LeftOut::No) {
     if (frames.empty()) return;
@@ -45,11 +44,11 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
 }
 
 void Tracks::Step(std::size_t t) {
-    BandMotion found = Look(last_, t, main_, {kNearRadius, {}}, motions_[main_]);
+    BandMotion found = Look(last_, t, main_, {kNearRadius, {}}, motion_);
     if (found.doubtful) {
         // Farther away, a motion must fit far better than the best near one:
         // among so many, one fits fairly well by chance.
-        const BandMotion farther = Look(last_, t, main_, {kFarRadius, {}}, motions_[main_]);
+        const BandMotion farther = Look(last_, t, main_, {kFarRadius, {}}, motion_);
         if (farther.matched && (!found.matched || farther.cost * kFarBetter < found.cost))
             found = farther;
     }
@@ -59,7 +58,7 @@ void Tracks::Step(std::size_t t) {
     }
     const Place& from = *places_[main_][last_];
     places_[main_][t] = Place{from.region, from.x + found.motion.dx, from.y + found.motion.dy};
-    motions_[main_] = found.motion;
+    motion_ = found.motion;
     steps_[t] = {last_, found.motion};
     followed_ += found.told;
     if (before_)
@@ -100,7 +99,7 @@ void Tracks::StartRegion(std::size_t t) {
     before_.reset();
     last_ = t;
     places_[main_][t] = Place{regions_, 0, 0};
-    motions_[main_] = {};
+    motion_ = {};
     steps_[t] = {t, {}};
     ++regions_;
 }

@@ -45,7 +45,7 @@ private:
     const PieceWeights& weights_;
     Looking looking_;
     std::vector<std::vector<std::optional<Place>>> places_;  // a band each, a frame each
-    std::vector<Motion> motions_;                            // each band's last motion
+    Motion motion_;                                          // the playfield's last motion
     // How the playfield came to each frame: from which frame (itself where a
     // region starts; none: not placed), by which motion.
     struct PlayfieldStep {
