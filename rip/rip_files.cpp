@@ -146,9 +146,9 @@ bool FileRun::RepeatsFrame(const Decoded& decoded) {
 
 void FileRun::Collect(Decoded decoded) {
     try {
-        if (!decoded.paletteChosen &&
-            !reading::ChoosePalette(*decoded.display, options_, palettes_))
-            decoded.tiles.reset();
+        // Its tiles are worked out after, if a session does not take it.
+        if (!decoded.paletteChosen)
+            static_cast<void>(reading::ChoosePalette(*decoded.display, options_, palettes_));
     } catch (const reading::BadScreenshot& error) {
         return SkipPicture(decoded.input, error.what());
     }

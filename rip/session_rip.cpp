@@ -112,8 +112,6 @@ level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerB
 
 SessionRip::Kept::Kept(Decoded decoded, capture::PackedGreys packed)
     : decoded_(std::move(decoded)) {
-    // Its tiles are worked out again if the pictures are ripped one by one.
-    decoded_.tiles.reset();
     if (!packed.AllGrey()) return;
     packed_.emplace(std::move(packed));
     decoded_.display->picture = capture::Picture(0, 0);
