@@ -280,6 +280,8 @@ namespace {
 // the cell's centre, in display pixels.
 struct Blend {
     double before = 0, own = 1, after = 0;
+    // The most that any inner pixel takes from the cell before and after.
+    double mostBefore = 0, mostAfter = 0;
 };
 std::vector<Blend> Blends(double start, double size, int cells, int limit) {
     std::vector<Blend> blends;
@@ -290,12 +292,43 @@ std::vector<Blend> Blends(double start, double size, int cells, int limit) {
             const double offset = (p + 0.5 - start) / size - 0.5 - k;
             const double away = std::min(std::abs(offset), 1.0);
             (offset < 0 ? blend.before : blend.after) += away;
+            double& most = offset < 0 ? blend.mostBefore : blend.mostAfter;
+            most = std::max(most, away);
             blend.own += 1 - away;
         }
         const double n = end - first;
-        blends.push_back({blend.before / n, blend.own / n, blend.after / n});
+        blends.push_back(
+            {blend.before / n, blend.own / n, blend.after / n, blend.mostBefore, blend.mostAfter});
     }
     return blends;
+}
+
+// A blended cell's inner pixels spread by what its neighbours lent them:
+// each pixel lies off the cell's own brightness by at most its share of
+// each neighbour's difference. Only what is left over tells a doubtful cell.
+void LeaveOutLent(CellColours& cells, const std::vector<Blend>& across,
+                  const std::vector<Blend>& down) {
+    const Picture& means = cells.means;
+    const int width = means.Width(), height = means.Height();
+    auto level = [&](int x, int y) {
+        return Level(means.At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1)));
+    };
+    std::size_t i = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, ++i) {
+            const Blend& h = across[static_cast<std::size_t>(x)];
+            const Blend& v = down[static_cast<std::size_t>(y)];
+            const double wx[3] = {h.mostBefore, 1, h.mostAfter},
+                         wy[3] = {v.mostBefore, 1, v.mostAfter};
+            const int own = level(x, y);
+            double lent = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    if (k != 1 || j != 1)
+                        lent += wx[k] * wy[j] * std::abs(level(x + k - 1, y + j - 1) - own);
+            int& spread = cells.spread[i];
+            spread = std::max(0, spread - static_cast<int>(std::lround(lent)));
+        }
 }
 
 }  // namespace
@@ -347,6 +380,7 @@ CellColours Unblurred(const CellColours& cells, int pictureWidth, int pictureHei
                     x, y, (sharp.means.At(x, y) & ~(PixelWord{0xFF} << shift)) | channel << shift);
             }
     }
+    LeaveOutLent(sharp, across, down);
     return sharp;
 }
 

@@ -3,7 +3,7 @@
 # lines (7.5x) between black bars, and stretched to 4:3 and 16:9, each by
 # nearest-neighbour and by bilinear scaling, coded by H.264 (crf 23, 4:2:0)
 # and decoded back. With no flags, the frames give exactly the bare
-# display's capture (79 of 80 today: the floor below holds 98 %); every
+# display's capture (80 of 80 today: the floor below holds 99 %); every
 # other one is refused or counts its doubtful cells on its line: none is
 # read wrong silently.
 source "$(dirname "$0")/lib.sh"
@@ -46,6 +46,6 @@ for name in "${!sizes[@]}"; do
         done
     done
 done
-((exact * 100 >= frames * 98)) ||
+((exact * 100 >= frames * 99)) ||
     fail "$exact of $frames frames give the bare display's capture ($refused refused, $said with doubtful cells)"
 echo "lossy: $exact of $frames frames exact, $refused refused, $said read with doubtful cells said"

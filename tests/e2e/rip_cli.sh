@@ -38,7 +38,13 @@ for scale in 2 3; do
     cmp "$WORK/1x/tiles.bin" "$WORK/bare$scale/tiles.bin" || fail "${scale}x differs from 1x"
     cmp "$WORK/1x/tiles.bin" "$WORK/framed$scale/tiles.bin" || fail "framed ${scale}x differs from 1x"
 done
+# Smoothed by ImageMagick's own filter: read from its cells' middles.
 convert "$shot" -resize 200% "$WORK/smooth.png"
+mkdir "$WORK/smooth"
+"$MOSARO_RIP" -C "$WORK/smooth" --bare "$WORK/smooth.png" >/dev/null || fail "the smoothed 2x refused"
+cmp "$WORK/1x/tiles.bin" "$WORK/smooth/tiles.bin" || fail "the smoothed 2x differs from 1x"
+# Blurred past what undoing a scaler's blend can read.
+convert "$shot" -resize 200% -blur 0x1 "$WORK/smooth.png"
 status=0
 "$MOSARO_RIP" -C "$WORK/1x" --bare "$WORK/smooth.png" >/dev/null 2>"$WORK/err.txt" || status=$?
 [[ $status == 1 ]] || fail "a smoothed enlargement gave status $status"

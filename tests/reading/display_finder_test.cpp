@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "capture/grey.h"
@@ -52,6 +54,30 @@ Picture Stretched(const Picture& display, int width, int height) {
     return out;
 }
 
+// Each display pixel blended with its neighbours by its distance from their
+// centres: a bilinear enlargement by a whole number, as video scalers make.
+Picture Bilinear(const Picture& display, int scale) {
+    Picture out(display.Width() * scale, display.Height() * scale);
+    auto at = [&](double u, int last) {
+        const double clamped = std::clamp(u, 0.0, static_cast<double>(last));
+        const int low = static_cast<int>(clamped);
+        return std::pair{low, clamped - low};
+    };
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) {
+            const auto [u, fu] = at((x + 0.5) / scale - 0.5, display.Width() - 1);
+            const auto [v, fv] = at((y + 0.5) / scale - 0.5, display.Height() - 1);
+            const int u1 = std::min(u + 1, display.Width() - 1);
+            const int v1 = std::min(v + 1, display.Height() - 1);
+            const double grey =
+                (1 - fv) *
+                    ((1 - fu) * (display.At(u, v) & 0xFF) + fu * (display.At(u1, v) & 0xFF)) +
+                fv * ((1 - fu) * (display.At(u, v1) & 0xFF) + fu * (display.At(u1, v1) & 0xFF));
+            out.Set(x, y, static_cast<PixelWord>(std::lround(grey)) * 0x010101);
+        }
+    return out;
+}
+
 Picture ReadOf(const Picture& picture, std::string* found = nullptr) {
     reading::Display display = reading::CutOutDisplay(picture, {});
     if (found) *found = display.found;
@@ -91,6 +117,21 @@ TEST(DisplayFinderTest, ReadsADisplayStretchedByNoWholeNumber) {
         EXPECT_EQ(ReadOf(Stretched(screen, width, height), &found), screen) << width;
         EXPECT_TRUE(found.starts_with("display at 0,0 in ")) << found;
     }
+}
+
+// A bilinear enlargement of single-pixel detail: each cell's middle takes
+// some of its neighbours, more from one side than the other. What they lent
+// is no doubt about the cell.
+TEST(DisplayFinderTest, ReadsABilinearEnlargementWithoutDoubt) {
+    for (const char* name : {"mealybug-scy-change", "trn-stress"})
+        for (const int scale : {2, 4}) {
+            const Picture screen = LoadScreen(name);
+            const std::optional<reading::FoundDisplay> found =
+                reading::FindDisplay(Bilinear(screen, scale));
+            ASSERT_TRUE(found) << name << " " << scale << "x";
+            EXPECT_EQ(found->display, screen) << name << " " << scale << "x";
+            EXPECT_EQ(found->doubtful, 0u) << name << " " << scale << "x";
+        }
 }
 
 TEST(DisplayFinderTest, APictureOfNoDisplayIsRefused) {
