@@ -273,7 +273,7 @@ std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
     // (a lossy frame) is not looked past.
     const auto cells = static_cast<double>(capture::kDisplayWidth * capture::kDisplayHeight);
     if (!best || static_cast<double>(best->doubtful) > kSureRead * cells)
-        if (const std::optional<Placement> anywhere = FindExactAnywhere(picture))
+        if (const std::optional<Placement> anywhere = FindExactAnywhere(picture, 1))
             if (std::optional<FoundDisplay> exact = ExactDisplay(picture, *anywhere)) return exact;
     if (!best || static_cast<double>(best->doubtful) > kNoDisplay * cells) return std::nullopt;
     return best;

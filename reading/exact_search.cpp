@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "capture/grey.h"
 #include "capture/mode.h"
+#include "reading/palette.h"
 
 namespace reading {
 namespace {
@@ -15,6 +17,12 @@ using capture::Picture;
 // The enlargements looked for; larger ones fill a picture, and its bars
 // or menu bar find them.
 constexpr int kLeastScale = 2, kMostScale = 4;
+// At 1x every stretch of two-colour text is as exact as a display. There a
+// display is taken only under a window's menu or title bar: this many rows
+// directly above it that show smoothed text, neighbours of near colours.
+constexpr int kBarRows = 16;
+// The bar's text lies over at least one in this many of its columns.
+constexpr int kBarShare = 4;
 // A display shows at least this many edges between its cells each way: a
 // plain stretch of a desktop shows none.
 constexpr long kLeastEdges = 64;
@@ -73,6 +81,26 @@ struct Edges {
     std::vector<std::uint8_t> at;
 };
 
+// Where a pixel and the next one across or below differ only a little:
+// smoothed text and lossy noise show them, a display's shades never.
+Sums RoughSums(const Picture& picture) {
+    Sums sums(picture.Width(), picture.Height());
+    std::vector<std::int32_t> rough(static_cast<std::size_t>(picture.Width()));
+    auto near = [](capture::PixelWord a, capture::PixelWord b) {
+        return a != b && capture::ChannelsWithin(a, b, kNearColours);
+    };
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const capture::PixelWord pixel = picture.At(x, y);
+            rough[static_cast<std::size_t>(x)] =
+                (x + 1 < picture.Width() && near(pixel, picture.At(x + 1, y))) ||
+                (y + 1 < picture.Height() && near(pixel, picture.At(x, y + 1)));
+        }
+        sums.Row(y, rough);
+    }
+    return sums;
+}
+
 // The edges counted over rectangles: those that fall between the cells of
 // a grid of one scale and phase, and those off it.
 struct EdgeSums {
@@ -109,17 +137,29 @@ public:
         colours_.push_back(colour);
         return true;
     }
+    bool Has(capture::PixelWord colour) const {
+        return std::find(colours_.begin(), colours_.end(), colour) != colours_.end();
+    }
+    // Whether all of them are colours of one emulator's palette.
+    bool OfAKnownPalette() const {
+        return std::any_of(
+            std::begin(kKnownPalettes), std::end(kKnownPalettes), [&](const Palette& palette) {
+                return std::all_of(colours_.begin(), colours_.end(), [&](auto c) {
+                    return std::find(palette.begin(), palette.end(), c) != palette.end();
+                });
+            });
+    }
 
 private:
     std::vector<capture::PixelWord> colours_;
 };
 
 // Whether some line of the picture repeats the line below it, pixel for
-// pixel, over as many pixels as a display 2x wide, in a display's colours
-// and with edges among them: an exact enlargement does, and a lossy or
-// smoothed picture does not.
-bool LinesRepeat(const Picture& picture) {
-    const int least = kLeastScale * capture::kDisplayWidth;
+// pixel, over as many pixels as a display `scale` times wide, in a
+// display's colours and with edges among them: an exact enlargement does,
+// and a lossy or smoothed picture does not.
+bool LinesRepeat(const Picture& picture, int scale) {
+    const int least = scale * capture::kDisplayWidth;
     for (int y = 0; y + 1 < picture.Height(); ++y) {
         const auto line = picture.ScanLine(y), below = picture.ScanLine(y + 1);
         int run = 0, edges = 0;
@@ -137,14 +177,27 @@ bool LinesRepeat(const Picture& picture) {
     return false;
 }
 
-// Whether a place shows a display's colours.
-bool FewColours(const Picture& picture, const Placement& place, int scale) {
+// A place's colours, when they are a display's: at most four, far apart.
+std::optional<Shades> ColoursOf(const Picture& picture, const Placement& place, int scale) {
     Shades shades;
     for (int y = 0; y < capture::kDisplayHeight; ++y)
         for (int x = 0; x < capture::kDisplayWidth; ++x)
             if (!shades.Take(picture.At(static_cast<int>(place.left) + x * scale,
                                         static_cast<int>(place.top) + y * scale)))
-                return false;
+                return std::nullopt;
+    return shades;
+}
+
+// Whether a place at 1x ends where a bar above it ends: the row just above
+// it shows, in each of its columns, a colour that the place does not (text
+// in the display's colours, a display's own rows, go on across the line).
+// And the place's colours must be an emulator's palette's, not a window's
+// own greys (a bar's border line) beside the display's.
+bool BarAcross(const Picture& picture, const Placement& place, const Shades& shades) {
+    if (!shades.OfAKnownPalette()) return false;
+    const int left = static_cast<int>(place.left), top = static_cast<int>(place.top);
+    for (int x = left; x < left + capture::kDisplayWidth; ++x)
+        if (shades.Has(picture.At(x, top - 1))) return false;
     return true;
 }
 
@@ -183,9 +236,20 @@ bool Spread(const EdgeSums& sideways, const EdgeSums& upright, int left, int top
     return columns >= kLeastLinesWithEdges && rows >= kLeastLinesWithEdges;
 }
 
+// Whether a place at 1x lies directly under a window's bar, its text over
+// much of the place's width, and shows no smoothed colours itself. Its last column and row are told
+// against what is past them, and left out.
+bool UnderABar(const Sums& roughs, int left, int top, int right, int bottom) {
+    if (top < kBarRows || roughs.Of(left, top, right, bottom) != 0) return false;
+    int columns = 0;
+    for (int x = left; x <= right; ++x) columns += roughs.Of(x, top - kBarRows, x + 1, top) > 0;
+    return columns * kBarShare >= right + 1 - left;
+}
+
 // The best place at one scale and phase of the cells' grid.
+// `roughs`, at 1x alone, where pixels differ a little (RoughSums).
 void Look(const Picture& picture, const EdgeSums& sideways, const EdgeSums& upright, int scale,
-          int phaseX, int phaseY, Candidate& best) {
+          int phaseX, int phaseY, const Sums* roughs, Candidate& best) {
     const int across = scale * capture::kDisplayWidth, down = scale * capture::kDisplayHeight;
     for (int top = phaseY; top + down <= picture.Height(); top += scale)
         for (int left = phaseX; left + across <= picture.Width(); left += scale) {
@@ -202,27 +266,32 @@ void Look(const Picture& picture, const EdgeSums& sideways, const EdgeSums& upri
             const long edges =
                 (ways + downs + Frame(sideways, upright, left, top, right, bottom)) / scale;
             if (edges <= best.edges) continue;
+            if (roughs && !UnderABar(*roughs, left, top, right, bottom)) continue;
             const Placement place{double(left), double(top), double(across), double(down)};
-            if (!Spread(sideways, upright, left, top, scale) || !FewColours(picture, place, scale))
-                continue;
+            if (!Spread(sideways, upright, left, top, scale)) continue;
+            const std::optional<Shades> shades = ColoursOf(picture, place, scale);
+            if (!shades || (roughs && !BarAcross(picture, place, *shades))) continue;
             best = {place, edges};
         }
 }
 
 }  // namespace
 
-std::optional<Placement> FindExactAnywhere(const capture::Picture& picture) {
-    if (!LinesRepeat(picture)) return std::nullopt;
+std::optional<Placement> FindExactAnywhere(const capture::Picture& picture, int leastScale) {
+    const bool enlarged = LinesRepeat(picture, kLeastScale);
+    if (!enlarged && (leastScale > 1 || !LinesRepeat(picture, 1))) return std::nullopt;
     const Edges sideways(picture, true), upright(picture, false);
     // The largest first: a display enlarged 4x is a display of twice its
     // size enlarged 2x, and each quarter of it one at 2x.
-    for (int scale = kMostScale; scale >= kLeastScale; --scale) {
+    for (int scale = enlarged ? kMostScale : 1; scale >= std::max(leastScale, 1); --scale) {
+        const std::optional<Sums> roughs =
+            scale == 1 ? std::optional<Sums>(RoughSums(picture)) : std::nullopt;
         Candidate best;
         for (int phaseX = 0; phaseX < scale; ++phaseX) {
             const EdgeSums across = SumsOf(sideways, true, scale, phaseX);
             for (int phaseY = 0; phaseY < scale; ++phaseY)
                 Look(picture, across, SumsOf(upright, false, scale, phaseY), scale, phaseX, phaseY,
-                     best);
+                     roughs ? &*roughs : nullptr, best);
         }
         if (best.edges >= 0) return best.place;
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures that are not the exact greys in the window's frame (a green
 # window, a border picture, a 3x display, an unknown palette, a lossy
-# 1080-line video frame, a real desktop with an emulator's window among
+# 1080-line video frame, real desktops with an emulator's window among
 # others), on the real X11 clipboard: the window rips each into the same mosaro.bin as
 # mosaro-rip gives the same file, and the same tiles.bin as mosaro-rip's run
 # over them all. A picture of more than four colours gets the error box and
@@ -26,7 +26,8 @@ ffmpeg -loglevel error -i "$SCREENS/age-bg-lcdc.png" \
     -c:v libx264 -pix_fmt yuv420p -crf 23 "$WORK/longplay.mp4"
 ffmpeg -loglevel error -i "$WORK/longplay.mp4" -frames:v 1 "$WORK/pictures/longplay-1080.png"
 cp "$SCREENS/../windows/desktop-2x.png" "$WORK/pictures/desktop.png"
-for name in green-window border display-3x unknown-palette longplay-1080 desktop; do
+cp "$SCREENS/../windows/desktop-1x.png" "$WORK/pictures/desktop-1x.png"
+for name in green-window border display-3x unknown-palette longplay-1080 desktop desktop-1x; do
     picture=$WORK/pictures/$name.png
     pictures+=("$picture")
     put_on_clipboard "$picture"
@@ -43,6 +44,11 @@ convert "$WORK/pictures/desktop.png" -crop 320x288+400+251 +repage -sample 50% "
 mkdir "$WORK/bare"
 "$MOSARO_RIP" -C "$WORK/bare" "$WORK/bare.png" >/dev/null
 cmp "$WORK/desktop/mosaro.bin" "$WORK/bare/mosaro.bin" || fail "the desktop's display is not the bare display"
+convert "$WORK/pictures/desktop-1x.png" -crop 160x144+440+251 +repage "$WORK/bare-1x.png"
+mkdir "$WORK/bare-1x"
+"$MOSARO_RIP" -C "$WORK/bare-1x" --bare "$WORK/bare-1x.png" >/dev/null
+cmp "$WORK/desktop-1x/mosaro.bin" "$WORK/bare-1x/mosaro.bin" ||
+    fail "the 1x desktop's display is not the bare display"
 
 # More than four colours: the box, and nothing written.
 cp "$WORK/window/mosaro.bin" "$WORK/capture-before"

@@ -204,8 +204,9 @@ TEST(DisplayFinderTest, FindsTheDisplayInRealEmulatorWindows) {
         const char* file;
         int left, top, scale;
     };
-    const Window windows[] = {{"mgba-qt-1x.png", 40, 22, 1},   {"mgba-qt-2x.png", 0, 22, 2},
-                              {"mgba-qt-3x.png", 0, 22, 3},    {"mgba-qt-4x.png", 0, 22, 4},
+    const Window windows[] = {{"mgba-qt-1x.png", 40, 22, 1},   {"mgba-qt-menu-1x.png", 40, 22, 1},
+                              {"mgba-qt-2x.png", 0, 22, 2},    {"mgba-qt-3x.png", 0, 22, 3},
+                              {"mgba-qt-4x.png", 0, 22, 4},    {"desktop-1x.png", 440, 251, 1},
                               {"desktop-2x.png", 400, 251, 2}, {"desktop-3x.png", 330, 222, 3},
                               {"desktop-4x.png", 520, 22, 4}};
     for (const Window& w : windows) {
@@ -222,6 +223,30 @@ TEST(DisplayFinderTest, FindsTheDisplayInRealEmulatorWindows) {
                              " in " + std::to_string(window.Width()) + " x " +
                              std::to_string(window.Height()) + ", " + std::to_string(w.scale) +
                              "x");
+    }
+}
+
+// At 1x any stretch of black-and-white text is as exact as a display: a
+// real 1x window laid on a real desktop, over text, on black and at the
+// edges, is found under its menu bar, and nowhere in the text beside or
+// below it.
+TEST(DisplayFinderTest, FindsA1xWindowAmongTextOnADesktop) {
+    const Picture window =
+        rip::ReadPngFile(std::string(MOSARO_TEST_DATA) + "/windows/mgba-qt-menu-1x.png");
+    Picture expected(160, 144);
+    for (int y = 0; y < 144; ++y)
+        for (int x = 0; x < 160; ++x) expected.Set(x, y, window.At(40 + x, 22 + y));
+    for (const auto& [left, top] :
+         {std::pair{100, 50}, std::pair{0, 0}, std::pair{300, 300}, std::pair{900, 500},
+          std::pair{1040, 634}, std::pair{20, 400}}) {
+        Picture desktop = RealDesktop();
+        for (int y = 0; y < window.Height(); ++y)
+            for (int x = 0; x < window.Width(); ++x)
+                desktop.Set(left + x, top + y, window.At(x, y));
+        std::string found;
+        EXPECT_EQ(ReadOf(desktop, &found), expected) << left << "," << top;
+        EXPECT_EQ(found, "display at " + std::to_string(left + 40) + "," +
+                             std::to_string(top + 22) + " in 1280 x 800, 1x");
     }
 }
 
