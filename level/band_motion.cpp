@@ -40,17 +40,19 @@ public:
                search_.radius;
     }
     bool Holds(Motion m) const {
-        return std::abs(m.dx - search_.center.dx) <= search_.radius &&
-               std::abs(m.dy - search_.center.dy) <= search_.radius;
+        return std::abs(m.dx - search_.center.dx) <= Across() &&
+               std::abs(m.dy - search_.center.dy) <= Down();
     }
     int Side() const { return side_; }
     Motion First() const { return MotionOf(0); }
     bool AtEdge(Motion m) const {
-        return std::abs(m.dx - search_.center.dx) == search_.radius ||
-               std::abs(m.dy - search_.center.dy) == search_.radius;
+        return std::abs(m.dx - search_.center.dx) == Across() ||
+               std::abs(m.dy - search_.center.dy) == Down();
     }
 
 private:
+    int Across() const { return search_.across < 0 ? search_.radius : search_.across; }
+    int Down() const { return search_.down < 0 ? search_.radius : search_.down; }
     Search search_;
     int side_;
 };
@@ -224,7 +226,9 @@ private:
 template <class Sums>
 BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
                   std::optional<Motion> along) {
-    auto valid = [&](int k, Motion m) { return sums.Valid(k, m) && (!along || Along(m, *along)); };
+    auto valid = [&](int k, Motion m) {
+        return candidates.Holds(m) && sums.Valid(k, m) && (!along || Along(m, *along));
+    };
     auto steady = [&](Motion m) {
         return kSteady * (std::abs(m.dx - before.dx) + std::abs(m.dy - before.dy));
     };
@@ -266,8 +270,12 @@ BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
 
 BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
                         std::optional<Motion> along) {
-    return Choose(CostedSums(costs, band), Candidates({costs.Radius(), costs.Center()}), before,
-                  along);
+    return MotionOfBand(costs, band, {costs.Radius(), costs.Center()}, before, along);
+}
+
+BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Search search, Motion before,
+                        std::optional<Motion> along) {
+    return Choose(CostedSums(costs, band), Candidates(search), before, along);
 }
 
 BandMotion MotionOfBand(const PlaneFrame& before, const PlaneFrame& after,

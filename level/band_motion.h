@@ -28,11 +28,17 @@ struct BandMotion {
 BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
                         std::optional<Motion> along = std::nullopt);
 
-// Where a band's motion is looked for: within `radius` of `center` each way.
+// Where a band's motion is looked for: within `radius` of `center` each way,
+// and no farther than `across` sideways and `down` up or down (-1: radius).
 struct Search {
     int radius = 0;
     Motion center;
+    int across = -1, down = -1;
 };
+
+// The same within a search that the pair's costs hold.
+BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Search search, Motion before,
+                        std::optional<Motion> along = std::nullopt);
 
 // The same motion as MotionOfBand finds among the PairCosts of the pair,
 // found without costing every line at every motion: a motion is given up as

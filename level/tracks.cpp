@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "level/in_parallel.h"
 
@@ -15,6 +16,11 @@ constexpr long kFarBetter = 2;
 // How far two steps may be off the straight way from the first frame to the
 // third, and still be checked.
 constexpr int kCheckRadius = 2;
+// A band's step jumped when it costs this many times what nearly all of its
+// steps cost (all but this share), and at least kLeastUsual.
+constexpr long kJump = 4;
+constexpr double kUsualShare = 0.99;
+constexpr long kLeastUsual = 8;
 
 }  // namespace
 
@@ -34,8 +40,13 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
     for (std::size_t t = 1; t < frames.size(); ++t) Step(t);
     // The other bands follow the playfield's steps, each on its own, on
     // every core: none of them steers the playfield.
-    InParallel(bands.size(), [this](std::size_t b) {
-        if (b != main_) Follow(b);
+    std::vector<BandSteps> steps(bands.size());
+    InParallel(bands.size(), [&](std::size_t b) {
+        if (b != main_) steps[b] = LookAlong(b);
+    });
+    const std::vector<bool> jumped = Jumped(steps);
+    InParallel(bands.size(), [&](std::size_t b) {
+        if (b != main_) Follow(b, std::move(steps[b]), jumped);
     });
     // A torn frame is in no map.
     for (std::size_t t = 0; t < frames.size(); ++t)
@@ -75,7 +86,7 @@ BandMotion Tracks::Look(std::size_t from, std::size_t to, std::size_t b, Search 
         return MotionOfBand(*frames_[from], *frames_[to], weights_, band, search, before, along);
     const PairCosts costs(*frames_[from], *frames_[to], search.radius, &weights_, search.center,
                           band.top, band.bottom);
-    return MotionOfBand(costs, band, before, along);
+    return MotionOfBand(costs, band, search, before, along);
 }
 
 void Tracks::CheckLast(std::size_t t, Motion motion) {
@@ -104,20 +115,81 @@ void Tracks::StartRegion(std::size_t t) {
     ++regions_;
 }
 
-void Tracks::Follow(std::size_t b) {
-    Motion motion{};  // the band's motion before
+Tracks::BandSteps Tracks::LookAlong(std::size_t b) const {
+    BandSteps steps{std::vector<std::optional<BandMotion>>(frames_.size()), 0, 0};
+    if (bands_[b].still) return steps;
+    Motion motion{};
+    std::vector<long> costs;
+    for (std::size_t t = 0; t < frames_.size(); ++t) {
+        const PlayfieldStep& step = steps_[t];
+        if (step.from == t) motion = {};
+        if (!step.from || step.from == t) continue;
+        const BandMotion look = Look(*step.from, t, b, {kNearRadius, {}}, motion, step.motion);
+        steps.looks[t] = look, motion = look.motion;
+        costs.push_back(look.cost);
+    }
+    if (costs.empty()) return steps;
+    // What the band's steps cost most often, and at most but for a few:
+    // sprites and changing pieces make some dearer than most.
+    std::sort(costs.begin(), costs.end());
+    auto share = [&](double of) {
+        return std::max(costs[static_cast<std::size_t>(static_cast<double>(costs.size() - 1) * of)],
+                        kLeastUsual);
+    };
+    steps.typical = share(0.5), steps.usual = share(kUsualShare);
+    return steps;
+}
+
+std::vector<bool> Tracks::Jumped(const std::vector<BandSteps>& bands) const {
+    std::vector<bool> jumped(frames_.size());
+    for (const BandSteps& band : bands)
+        for (std::size_t t = 0; t < band.looks.size(); ++t)
+            if (band.looks[t] && band.looks[t]->cost > kJump * band.usual) {
+                jumped[t] = true;
+                // A game resets its bands' scrolls a frame or so apart.
+                if (t + 1 < jumped.size()) jumped[t + 1] = true;
+            }
+    return jumped;
+}
+
+void Tracks::Follow(std::size_t b, BandSteps steps, const std::vector<bool>& jumped) {
+    std::vector<bool> cuts(frames_.size());
+    for (std::size_t t = 0; t < frames_.size(); ++t) {
+        std::optional<BandMotion>& look = steps.looks[t];
+        if (!jumped[t] || !look || look->cost <= kJump * steps.typical) continue;
+        // Where the bands jumped (a game restarting resets its scrolls), a
+        // band that fits badly looks farther along either axis, staying on
+        // the other (a sparse band fits some motion every way by chance).
+        // It takes a motion that fits as its steps usually do, or else
+        // starts anew.
+        std::optional<BandMotion> best;
+        for (const Search far :
+             {Search{kFarRadius, {}, kFarRadius, 0}, Search{kFarRadius, {}, 0, kFarRadius}}) {
+            const BandMotion found = Look(*steps_[t].from, t, b, far, Motion{});
+            if (found.matched && found.told && found.cost <= steps.typical &&
+                (!best || found.cost < best->cost))
+                best = found;
+        }
+        if (best)
+            look = best;
+        else
+            cuts[t] = true;
+    }
+    std::size_t region = regions_;  // the band's own regions follow the playfield's
     for (std::size_t t = 0; t < frames_.size(); ++t) {
         const PlayfieldStep& step = steps_[t];
         if (step.from == t) {  // a region starts
             places_[b][t] = places_[main_][t];
-            motion = {};
             continue;
         }
         if (!step.from) continue;  // the playfield left it out
-        if (!bands_[b].still)
-            motion = Look(*step.from, t, b, {kNearRadius, {}}, motion, step.motion).motion;
+        if (cuts[t]) {
+            places_[b][t] = Place{region++, 0, 0};
+            continue;
+        }
+        const Motion m = steps.looks[t] ? steps.looks[t]->motion : Motion{};
         const Place& before = *places_[b][*step.from];
-        places_[b][t] = Place{before.region, before.x + motion.dx, before.y + motion.dy};
+        places_[b][t] = Place{before.region, before.x + m.dx, before.y + m.dy};
     }
 }
 

@@ -34,8 +34,19 @@ private:
     void Step(std::size_t t);
     void CheckLast(std::size_t t, Motion motion);
     void StartRegion(std::size_t t);
-    // Band b's places, by the playfield's steps.
-    void Follow(std::size_t b);
+    // A band's look at each playfield step, and what its steps cost most
+    // often (typical) and at most but for a few (usual).
+    struct BandSteps {
+        std::vector<std::optional<BandMotion>> looks;
+        long typical = 0, usual = 0;
+    };
+    BandSteps LookAlong(std::size_t b) const;
+    // The steps at which some band cost far more than it usually does, and
+    // the steps after them: where the bands may have jumped.
+    std::vector<bool> Jumped(const std::vector<BandSteps>& bands) const;
+    // Band b's places, by the playfield's steps; where the bands jumped, a
+    // band that fits badly is looked for farther, or starts a region anew.
+    void Follow(std::size_t b, BandSteps steps, const std::vector<bool>& jumped);
     BandMotion Look(std::size_t from, std::size_t to, std::size_t band, Search search,
                     Motion before, std::optional<Motion> along = std::nullopt) const;
 

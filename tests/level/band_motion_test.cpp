@@ -47,7 +47,9 @@ TEST(BandMotionTest, PrunedLookFindsWhatEveryCostFinds) {
     constexpr int kWorldSide = 400;
     const std::vector<Band> bands{
         {0, kHeight, false}, {16, 128, false}, {100, 144, false}, {0, 8, false}};
-    const std::vector<Search> searches{{8, {}}, {2, {3, -1}}, {1, {0, 0}}, {12, {}}};
+    // Square searches, and searches held to one axis or near it.
+    const std::vector<Search> searches{{8, {}},         {2, {3, -1}},    {1, {0, 0}},      {12, {}},
+                                       {12, {}, 12, 0}, {12, {}, 0, 12}, {8, {1, 1}, 2, 8}};
     int looks = 0, moved = 0;
     for (const int runs : {1, 5, 60, 400}) {  // noise to nearly blank
         const std::vector<std::uint8_t> world = World(random, kWorldSide, kWorldSide, runs);
@@ -69,7 +71,7 @@ TEST(BandMotionTest, PrunedLookFindsWhatEveryCostFinds) {
                             const PairCosts costs(before, after, search.radius, &weights,
                                                   search.center, band.top, band.bottom);
                             const BandMotion costed =
-                                level::MotionOfBand(costs, band, motionBefore, along);
+                                level::MotionOfBand(costs, band, search, motionBefore, along);
                             const BandMotion pruned = level::MotionOfBand(
                                 before, after, weights, band, search, motionBefore, along);
                             ASSERT_EQ(pruned, costed)
