@@ -203,6 +203,16 @@ std::optional<Place> LocateRegion(const BuiltRegion& built,
 
 }  // namespace
 
+FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 std::vector<std::pair<std::uint32_t, Place>> placed) {
+    int left = INT32_MAX, top = INT32_MAX;
+    for (const auto& [t, place] : placed)
+        left = std::min(left, place.x), top = std::min(top, place.y);
+    const RegionFrames region = Normalized(std::move(placed), band, frames.front()->Width());
+    return {VoteRegion(frames, band, region, region.width, region.height, false, false), left,
+            top + band.top};
+}
+
 Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
                  const std::vector<std::optional<Place>>& places, const KnownBlock& known) {
     Layer layer{band, {}, std::vector<std::optional<Place>>(places.size())};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "io/formats.h"
@@ -18,6 +19,16 @@ namespace level {
 // phase whose blocks repeat most.
 Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
                  const std::vector<std::optional<Place>>& places, const KnownBlock& known);
+
+// The map that frames vote for at their places, flat (it does not wrap):
+// frame pixel x, y at `place` is map pixel place.x + x - left,
+// place.y + y - top.
+struct FlatMap {
+    LayerRegion map;
+    int left = 0, top = 0;
+};
+FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 std::vector<std::pair<std::uint32_t, Place>> placed);
 
 // One whole block of a region's map at its phase.
 struct MapBlock {

@@ -16,6 +16,14 @@ constexpr std::size_t kShortList = 8;
 // in at least kRival times as many.
 constexpr double kMostDiffering = 0.1;
 constexpr double kRival = 2.0;
+// A first look over many shifts compares one sample in this many, and
+// passes on this many shifts: a jump's frames show sprites the map does not.
+constexpr std::size_t kCoarse = 4, kJumpShortList = 64;
+// Frames after a jump may differ from the map in this share of their
+// samples: sprites come and go.
+constexpr double kMostDifferingAfterJump = 0.2;
+// How far across its axis a jump is looked for: as far as a near look reaches.
+constexpr int kStray = 8;
 
 struct Pixel {
     int x, y;
@@ -83,6 +91,53 @@ std::optional<Place> Locate(const LayerRegion& map, const PlaneFrame& frame, con
         if (elsewhere && full[i].share < kRival * best.share + 0.01) return std::nullopt;
     }
     return Place{0, best.x, best.y};
+}
+
+namespace {
+
+// The share of pixels that differ from the map at a shift or fall where it
+// saw nothing: frames that jumped back lie over what the map has seen.
+Fit Unlike(const LayerRegion& map, const std::vector<Pixel>& pixels, int dx, int dy) {
+    std::size_t unlike = 0;
+    for (const Pixel& pixel : pixels) unlike += map.At(dx + pixel.x, dy + pixel.y) != pixel.shade;
+    return {dx, dy, static_cast<double>(unlike) / static_cast<double>(pixels.size())};
+}
+
+}  // namespace
+
+std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame> frames,
+                                const Band& band) {
+    const LayerRegion& map = flat.map;
+    std::vector<Pixel> samples, coarse;
+    for (const PlacedFrame& placed : frames)
+        for (const Pixel& pixel : Samples(*placed.frame, band))
+            samples.push_back(
+                {placed.x + pixel.x - flat.left, placed.y + pixel.y - flat.top, pixel.shade});
+    if (samples.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < samples.size(); i += kCoarse) coarse.push_back(samples[i]);
+    const Fit here = Unlike(map, samples, 0, 0);
+    // Every shift along each axis that leaves the frames over the map, a
+    // few samples each; the best few with all of them.
+    std::vector<Fit> fits;
+    const int width = frames.front().frame->Width();
+    // The look that placed them may have strayed across the axis too.
+    for (int dx = -map.width - width; dx <= map.width + width; ++dx)
+        for (int dy = -kStray; dy <= kStray; ++dy)
+            if (dx != 0 || dy != 0) fits.push_back(Unlike(map, coarse, dx, dy));
+    for (int dy = -map.height - band.bottom; dy <= map.height + band.bottom; ++dy)
+        for (int dx = -kStray; dx <= kStray; ++dx)
+            if (std::abs(dy) > kStray) fits.push_back(Unlike(map, coarse, dx, dy));
+    const std::size_t shortList = std::min(kJumpShortList, fits.size());
+    std::partial_sort(fits.begin(), fits.begin() + static_cast<std::ptrdiff_t>(shortList),
+                      fits.end(), [](const Fit& a, const Fit& b) { return a.share < b.share; });
+    Fit best;
+    for (std::size_t i = 0; i < shortList; ++i) {
+        const Fit fit = Unlike(map, samples, fits[i].x, fits[i].y);
+        if (fit.share < best.share) best = fit;
+    }
+    if (best.share > kMostDifferingAfterJump || kRival * best.share + 0.01 >= here.share)
+        return std::nullopt;
+    return Motion{best.x, best.y};
 }
 
 }  // namespace level

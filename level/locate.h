@@ -1,8 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "level/bands.h"
+#include "level/layer_votes.h"
+#include "level/pair_costs.h"
 #include "level/plane_frame.h"
 #include "level/session.h"
 
@@ -12,5 +15,18 @@ namespace level {
 // clearly: the frame shares most of what the map saw there, and no other
 // place comes close. Only the place's x and y are set.
 std::optional<Place> Locate(const LayerRegion& map, const PlaneFrame& frame, const Band& band);
+
+// A frame at its place, in the terms of a flat map's places.
+struct PlacedFrame {
+    const PlaneFrame* frame;
+    int x = 0, y = 0;
+};
+
+// How far frames that stand together lie from where a map of the frames
+// before them shows them, along one axis (a game that restarts resets its
+// scroll), if there they fit the map clearly and far better than where they
+// stand.
+std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame> frames,
+                                const Band& band);
 
 }  // namespace level

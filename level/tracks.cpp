@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "level/in_parallel.h"
+#include "level/layer_votes.h"
+#include "level/locate.h"
 
 namespace level {
 namespace {
@@ -21,6 +23,9 @@ constexpr int kCheckRadius = 2;
 constexpr long kJump = 4;
 constexpr double kUsualShare = 0.99;
 constexpr long kLeastUsual = 8;
+// Where the bands jumped, the playfield is looked for on the map of the
+// frames before, by this many frames from there on together.
+constexpr std::size_t kAhead = 8;
 
 }  // namespace
 
@@ -45,6 +50,7 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
         if (b != main_) steps[b] = LookAlong(b);
     });
     const std::vector<bool> jumped = Jumped(steps);
+    Relocate(jumped);
     InParallel(bands.size(), [&](std::size_t b) {
         if (b != main_) Follow(b, std::move(steps[b]), jumped);
     });
@@ -113,6 +119,33 @@ void Tracks::StartRegion(std::size_t t) {
     motion_ = {};
     steps_[t] = {t, {}};
     ++regions_;
+}
+
+void Tracks::Relocate(const std::vector<bool>& jumped) {
+    std::vector<std::optional<Place>>& field = places_[main_];
+    auto kept = [&](std::size_t u, std::size_t region) {
+        return field[u] && field[u]->region == region && leftOut_[u] == LeftOut::No;
+    };
+    for (std::size_t t = 1; t < frames_.size(); ++t) {
+        if (!jumped[t] || !kept(t, field[t] ? field[t]->region : 0) || steps_[t].from == t)
+            continue;
+        const std::size_t region = field[t]->region;
+        // A jump the pairs cannot see: the playfield may have gone back to
+        // where it was, past any look from the frame before.
+        std::vector<std::pair<std::uint32_t, Place>> before;
+        for (std::size_t u = 0; u < t; ++u)
+            if (kept(u, region)) before.push_back({static_cast<std::uint32_t>(u), *field[u]});
+        if (before.empty()) continue;
+        std::vector<PlacedFrame> ahead;
+        for (std::size_t u = t; u < frames_.size() && ahead.size() < kAhead; ++u)
+            if (kept(u, region)) ahead.push_back({frames_[u].get(), field[u]->x, field[u]->y});
+        const std::optional<Motion> shift =
+            JumpOnMap(VoteFlat(frames_, bands_[main_], std::move(before)), ahead, bands_[main_]);
+        if (!shift) continue;
+        for (std::size_t u = t; u < frames_.size(); ++u)
+            if (field[u] && field[u]->region == region)
+                field[u]->x += shift->dx, field[u]->y += shift->dy;
+    }
 }
 
 Tracks::BandSteps Tracks::LookAlong(std::size_t b) const {

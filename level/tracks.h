@@ -44,6 +44,9 @@ private:
     // The steps at which some band cost far more than it usually does, and
     // the steps after them: where the bands may have jumped.
     std::vector<bool> Jumped(const std::vector<BandSteps>& bands) const;
+    // Where the bands jumped, the playfield's frames from there on moved to
+    // where the map of the frames before shows them, if it fits far better.
+    void Relocate(const std::vector<bool>& jumped);
     // Band b's places, by the playfield's steps; where the bands jumped, a
     // band that fits badly is looked for farther, or starts a region anew.
     void Follow(std::size_t b, BandSteps steps, const std::vector<bool>& jumped);
