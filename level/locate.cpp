@@ -1,8 +1,11 @@
 #include "level/locate.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
+
+#include "level/in_parallel.h"
 
 namespace level {
 namespace {
@@ -99,7 +102,12 @@ namespace {
 // saw nothing: frames that jumped back lie over what the map has seen.
 Fit Unlike(const LayerRegion& map, const std::vector<Pixel>& pixels, int dx, int dy) {
     std::size_t unlike = 0;
-    for (const Pixel& pixel : pixels) unlike += map.At(dx + pixel.x, dy + pixel.y) != pixel.shade;
+    for (const Pixel& pixel : pixels) {
+        // A flat map: its pixels read straight, none beyond its edges.
+        const int x = dx + pixel.x, y = dy + pixel.y;
+        unlike += x < 0 || y < 0 || x >= map.width || y >= map.height ||
+                  map.shades[static_cast<std::size_t>(y * map.width + x)] != pixel.shade;
+    }
     return {dx, dy, static_cast<double>(unlike) / static_cast<double>(pixels.size())};
 }
 
@@ -116,17 +124,25 @@ std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame
     if (samples.empty()) return std::nullopt;
     for (std::size_t i = 0; i < samples.size(); i += kCoarse) coarse.push_back(samples[i]);
     const Fit here = Unlike(map, samples, 0, 0);
-    // Every shift along each axis that leaves the frames over the map, a
-    // few samples each; the best few with all of them.
-    std::vector<Fit> fits;
-    const int width = frames.front().frame->Width();
+    // Every shift along each axis that leaves some of the frames over the
+    // map, a few samples each (on every core); the best few with all of them.
     // The look that placed them may have strayed across the axis too.
-    for (int dx = -map.width - width; dx <= map.width + width; ++dx)
+    int least = INT32_MAX, most = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    for (const Pixel& pixel : samples)
+        least = std::min(least, pixel.x), most = std::max(most, pixel.x),
+        top = std::min(top, pixel.y), bottom = std::max(bottom, pixel.y);
+    std::vector<Fit> fits;
+    for (int dx = -most; dx < map.width - least; ++dx)
         for (int dy = -kStray; dy <= kStray; ++dy)
-            if (dx != 0 || dy != 0) fits.push_back(Unlike(map, coarse, dx, dy));
-    for (int dy = -map.height - band.bottom; dy <= map.height + band.bottom; ++dy)
+            if (dx != 0 || dy != 0) fits.push_back({dx, dy, 1});
+    for (int dy = -bottom; dy < map.height - top; ++dy)
         for (int dx = -kStray; dx <= kStray; ++dx)
-            if (std::abs(dy) > kStray) fits.push_back(Unlike(map, coarse, dx, dy));
+            if (std::abs(dy) > kStray) fits.push_back({dx, dy, 1});
+    constexpr std::size_t kChunk = 1024;
+    InParallel((fits.size() + kChunk - 1) / kChunk, [&](std::size_t chunk) {
+        for (std::size_t i = chunk * kChunk; i < std::min(fits.size(), (chunk + 1) * kChunk); ++i)
+            fits[i] = Unlike(map, coarse, fits[i].x, fits[i].y);
+    });
     const std::size_t shortList = std::min(kJumpShortList, fits.size());
     std::partial_sort(fits.begin(), fits.begin() + static_cast<std::ptrdiff_t>(shortList),
                       fits.end(), [](const Fit& a, const Fit& b) { return a.share < b.share; });

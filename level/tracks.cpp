@@ -122,25 +122,38 @@ void Tracks::StartRegion(std::size_t t) {
 }
 
 void Tracks::Relocate(const std::vector<bool>& jumped) {
+    for (std::size_t first = 1; first < frames_.size(); ++first) {
+        if (!jumped[first]) continue;
+        std::size_t end = first;
+        while (end < frames_.size() && jumped[end]) ++end;
+        RelocateRun(first, end);
+        first = end;
+    }
+}
+
+void Tracks::RelocateRun(std::size_t first, std::size_t end) {
     std::vector<std::optional<Place>>& field = places_[main_];
     auto kept = [&](std::size_t u, std::size_t region) {
         return field[u] && field[u]->region == region && leftOut_[u] == LeftOut::No;
     };
-    for (std::size_t t = 1; t < frames_.size(); ++t) {
-        if (!jumped[t] || !kept(t, field[t] ? field[t]->region : 0) || steps_[t].from == t)
-            continue;
+    // A jump the pairs cannot see: the playfield may have gone back to where
+    // it was, past any look from the frame before. The frames before the
+    // run stay where they are: one map of them serves the run.
+    std::optional<FlatMap> map;
+    for (std::size_t t = first; t < end; ++t) {
+        if (!field[t] || !kept(t, field[t]->region) || steps_[t].from == t) continue;
         const std::size_t region = field[t]->region;
-        // A jump the pairs cannot see: the playfield may have gone back to
-        // where it was, past any look from the frame before.
-        std::vector<std::pair<std::uint32_t, Place>> before;
-        for (std::size_t u = 0; u < t; ++u)
-            if (kept(u, region)) before.push_back({static_cast<std::uint32_t>(u), *field[u]});
-        if (before.empty()) continue;
+        if (!map) {
+            std::vector<std::pair<std::uint32_t, Place>> before;
+            for (std::size_t u = 0; u < first; ++u)
+                if (kept(u, region)) before.push_back({static_cast<std::uint32_t>(u), *field[u]});
+            if (before.empty()) return;
+            map = VoteFlat(frames_, bands_[main_], std::move(before));
+        }
         std::vector<PlacedFrame> ahead;
         for (std::size_t u = t; u < frames_.size() && ahead.size() < kAhead; ++u)
             if (kept(u, region)) ahead.push_back({frames_[u].get(), field[u]->x, field[u]->y});
-        const std::optional<Motion> shift =
-            JumpOnMap(VoteFlat(frames_, bands_[main_], std::move(before)), ahead, bands_[main_]);
+        const std::optional<Motion> shift = JumpOnMap(*map, ahead, bands_[main_]);
         if (!shift) continue;
         for (std::size_t u = t; u < frames_.size(); ++u)
             if (field[u] && field[u]->region == region)

@@ -47,6 +47,8 @@ private:
     // Where the bands jumped, the playfield's frames from there on moved to
     // where the map of the frames before shows them, if it fits far better.
     void Relocate(const std::vector<bool>& jumped);
+    // The same for one run of frames where they jumped, first to end - 1.
+    void RelocateRun(std::size_t first, std::size_t end);
     // Band b's places, by the playfield's steps; where the bands jumped, a
     // band that fits badly is looked for farther, or starts a region anew.
     void Follow(std::size_t b, BandSteps steps, const std::vector<bool>& jumped);
