@@ -1,0 +1,86 @@
+// Frames that jumped back past any look from the frame before, found on the
+// map of the frames before them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "level/layer_votes.h"
+#include "level/locate.h"
+
+namespace {
+
+using level::Band;
+using level::Motion;
+using level::PlacedFrame;
+using level::PlaneFrame;
+
+constexpr int kWidth = 160, kHeight = 48, kGround = 900;
+
+// Sparse ground, as a runner shows it: a line, and a pebble now and then
+// below it, on white.
+std::vector<std::uint8_t> Ground(std::mt19937& random) {
+    std::vector<std::uint8_t> shades(static_cast<std::size_t>(kGround * kHeight));
+    std::uniform_int_distribution<int> pebble(0, 3), row(34, 46);
+    for (int x = 0; x < kGround; ++x) {
+        shades[static_cast<std::size_t>(32 * kGround + x)] = 3;
+        if (pebble(random) == 0) shades[static_cast<std::size_t>(row(random) * kGround + x)] = 3;
+    }
+    return shades;
+}
+
+// The ground seen from x, with a sprite (a runner kept in one place on the
+// screen) over it.
+std::unique_ptr<PlaneFrame> View(const std::vector<std::uint8_t>& ground, int x) {
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int i = 0; i < kWidth; ++i) {
+            const bool runner = i >= 20 && i < 28 && y >= 16 && y < 32;
+            frame[static_cast<std::size_t>(y * kWidth + i)] =
+                runner ? 3 : ground[static_cast<std::size_t>(y * kGround + x + i)];
+        }
+    return std::make_unique<PlaneFrame>(frame, kWidth, kHeight);
+}
+
+struct Case {
+    const char* what;
+    int from, to;  // where the frames after the jump stand, and where they were placed
+    std::optional<Motion> shift;
+};
+
+TEST(JumpTest, FramesThatJumpedBackAreFoundOnTheMapBefore) {
+    std::mt19937 random(3);
+    const std::vector<std::uint8_t> ground = Ground(random);
+    const Band band{0, kHeight, false};
+    // The frames before ran from 0 to 400, 4 pixels a frame.
+    std::vector<std::unique_ptr<PlaneFrame>> frames;
+    std::vector<std::pair<std::uint32_t, level::Place>> before;
+    for (int x = 0; x <= 400; x += 4) {
+        before.push_back({static_cast<std::uint32_t>(frames.size()), {0, x, 0}});
+        frames.push_back(View(ground, x));
+    }
+    const level::FlatMap map = level::VoteFlat(frames, band, before);
+    const Case cases[] = {
+        {"went back 230 pixels, placed on from 400", 174, 404, Motion{-230, 0}},
+        {"went back, placed 3 rows off as well", 100, 404, Motion{-304, 0}},
+        {"placed where they are", 396, 396, std::nullopt},
+        {"on ground the map never saw", 700, 404, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<PlaneFrame>> after;
+        std::vector<PlacedFrame> placed;
+        const int dy = c.shift && c.shift->dx == -304 ? 3 : 0;
+        for (int k = 0; k < 8; ++k) {
+            after.push_back(View(ground, c.from + 4 * k));
+            placed.push_back({after.back().get(), c.to + 4 * k, dy});
+        }
+        std::optional<Motion> expected = c.shift;
+        if (expected) expected->dy = -dy;
+        EXPECT_EQ(level::JumpOnMap(map, placed, band), expected);
+    }
+}
+
+}  // namespace
