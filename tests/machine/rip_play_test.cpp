@@ -58,10 +58,25 @@ std::vector<Block> TileSet(const std::filesystem::path& file) {
     return blocks;
 }
 
-TEST(RipPlayTest, ARecordingIsRippedFromItsMap) {
+struct Recording {
+    machine::Play (*play)();
+    int frames;                 // how many the play records, 0: its own number
+    const char* statusBar;      // "status bar: lines 128-143"
+    const char* playfield;      // the playfield's layer
+    std::size_t notBackground;  // tiles.bin's blocks that may be none of the background's
+};
+
+class RipPlayTest : public testing::TestWithParam<Recording> {};
+
+// The lines say where each frame stands, the status bar is a layer of the
+// map of its own, and tiles.bin holds the background's blocks, each distinct
+// one once, but for the status bar's and the few that a sprite standing in
+// the same place of most passes leaves.
+TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
+    const Recording& recording = GetParam();
     const testing_support::TempDir dir;
-    machine::Play play = machine::Tour8();
-    play.end = play.first + 240;
+    machine::Play play = recording.play();
+    if (recording.frames > 0) play.end = play.first + play.every * recording.frames;
     const std::vector<machine::Frame> frames = machine::Record(play);
     std::vector<std::string> arguments{
         "--align", "auto", "--level", (dir / "level").string(), "-C", dir.Path().string()};
@@ -77,28 +92,43 @@ TEST(RipPlayTest, ARecordingIsRippedFromItsMap) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::regex placed(
         R"(frame-\d+\.png: \d+ new blocks?, \d+ in the tile set \(aligned \d+,\d+ on the map, at -?\d+,-?\d+ in region 1\))");
+    const std::regex torn(R"(frame-\d+\.png: torn: )");
     std::size_t lines = 0;
     std::istringstream out(result.out);
-    for (std::string line; std::getline(out, line);) lines += std::regex_search(line, placed);
+    for (std::string line; std::getline(out, line);)
+        lines += std::regex_search(line, placed) || std::regex_search(line, torn);
     EXPECT_EQ(lines, frames.size()) << result.out;
-    EXPECT_NE(result.out.find("status bar: lines 128-143"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(recording.statusBar), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("level.tmx"), std::string::npos) << result.out;
-    // The status bar is a layer of the map of its own.
     std::ifstream map(dir / "level.tmx");
     const std::string tmx{std::istreambuf_iterator<char>(map), {}};
-    EXPECT_NE(tmx.find("name=\"status bar, lines 128-143, region 1\""), std::string::npos) << tmx;
-    EXPECT_NE(tmx.find("name=\"band, lines 0-127, region 1\""), std::string::npos) << tmx;
+    const std::string bar = std::string(recording.statusBar).substr(std::strlen("status bar: "));
+    EXPECT_NE(tmx.find("name=\"status bar, " + bar + ", region 1\""), std::string::npos) << tmx;
+    EXPECT_NE(tmx.find(std::string("name=\"") + recording.playfield + "\""), std::string::npos)
+        << tmx;
 
-    // The playfield's blocks are the background's; the status bar's are its
-    // own, each distinct one once.
     const std::set<Block> background = TrueBlocks(frames.back());
     const std::vector<Block> tiles = TileSet(dir / "tiles.bin");
     ASSERT_FALSE(tiles.empty());
     std::size_t ofBackground = 0;
     for (const Block& block : tiles) ofBackground += background.contains(block);
     EXPECT_EQ(std::set<Block>(tiles.begin(), tiles.end()).size(), tiles.size());
-    std::cout << tiles.size() << " blocks, " << ofBackground << " of the background\n";
-    EXPECT_GE(ofBackground + 10, tiles.size()) << "at most the status bar's ten blocks are not";
+    std::cout << play.name << ": " << tiles.size() << " blocks, " << ofBackground
+              << " of the background\n";
+    EXPECT_GE(ofBackground + recording.notBackground, tiles.size());
 }
+
+// At most the status bar's blocks are not the background's (tour8's bar is
+// ten blocks, rex-runner's two rows of ten), and rex-runner's one that a
+// cactus leaves: the game puts it at one place of its ground in most passes.
+INSTANTIATE_TEST_SUITE_P(Recordings, RipPlayTest,
+                         testing::Values(Recording{machine::Tour8, 240, "status bar: lines 128-143",
+                                                   "band, lines 0-127, region 1", 10},
+                                         Recording{machine::RexRunner, 0, "status bar: lines 0-31",
+                                                   "band, lines 93-143, region 1", 21}),
+                         [](const testing::TestParamInfo<Recording>& info) {
+                             return info.index == 0 ? std::string("tour8")
+                                                    : std::string("rex_runner");
+                         });
 
 }  // namespace
