@@ -18,14 +18,22 @@ constexpr long kFarBetter = 2;
 // How far two steps may be off the straight way from the first frame to the
 // third, and still be checked.
 constexpr int kCheckRadius = 2;
-// A band's step jumped when it costs this many times what nearly all of its
-// steps cost (all but this share), and at least kLeastUsual.
-constexpr long kJump = 4;
-constexpr double kUsualShare = 0.99;
-constexpr long kLeastUsual = 8;
+// A band's step jumped when it costs this many times what its steps most
+// often cost (their median, and at least kLeastTypical): sprites and
+// changing pieces make a few steps dearer, never that much. Where a band
+// jumped, a band fits badly at kBadFit times.
+constexpr long kJump = 8, kBadFit = 4;
+constexpr long kLeastTypical = 8;
+// The playfield stands still along an axis when at most one step in this
+// many moves along it.
+constexpr std::size_t kStrayShare = 100;
 // Where the bands jumped, the playfield is looked for on the map of the
 // frames before, by this many frames from there on together.
 constexpr std::size_t kAhead = 8;
+// That map is of the frames shortly before, so that a long session's jumps
+// do not each cost all of it: a game restarting goes back to where it was
+// not long ago.
+constexpr std::size_t kRecent = 256;
 
 }  // namespace
 
@@ -145,7 +153,7 @@ void Tracks::RelocateRun(std::size_t first, std::size_t end) {
         const std::size_t region = field[t]->region;
         if (!map) {
             std::vector<std::pair<std::uint32_t, Place>> before;
-            for (std::size_t u = 0; u < first; ++u)
+            for (std::size_t u = first > kRecent ? first - kRecent : 0; u < first; ++u)
                 if (kept(u, region)) before.push_back({static_cast<std::uint32_t>(u), *field[u]});
             if (before.empty()) return;
             map = VoteFlat(frames_, bands_[main_], std::move(before));
@@ -162,7 +170,7 @@ void Tracks::RelocateRun(std::size_t first, std::size_t end) {
 }
 
 Tracks::BandSteps Tracks::LookAlong(std::size_t b) const {
-    BandSteps steps{std::vector<std::optional<BandMotion>>(frames_.size()), 0, 0};
+    BandSteps steps{std::vector<std::optional<BandMotion>>(frames_.size()), 0};
     if (bands_[b].still) return steps;
     Motion motion{};
     std::vector<long> costs;
@@ -175,14 +183,11 @@ Tracks::BandSteps Tracks::LookAlong(std::size_t b) const {
         costs.push_back(look.cost);
     }
     if (costs.empty()) return steps;
-    // What the band's steps cost most often, and at most but for a few:
-    // sprites and changing pieces make some dearer than most.
-    std::sort(costs.begin(), costs.end());
-    auto share = [&](double of) {
-        return std::max(costs[static_cast<std::size_t>(static_cast<double>(costs.size() - 1) * of)],
-                        kLeastUsual);
-    };
-    steps.typical = share(0.5), steps.usual = share(kUsualShare);
+    // What the band's steps cost most often: a long session's many jumps
+    // are still few of its steps.
+    std::nth_element(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(costs.size() / 2),
+                     costs.end());
+    steps.typical = std::max(costs[costs.size() / 2], kLeastTypical);
     return steps;
 }
 
@@ -190,19 +195,42 @@ std::vector<bool> Tracks::Jumped(const std::vector<BandSteps>& bands) const {
     std::vector<bool> jumped(frames_.size());
     for (const BandSteps& band : bands)
         for (std::size_t t = 0; t < band.looks.size(); ++t)
-            if (band.looks[t] && band.looks[t]->cost > kJump * band.usual) {
+            if (band.looks[t] && band.looks[t]->cost > kJump * band.typical) {
                 jumped[t] = true;
                 // A game resets its bands' scrolls a frame or so apart.
                 if (t + 1 < jumped.size()) jumped[t + 1] = true;
             }
+    StrayedSteps(jumped);
     return jumped;
+}
+
+void Tracks::StrayedSteps(std::vector<bool>& jumped) const {
+    // A step along an axis the playfield (nearly) never moves along: where
+    // its jump showed nothing a near look could follow, a small wrong
+    // motion fitted a sparse playfield, often across the axis. Steps are
+    // told by the places (a check may have placed a frame from another).
+    const std::vector<std::optional<Place>>& field = places_[main_];
+    std::vector<std::pair<std::size_t, Motion>> moves;
+    std::optional<std::size_t> last;
+    for (std::size_t t = 0; t < frames_.size(); ++t) {
+        if (!field[t] || leftOut_[t] != LeftOut::No) continue;
+        if (last && field[*last]->region == field[t]->region)
+            moves.push_back({t, {field[t]->x - field[*last]->x, field[t]->y - field[*last]->y}});
+        last = t;
+    }
+    std::size_t across = 0, down = 0;
+    for (const auto& [t, m] : moves) across += m.dx != 0, down += m.dy != 0;
+    const bool stillAcross = across * kStrayShare <= moves.size(),
+               stillDown = down * kStrayShare <= moves.size();
+    for (const auto& [t, m] : moves)
+        if ((stillAcross && m.dx != 0) || (stillDown && m.dy != 0)) jumped[t] = true;
 }
 
 void Tracks::Follow(std::size_t b, BandSteps steps, const std::vector<bool>& jumped) {
     std::vector<bool> cuts(frames_.size());
     for (std::size_t t = 0; t < frames_.size(); ++t) {
         std::optional<BandMotion>& look = steps.looks[t];
-        if (!jumped[t] || !look || look->cost <= kJump * steps.typical) continue;
+        if (!jumped[t] || !look || look->cost <= kBadFit * steps.typical) continue;
         // Where the bands jumped (a game restarting resets its scrolls), a
         // band that fits badly looks farther along either axis, staying on
         // the other (a sparse band fits some motion every way by chance).

@@ -35,15 +35,18 @@ private:
     void CheckLast(std::size_t t, Motion motion);
     void StartRegion(std::size_t t);
     // A band's look at each playfield step, and what its steps cost most
-    // often (typical) and at most but for a few (usual).
+    // often.
     struct BandSteps {
         std::vector<std::optional<BandMotion>> looks;
-        long typical = 0, usual = 0;
+        long typical = 0;
     };
     BandSteps LookAlong(std::size_t b) const;
-    // The steps at which some band cost far more than it usually does, and
+    // The steps at which some band cost far more than it most often does, and
     // the steps after them: where the bands may have jumped.
     std::vector<bool> Jumped(const std::vector<BandSteps>& bands) const;
+    // Marks the playfield's steps along an axis it (nearly) never moves
+    // along as jumped.
+    void StrayedSteps(std::vector<bool>& jumped) const;
     // Where the bands jumped, the playfield's frames from there on moved to
     // where the map of the frames before shows them, if it fits far better.
     void Relocate(const std::vector<bool>& jumped);
