@@ -23,6 +23,14 @@ Play RexRunner() {
             }};
 }
 
+Play RexRunnerLong() {
+    // The same play for ten minutes: a hundred restarts and more.
+    Play play = RexRunner();
+    play.name = "rex-runner-long";
+    play.end = play.first + play.every * 3600;
+    return play;
+}
+
 Play Tour8() {
     return {"tour8", kRoms / "tour8.gb", 10, 650, 1, [](int) { return 0u; }};
 }

@@ -22,6 +22,8 @@ struct Play {
 // The real game (runs and jumps, three parallax bands under a status bar)
 // and the two ROMs of tests/roms.
 Play RexRunner();
+// The same, six times as long.
+Play RexRunnerLong();
 Play Tour8();
 Play Tear();
 
