@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "level/in_parallel.h"
-#include "level/layer_votes.h"
-#include "level/locate.h"
 
 namespace level {
 namespace {
@@ -18,22 +16,12 @@ constexpr long kFarBetter = 2;
 // How far two steps may be off the straight way from the first frame to the
 // third, and still be checked.
 constexpr int kCheckRadius = 2;
-// A band's step jumped when it costs this many times what its steps most
-// often cost (their median, and at least kLeastTypical): sprites and
-// changing pieces make a few steps dearer, never that much. Where a band
-// jumped, a band fits badly at kBadFit times.
-constexpr long kJump = 8, kBadFit = 4;
+// What a band's steps most often cost, at least: a band whose steps cost
+// nothing still fits badly somewhere.
 constexpr long kLeastTypical = 8;
-// The playfield stands still along an axis when at most one step in this
-// many moves along it.
-constexpr std::size_t kStrayShare = 100;
-// Where the bands jumped, the playfield is looked for on the map of the
-// frames before, by this many frames from there on together.
-constexpr std::size_t kAhead = 8;
-// That map is of the frames shortly before, so that a long session's jumps
-// do not each cost all of it: a game restarting goes back to where it was
-// not long ago.
-constexpr std::size_t kRecent = 256;
+// Where the bands jumped, a band fits badly at this many times what its
+// steps most often cost.
+constexpr long kBadFit = 4;
 
 }  // namespace
 
@@ -129,46 +117,6 @@ void Tracks::StartRegion(std::size_t t) {
     ++regions_;
 }
 
-void Tracks::Relocate(const std::vector<bool>& jumped) {
-    for (std::size_t first = 1; first < frames_.size(); ++first) {
-        if (!jumped[first]) continue;
-        std::size_t end = first;
-        while (end < frames_.size() && jumped[end]) ++end;
-        RelocateRun(first, end);
-        first = end;
-    }
-}
-
-void Tracks::RelocateRun(std::size_t first, std::size_t end) {
-    std::vector<std::optional<Place>>& field = places_[main_];
-    auto kept = [&](std::size_t u, std::size_t region) {
-        return field[u] && field[u]->region == region && leftOut_[u] == LeftOut::No;
-    };
-    // A jump the pairs cannot see: the playfield may have gone back to where
-    // it was, past any look from the frame before. The frames before the
-    // run stay where they are: one map of them serves the run.
-    std::optional<FlatMap> map;
-    for (std::size_t t = first; t < end; ++t) {
-        if (!field[t] || !kept(t, field[t]->region) || steps_[t].from == t) continue;
-        const std::size_t region = field[t]->region;
-        if (!map) {
-            std::vector<std::pair<std::uint32_t, Place>> before;
-            for (std::size_t u = first > kRecent ? first - kRecent : 0; u < first; ++u)
-                if (kept(u, region)) before.push_back({static_cast<std::uint32_t>(u), *field[u]});
-            if (before.empty()) return;
-            map = VoteFlat(frames_, bands_[main_], std::move(before));
-        }
-        std::vector<PlacedFrame> ahead;
-        for (std::size_t u = t; u < frames_.size() && ahead.size() < kAhead; ++u)
-            if (kept(u, region)) ahead.push_back({frames_[u].get(), field[u]->x, field[u]->y});
-        const std::optional<Motion> shift = JumpOnMap(*map, ahead, bands_[main_]);
-        if (!shift) continue;
-        for (std::size_t u = t; u < frames_.size(); ++u)
-            if (field[u] && field[u]->region == region)
-                field[u]->x += shift->dx, field[u]->y += shift->dy;
-    }
-}
-
 Tracks::BandSteps Tracks::LookAlong(std::size_t b) const {
     BandSteps steps{std::vector<std::optional<BandMotion>>(frames_.size()), 0};
     if (bands_[b].still) return steps;
@@ -189,41 +137,6 @@ Tracks::BandSteps Tracks::LookAlong(std::size_t b) const {
                      costs.end());
     steps.typical = std::max(costs[costs.size() / 2], kLeastTypical);
     return steps;
-}
-
-std::vector<bool> Tracks::Jumped(const std::vector<BandSteps>& bands) const {
-    std::vector<bool> jumped(frames_.size());
-    for (const BandSteps& band : bands)
-        for (std::size_t t = 0; t < band.looks.size(); ++t)
-            if (band.looks[t] && band.looks[t]->cost > kJump * band.typical) {
-                jumped[t] = true;
-                // A game resets its bands' scrolls a frame or so apart.
-                if (t + 1 < jumped.size()) jumped[t + 1] = true;
-            }
-    StrayedSteps(jumped);
-    return jumped;
-}
-
-void Tracks::StrayedSteps(std::vector<bool>& jumped) const {
-    // A step along an axis the playfield (nearly) never moves along: where
-    // its jump showed nothing a near look could follow, a small wrong
-    // motion fitted a sparse playfield, often across the axis. Steps are
-    // told by the places (a check may have placed a frame from another).
-    const std::vector<std::optional<Place>>& field = places_[main_];
-    std::vector<std::pair<std::size_t, Motion>> moves;
-    std::optional<std::size_t> last;
-    for (std::size_t t = 0; t < frames_.size(); ++t) {
-        if (!field[t] || leftOut_[t] != LeftOut::No) continue;
-        if (last && field[*last]->region == field[t]->region)
-            moves.push_back({t, {field[t]->x - field[*last]->x, field[t]->y - field[*last]->y}});
-        last = t;
-    }
-    std::size_t across = 0, down = 0;
-    for (const auto& [t, m] : moves) across += m.dx != 0, down += m.dy != 0;
-    const bool stillAcross = across * kStrayShare <= moves.size(),
-               stillDown = down * kStrayShare <= moves.size();
-    for (const auto& [t, m] : moves)
-        if ((stillAcross && m.dx != 0) || (stillDown && m.dy != 0)) jumped[t] = true;
 }
 
 void Tracks::Follow(std::size_t b, BandSteps steps, const std::vector<bool>& jumped) {
