@@ -99,7 +99,18 @@ void Tracks::RelocateRun(std::size_t first, std::size_t end) {
             if (kept(u, region)) ahead.push_back({frames_[u].get(), field[u]->x, field[u]->y});
         const std::optional<Motion> shift = JumpOnMap(*map, ahead, bands_[main_]);
         if (!shift) continue;
-        for (std::size_t u = t; u < frames_.size(); ++u)
+        // The frames of the run before this one that stayed may have shown
+        // the jump already: they move too where they fit far better moved.
+        std::size_t from = t;
+        while (from > first && kept(from - 1, region) &&
+               FitsBetterMoved(*map,
+                               {frames_[from - 1].get(), field[from - 1]->x, field[from - 1]->y},
+                               bands_[main_], *shift))
+            --from;
+        // One that fits neither way straddles the jump (the background
+        // jumped, its sprites not yet), as a torn frame does: it is left out.
+        if (from > first && kept(from - 1, region)) leftOut_[from - 1] = LeftOut::Torn;
+        for (std::size_t u = from; u < frames_.size(); ++u)
             if (field[u] && field[u]->region == region)
                 field[u]->x += shift->dx, field[u]->y += shift->dy;
     }

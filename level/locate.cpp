@@ -156,4 +156,16 @@ std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame
     return Motion{best.x, best.y};
 }
 
+bool FitsBetterMoved(const FlatMap& flat, const PlacedFrame& placed, const Band& band,
+                     Motion shift) {
+    std::vector<Pixel> samples;
+    for (const Pixel& pixel : Samples(*placed.frame, band))
+        samples.push_back(
+            {placed.x + pixel.x - flat.left, placed.y + pixel.y - flat.top, pixel.shade});
+    if (samples.empty()) return false;
+    const Fit here = Unlike(flat.map, samples, 0, 0);
+    const Fit moved = Unlike(flat.map, samples, shift.dx, shift.dy);
+    return kRival * moved.share + 0.01 < here.share;
+}
+
 }  // namespace level

@@ -29,4 +29,9 @@ struct PlacedFrame {
 std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame> frames,
                                 const Band& band);
 
+// Whether a frame fits the map far better moved so: one that showed the
+// jump first, too spoilt by what it showed before it to be found by itself.
+bool FitsBetterMoved(const FlatMap& flat, const PlacedFrame& placed, const Band& band,
+                     Motion shift);
+
 }  // namespace level

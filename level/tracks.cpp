@@ -16,6 +16,9 @@ constexpr long kFarBetter = 2;
 // How far two steps may be off the straight way from the first frame to the
 // third, and still be checked.
 constexpr int kCheckRadius = 2;
+// The straight way beats two steps that disagree with it when the two steps
+// cost this many times as much.
+constexpr long kClearlyBetter = 2;
 // What a band's steps most often cost, at least: a band whose steps cost
 // nothing still fits badly somewhere.
 constexpr long kLeastTypical = 8;
@@ -99,6 +102,15 @@ void Tracks::CheckLast(std::size_t t, Motion motion) {
     const Motion sum{lastMotion_.dx + motion.dx, lastMotion_.dy + motion.dy};
     const BandMotion direct = Look(*before_, t, main_, {kCheckRadius, sum}, sum);
     if (direct.motion == sum) {
+        before_ = last_, lastMotion_ = motion;
+        return;
+    }
+    // Unless the straight way fits clearly better than the two steps, the
+    // two steps stand: the frame before the last may be the torn one, its
+    // two parts fitting two motions about as well, and the steps from it
+    // went by the part the last frame shows.
+    const BandMotion twoSteps = Look(*before_, t, main_, {0, sum}, sum);
+    if (twoSteps.cost <= kClearlyBetter * direct.cost) {
         before_ = last_, lastMotion_ = motion;
         return;
     }

@@ -328,6 +328,7 @@ TEST_P(PlayTest, PrunedLookPlacesFramesAsTheCostedLook) {
 INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
                          testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0, 0, 1.0},
                                          Expected{machine::Tear, 0.99, 1.0, 0.01, 0, 1.0},
+                                         Expected{machine::TearLong, 0.99, 1.0, 0.01, 0, 1.0},
                                          Expected{machine::RexRunner, 0.99, 0.95, 0.01, 1, 1.1},
                                          Expected{machine::RexRunnerLong, 0.99, 0.99, 0.01, 1,
                                                   1.0}),

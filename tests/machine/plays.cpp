@@ -39,6 +39,14 @@ Play Tear() {
     return {"tear", kRoms / "tear.gb", 10, 410, 1, [](int) { return 0u; }};
 }
 
+Play TearLong() {
+    // Three times as long: torn frames at every phase of the ROM's speeds.
+    Play play = Tear();
+    play.name = "tear-long";
+    play.end = play.first + play.every * 1200;
+    return play;
+}
+
 std::vector<Frame> Record(const Play& play) {
     GbMachine machine(play.rom);
     std::vector<Frame> frames;

@@ -26,6 +26,8 @@ Play RexRunner();
 Play RexRunnerLong();
 Play Tour8();
 Play Tear();
+// The same, three times as long.
+Play TearLong();
 
 // Runs a play from power-on, recording the frames it names.
 std::vector<Frame> Record(const Play& play);
