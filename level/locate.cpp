@@ -21,7 +21,7 @@ constexpr double kMostDiffering = 0.1;
 constexpr double kRival = 2.0;
 // A first look over many shifts compares one sample in this many, and
 // passes on this many shifts: a jump's frames show sprites the map does not.
-constexpr std::size_t kCoarse = 4, kJumpShortList = 64;
+constexpr std::size_t kCoarse = 8, kJumpShortList = 64;
 // Frames after a jump may differ from the map in this share of their
 // samples: sprites come and go.
 constexpr double kMostDifferingAfterJump = 0.2;
