@@ -78,16 +78,19 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     return weights;
 }
 
-PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
-                         const std::vector<Band>& bands) {
-    const int pieces = weights.Pieces();
-    // Each pair's motion of each band, found on every core.
+std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vector<Band>& bands) {
     std::vector<Motion> motions(pairs.size() * bands.size());
     InParallel(pairs.size(), [&](std::size_t p) {
         for (std::size_t b = 0; b < bands.size(); ++b)
             if (!bands[b].still)
                 motions[p * bands.size() + b] = MotionOfBand(pairs[p].costs, bands[b], {}).motion;
     });
+    return motions;
+}
+
+PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
+                         const std::vector<Band>& bands, const std::vector<Motion>& motions) {
+    const int pieces = weights.Pieces();
     std::vector<PieceCounts> counts;
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         const PairLook& pair = pairs[p];

@@ -16,10 +16,14 @@ namespace level {
 PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power,
                             const Band& lines);
 
+// Each pair's motion of each moving band, pair by pair (a still band's is
+// none), found on every core.
+std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vector<Band>& bands);
+
 // The weights scaled by how often each piece moved with its band, squared,
 // over the pairs that show it textured: sprites move their own ways, or stay
-// in place while the background scrolls.
+// in place while the background scrolls. `motions` are the PairMotions.
 PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
-                         const std::vector<Band>& bands);
+                         const std::vector<Band>& bands, const std::vector<Motion>& motions);
 
 }  // namespace level

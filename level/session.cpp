@@ -1,6 +1,7 @@
 #include "level/session.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "level/in_parallel.h"
@@ -37,18 +38,25 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
     return pairs;
 }
 
-// The layer that places a frame: the moving band with the most textured lines
-// over the session (the playfield), the first of those tied.
+// The layer that places a frame (the playfield): the moving band that shows
+// the most motion over the session, its textured lines times how far it
+// moved in the pairs. Of parallax bands the nearest moves farthest, and two
+// bands may show about as many textured lines. The first of those tied.
 std::size_t MainLayer(const std::vector<Band>& bands,
-                      const std::vector<std::unique_ptr<PlaneFrame>>& frames) {
+                      const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+                      const std::vector<Motion>& motions) {
     std::size_t main = 0;
-    long most = -1;
+    double most = -1;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         if (bands[b].still) continue;
-        long textured = 0;
+        long textured = 0, moved = 0;
         for (const auto& frame : frames)
             for (int y = bands[b].top; y < bands[b].bottom; ++y) textured += frame->Textured(y);
-        if (textured > most) most = textured, main = b;
+        for (std::size_t p = b; p < motions.size(); p += bands.size())
+            moved += std::abs(motions[p].dx) + std::abs(motions[p].dy);
+        // Without pairs, or where nothing moved, the textured lines alone.
+        const double shown = static_cast<double>(textured) * static_cast<double>(moved + 1);
+        if (shown > most) most = shown, main = b;
     }
     return main;
 }
@@ -83,13 +91,14 @@ SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking) const 
     PieceWeights weights = linear;
     const std::vector<PairLook> pairs = SamplePairs(frames_, linear);
     if (!pairs.empty()) bands = FindBands(pairs, height_);
-    maps.main = MainLayer(bands, frames_);
+    const std::vector<Motion> motions = PairMotions(pairs, bands);
+    maps.main = MainLayer(bands, frames_, motions);
     if (!pairs.empty()) {
         const PieceWeights sharp = TextureWeights(frames_, kPlacingPower, bands[maps.main]);
         for (int y = bands[maps.main].top; y < bands[maps.main].bottom; ++y)
             for (int piece = 0; piece < weights.Pieces(); ++piece)
                 weights.Set(y, piece, sharp.At(y, piece));
-        weights = ByAgreement(std::move(weights), pairs, bands);
+        weights = ByAgreement(std::move(weights), pairs, bands, motions);
     }
     const Tracks tracks(frames_, bands, maps.main, weights, looking);
     maps.leftOut = tracks.LeftOutFrames();

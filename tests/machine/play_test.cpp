@@ -325,13 +325,26 @@ TEST_P(PlayTest, PrunedLookPlacesFramesAsTheCostedLook) {
     EXPECT_EQ(quick.followed, plain.followed);
 }
 
+// The plays at their own lengths, and longer: tear's torn frames at every
+// phase of its speeds; rex-runner's bands at a length where two of them show
+// about as many textured lines, and ten minutes of a hundred restarts.
+Play TearLonger() {
+    return machine::Longer(machine::Tear(), 1200);
+}
+Play RexRunnerLonger() {
+    return machine::Longer(machine::RexRunner(), 1000);
+}
+Play RexRunnerTenMinutes() {
+    return machine::Longer(machine::RexRunner(), 3600);
+}
+
 INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
                          testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0, 0, 1.0},
                                          Expected{machine::Tear, 0.99, 1.0, 0.01, 0, 1.0},
-                                         Expected{machine::TearLong, 0.99, 1.0, 0.01, 0, 1.0},
+                                         Expected{TearLonger, 0.99, 1.0, 0.01, 0, 1.0},
                                          Expected{machine::RexRunner, 0.99, 0.95, 0.01, 1, 1.1},
-                                         Expected{machine::RexRunnerLong, 0.99, 0.99, 0.01, 1,
-                                                  1.0}),
+                                         Expected{RexRunnerLonger, 0.99, 0.99, 0.01, 0, 1.0},
+                                         Expected{RexRunnerTenMinutes, 0.99, 0.99, 0.01, 0, 1.0}),
                          [](const auto& info) {
                              std::string name = info.param.play().name;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -1,6 +1,7 @@
 #include "machine/plays.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace machine {
 namespace {
@@ -23,14 +24,6 @@ Play RexRunner() {
             }};
 }
 
-Play RexRunnerLong() {
-    // The same play for ten minutes: a hundred restarts and more.
-    Play play = RexRunner();
-    play.name = "rex-runner-long";
-    play.end = play.first + play.every * 3600;
-    return play;
-}
-
 Play Tour8() {
     return {"tour8", kRoms / "tour8.gb", 10, 650, 1, [](int) { return 0u; }};
 }
@@ -39,11 +32,9 @@ Play Tear() {
     return {"tear", kRoms / "tear.gb", 10, 410, 1, [](int) { return 0u; }};
 }
 
-Play TearLong() {
-    // Three times as long: torn frames at every phase of the ROM's speeds.
-    Play play = Tear();
-    play.name = "tear-long";
-    play.end = play.first + play.every * 1200;
+Play Longer(Play play, int frames) {
+    play.name.append("-").append(std::to_string(frames));
+    play.end = play.first + play.every * frames;
     return play;
 }
 

@@ -22,12 +22,10 @@ struct Play {
 // The real game (runs and jumps, three parallax bands under a status bar)
 // and the two ROMs of tests/roms.
 Play RexRunner();
-// The same, six times as long.
-Play RexRunnerLong();
 Play Tour8();
 Play Tear();
-// The same, three times as long.
-Play TearLong();
+// A play recording `frames` frames instead, named for how many.
+Play Longer(Play play, int frames);
 
 // Runs a play from power-on, recording the frames it names.
 std::vector<Frame> Record(const Play& play);
