@@ -109,7 +109,11 @@ void Tracks::RelocateRun(std::size_t first, std::size_t end) {
             --from;
         // One that fits neither way straddles the jump (the background
         // jumped, its sprites not yet), as a torn frame does: it is left out.
-        if (from > first && kept(from - 1, region)) leftOut_[from - 1] = LeftOut::Torn;
+        if (from > first && kept(from - 1, region) &&
+            !FitsWhereItStands(*map,
+                               {frames_[from - 1].get(), field[from - 1]->x, field[from - 1]->y},
+                               bands_[main_]))
+            leftOut_[from - 1] = LeftOut::Torn;
         for (std::size_t u = from; u < frames_.size(); ++u)
             if (field[u] && field[u]->region == region)
                 field[u]->x += shift->dx, field[u]->y += shift->dy;

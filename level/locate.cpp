@@ -111,16 +111,25 @@ Fit Unlike(const LayerRegion& map, const std::vector<Pixel>& pixels, int dx, int
     return {dx, dy, static_cast<double>(unlike) / static_cast<double>(pixels.size())};
 }
 
+// A frame's samples where it stands on a flat map.
+std::vector<Pixel> SamplesOnMap(const FlatMap& flat, const PlacedFrame& placed, const Band& band) {
+    std::vector<Pixel> samples;
+    for (const Pixel& pixel : Samples(*placed.frame, band))
+        samples.push_back(
+            {placed.x + pixel.x - flat.left, placed.y + pixel.y - flat.top, pixel.shade});
+    return samples;
+}
+
 }  // namespace
 
 std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame> frames,
                                 const Band& band) {
     const LayerRegion& map = flat.map;
     std::vector<Pixel> samples, coarse;
-    for (const PlacedFrame& placed : frames)
-        for (const Pixel& pixel : Samples(*placed.frame, band))
-            samples.push_back(
-                {placed.x + pixel.x - flat.left, placed.y + pixel.y - flat.top, pixel.shade});
+    for (const PlacedFrame& placed : frames) {
+        const std::vector<Pixel> own = SamplesOnMap(flat, placed, band);
+        samples.insert(samples.end(), own.begin(), own.end());
+    }
     if (samples.empty()) return std::nullopt;
     for (std::size_t i = 0; i < samples.size(); i += kCoarse) coarse.push_back(samples[i]);
     const Fit here = Unlike(map, samples, 0, 0);
@@ -158,14 +167,16 @@ std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame
 
 bool FitsBetterMoved(const FlatMap& flat, const PlacedFrame& placed, const Band& band,
                      Motion shift) {
-    std::vector<Pixel> samples;
-    for (const Pixel& pixel : Samples(*placed.frame, band))
-        samples.push_back(
-            {placed.x + pixel.x - flat.left, placed.y + pixel.y - flat.top, pixel.shade});
+    const std::vector<Pixel> samples = SamplesOnMap(flat, placed, band);
     if (samples.empty()) return false;
     const Fit here = Unlike(flat.map, samples, 0, 0);
     const Fit moved = Unlike(flat.map, samples, shift.dx, shift.dy);
     return kRival * moved.share + 0.01 < here.share;
+}
+
+bool FitsWhereItStands(const FlatMap& flat, const PlacedFrame& placed, const Band& band) {
+    const std::vector<Pixel> samples = SamplesOnMap(flat, placed, band);
+    return samples.empty() || Unlike(flat.map, samples, 0, 0).share <= kMostDifferingAfterJump;
 }
 
 }  // namespace level

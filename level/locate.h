@@ -33,5 +33,8 @@ std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame
 // jump first, too spoilt by what it showed before it to be found by itself.
 bool FitsBetterMoved(const FlatMap& flat, const PlacedFrame& placed, const Band& band,
                      Motion shift);
+// Whether a frame fits the map where it stands about as well as frames after
+// a jump must.
+bool FitsWhereItStands(const FlatMap& flat, const PlacedFrame& placed, const Band& band);
 
 }  // namespace level
