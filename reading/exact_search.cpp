@@ -141,14 +141,7 @@ public:
         return std::find(colours_.begin(), colours_.end(), colour) != colours_.end();
     }
     // Whether all of them are colours of one emulator's palette.
-    bool OfAKnownPalette() const {
-        return std::any_of(
-            std::begin(kKnownPalettes), std::end(kKnownPalettes), [&](const Palette& palette) {
-                return std::all_of(colours_.begin(), colours_.end(), [&](auto c) {
-                    return std::find(palette.begin(), palette.end(), c) != palette.end();
-                });
-            });
-    }
+    bool OfAKnownPalette() const { return KnownPaletteOf(colours_).has_value(); }
 
 private:
     std::vector<capture::PixelWord> colours_;
@@ -237,8 +230,8 @@ bool Spread(const EdgeSums& sideways, const EdgeSums& upright, int left, int top
 }
 
 // Whether a place at 1x lies directly under a window's bar, its text over
-// much of the place's width, and shows no smoothed colours itself. Its last column and row are told
-// against what is past them, and left out.
+// much of the place's width, and shows no smoothed colours itself. Its last
+// column and row are told against what is past them, and left out.
 bool UnderABar(const Sums& roughs, int left, int top, int right, int bottom) {
     if (top < kBarRows || roughs.Of(left, top, right, bottom) != 0) return false;
     int columns = 0;

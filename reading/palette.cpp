@@ -245,6 +245,14 @@ std::size_t NearestInBrightness(const Palette& palette, PixelWord colour) {
 
 }  // namespace
 
+std::optional<Palette> KnownPaletteOf(std::span<const PixelWord> colours) {
+    const auto known =
+        std::find_if(std::begin(kKnownPalettes), std::end(kKnownPalettes),
+                     [&](const Palette& palette) { return HoldsAll(palette, colours); });
+    if (known == std::end(kKnownPalettes)) return std::nullopt;
+    return *known;
+}
+
 std::string Hex(PixelWord colour) {
     return Message("%06X", static_cast<unsigned>(colour & 0xFFFFFF));
 }
@@ -301,10 +309,7 @@ Palette RunPalettes::ByRules(std::span<const PixelWord> met) const {
     if (const auto earlier = std::find_if(found_.begin(), found_.end(), within);
         earlier != found_.end())
         return *earlier;
-    if (const auto known =
-            std::find_if(std::begin(kKnownPalettes), std::end(kKnownPalettes), within);
-        known != std::end(kKnownPalettes))
-        return *known;
+    if (const std::optional<Palette> known = KnownPaletteOf(met)) return *known;
     throw PaletteError(
         Message("its colours %s are of no palette met in this run or known; "
                 "--palette W,L,D,B says which they are",

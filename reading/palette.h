@@ -29,6 +29,10 @@ inline constexpr Palette kKnownPalettes[] = {
     {0x9BBC0F, 0x8BAC0F, 0x306230, 0x0F380F},
 };
 
+// The first of the emulators' default palettes that holds every one of the
+// colours, if any.
+std::optional<Palette> KnownPaletteOf(std::span<const capture::PixelWord> colours);
+
 // A display whose colours no rule turns into a palette; the message says why.
 class PaletteError : public std::runtime_error {
 public:
