@@ -80,6 +80,9 @@ void Tracks::RelocateRun(std::size_t first, std::size_t end) {
     auto kept = [&](std::size_t u, std::size_t region) {
         return field[u] && field[u]->region == region && leftOut_[u] == LeftOut::No;
     };
+    auto placed = [&](std::size_t u) {
+        return PlacedFrame{frames_[u].get(), field[u]->x, field[u]->y};
+    };
     // A jump the pairs cannot see: the playfield may have gone back to where
     // it was, past any look from the frame before. The frames before the
     // run stay where they are: one map of them serves the run.
@@ -96,23 +99,19 @@ void Tracks::RelocateRun(std::size_t first, std::size_t end) {
         }
         std::vector<PlacedFrame> ahead;
         for (std::size_t u = t; u < frames_.size() && ahead.size() < kAhead; ++u)
-            if (kept(u, region)) ahead.push_back({frames_[u].get(), field[u]->x, field[u]->y});
+            if (kept(u, region)) ahead.push_back(placed(u));
         const std::optional<Motion> shift = JumpOnMap(*map, ahead, bands_[main_]);
         if (!shift) continue;
         // The frames of the run before this one that stayed may have shown
         // the jump already: they move too where they fit far better moved.
         std::size_t from = t;
         while (from > first && kept(from - 1, region) &&
-               FitsBetterMoved(*map,
-                               {frames_[from - 1].get(), field[from - 1]->x, field[from - 1]->y},
-                               bands_[main_], *shift))
+               FitsBetterMoved(*map, placed(from - 1), bands_[main_], *shift))
             --from;
         // One that fits neither way straddles the jump (the background
         // jumped, its sprites not yet), as a torn frame does: it is left out.
         if (from > first && kept(from - 1, region) &&
-            !FitsWhereItStands(*map,
-                               {frames_[from - 1].get(), field[from - 1]->x, field[from - 1]->y},
-                               bands_[main_]))
+            !FitsWhereItStands(*map, placed(from - 1), bands_[main_]))
             leftOut_[from - 1] = LeftOut::Torn;
         for (std::size_t u = from; u < frames_.size(); ++u)
             if (field[u] && field[u]->region == region)
