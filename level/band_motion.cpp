@@ -91,13 +91,24 @@ public:
           sums_(static_cast<std::size_t>(costs.Candidates()), kNoMotion) {
         long weight = 0;
         for (int y = band.top; y < band.bottom; ++y) weight += costs.Weight(y);
+        // Line by line, each row of motions (one dy) read in order as the
+        // costs lie: a motion's lines are those its dy keeps in the band.
+        const int side = 2 * costs.Radius() + 1;
+        std::vector<long> raw(sums_.size(), 0), compared(static_cast<std::size_t>(side), 0);
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int row = 0; row < side; ++row) {
+                const Overlap lines = OverlapOf(band, costs.MotionOf(row * side).dy);
+                if (y < lines.first || y >= lines.end) continue;
+                compared[static_cast<std::size_t>(row)] += costs.Weight(y);
+                long* sums = &raw[static_cast<std::size_t>(row * side)];
+                for (int column = 0; column < side; ++column)
+                    sums[column] += costs.Weighed(y, row * side + column);
+            }
         for (int k = 0; k < costs.Candidates(); ++k) {
-            const Overlap lines = OverlapOf(band, costs.MotionOf(k).dy);
-            long sum = 0, compared = 0;
-            for (int y = lines.first; y < lines.end; ++y)
-                sum += costs.Weighed(y, k), compared += costs.Weight(y);
-            if (Comparable(compared, weight))
-                sums_[static_cast<std::size_t>(k)] = sum * weight / compared;
+            const long lines = compared[static_cast<std::size_t>(k / side)];
+            if (Comparable(lines, weight))
+                sums_[static_cast<std::size_t>(k)] =
+                    raw[static_cast<std::size_t>(k)] * weight / lines;
         }
     }
     bool Valid(int k, Motion /*m*/) const {

@@ -73,10 +73,11 @@ int StillFromEdge(const LineStillness& lines, int from, int step, int height) {
 struct Weighed {
     const PairLook* pair;
     std::vector<int> motions;
-    // Prefix sums over the lines, line by line, the motions side by side.
-    std::vector<long> sums;
-    const long* At(int line) const {
-        return &sums[static_cast<std::size_t>(line) * motions.size()];
+    int lines = 0;
+    // Prefix sums over the lines, motion by motion: lines + 1 of each.
+    std::vector<std::int32_t> sums;
+    const std::int32_t* Of(std::size_t motion) const {
+        return &sums[motion * static_cast<std::size_t>(lines + 1)];
     }
 };
 
@@ -95,7 +96,7 @@ std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bo
     const std::size_t step = std::max<std::size_t>(1, moving.size() / kMostPairs);
     for (std::size_t i = 0; i < moving.size(); i += step) {
         const PairCosts& costs = moving[i]->costs;
-        Weighed one{moving[i], {costs.IndexOf(kStill)}, {}};
+        Weighed one{moving[i], {costs.IndexOf(kStill)}, 0, {}};
         for (int y = top; y < bottom; ++y) {
             if (!moving[i]->after->Textured(y)) continue;
             for (int k = 0; k < costs.Candidates(); ++k)
@@ -105,11 +106,13 @@ std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bo
                     break;
                 }
         }
-        one.sums.assign(one.motions.size(), 0);
-        for (int y = top; y < bottom; ++y)
-            for (std::size_t m = 0; m < one.motions.size(); ++m)
-                one.sums.push_back(one.sums[one.sums.size() - one.motions.size()] +
-                                   CostOf(costs, y, one.motions[m]));
+        one.lines = bottom - top;
+        one.sums.assign(one.motions.size() * static_cast<std::size_t>(one.lines + 1), 0);
+        for (std::size_t m = 0; m < one.motions.size(); ++m) {
+            std::int32_t* sums = &one.sums[m * static_cast<std::size_t>(one.lines + 1)];
+            for (int y = top; y < bottom; ++y)
+                sums[y - top + 1] = sums[y - top] + CostOf(costs, y, one.motions[m]);
+        }
         weighed.push_back(std::move(one));
     }
     return weighed;
@@ -122,13 +125,34 @@ long StretchCost(const std::vector<Weighed>& weighed, int a, int b, std::vector<
     for (const Weighed& one : weighed) {
         long best = std::numeric_limits<long>::max();
         std::size_t bestMotion = 0;
-        const long *above = one.At(a), *below = one.At(b);
-        for (std::size_t m = 0; m < one.motions.size(); ++m)
-            if (below[m] - above[m] < best) best = below[m] - above[m], bestMotion = m;
+        for (std::size_t m = 0; m < one.motions.size(); ++m) {
+            const std::int32_t* sums = one.Of(m);
+            if (sums[b] - sums[a] < best) best = sums[b] - sums[a], bestMotion = m;
+        }
         total += best;
         if (motions != nullptr) motions->push_back(one.motions[bestMotion]);
     }
     return total;
+}
+
+// What each stretch from line a to line b - 1 costs, as StretchCost, into
+// row[b]: a pair's motions a run of lines at a time.
+void StretchesFrom(const std::vector<Weighed>& weighed, std::size_t a, int lines, long* row) {
+    const int first = static_cast<int>(a) + kLeastBand;
+    if (first > lines) return;
+    const auto count = static_cast<std::size_t>(lines + 1 - first);
+    std::vector<std::int32_t> least(count);
+    for (const Weighed& one : weighed) {
+        std::fill(least.begin(), least.end(), std::numeric_limits<std::int32_t>::max());
+        for (std::size_t m = 0; m < one.motions.size(); ++m) {
+            const std::int32_t* sums = one.Of(m);
+            const std::int32_t above = sums[a];
+            const std::int32_t* below = sums + first;
+            for (std::size_t i = 0; i < count; ++i) least[i] = std::min(least[i], below[i] - above);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            row[static_cast<std::size_t>(first) + i] += least[i];
+    }
 }
 
 // The cheapest cut of lines 0 to `lines` - 1 into stretches, each paying
@@ -138,11 +162,8 @@ std::vector<int> CheapestCuts(const std::vector<Weighed>& weighed, int lines, lo
     // What each stretch costs, worked out on every core first.
     const auto side = static_cast<std::size_t>(lines + 1);
     std::vector<long> stretches(side * side);
-    InParallel(side, [&](std::size_t b) {
-        for (int a = 0; a + kLeastBand <= static_cast<int>(b); ++a)
-            stretches[b * side + static_cast<std::size_t>(a)] =
-                StretchCost(weighed, a, static_cast<int>(b), nullptr);
-    });
+    InParallel(side,
+               [&](std::size_t a) { StretchesFrom(weighed, a, lines, &stretches[a * side]); });
     std::vector<long> best(side, kNever);
     std::vector<int> from(best.size(), 0);
     best[0] = 0;
@@ -152,7 +173,7 @@ std::vector<int> CheapestCuts(const std::vector<Weighed>& weighed, int lines, lo
             if (before == kNever) continue;
             const long cost =
                 before +
-                stretches[static_cast<std::size_t>(b) * side + static_cast<std::size_t>(a)] +
+                stretches[static_cast<std::size_t>(a) * side + static_cast<std::size_t>(b)] +
                 bandCost;
             if (cost < best[static_cast<std::size_t>(b)])
                 best[static_cast<std::size_t>(b)] = cost, from[static_cast<std::size_t>(b)] = a;

@@ -5,6 +5,7 @@
 
 #include "level/lanes.h"
 #include "level/line_counts.h"
+#include "level/line_runs.h"
 
 namespace level {
 namespace {
@@ -65,19 +66,26 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
         for (int differ = 0; differ <= width; ++differ)
             scaled[static_cast<std::size_t>(differ)] =
                 static_cast<std::uint16_t>(differ * width / (width - std::abs(dx)));
-        for (int y = top; y < bottom; ++y)
-            for (int dy = center.dy - radius; dy <= center.dy + radius; ++dy) {
-                const int from = y + dy;
-                if (from < 0 || from >= lines_) continue;
-                const std::size_t at = static_cast<std::size_t>((i * lines_ + from) * words);
-                const LineCounts counts =
-                    CountLine({after.Low(y), after.High(y), &low[at], &high[at], mask.data(),
-                               &pieceWeights[static_cast<std::size_t>(y * words)], words});
+        std::vector<LineCounts> counts(static_cast<std::size_t>(side_));
+        for (int y = top; y < bottom; ++y) {
+            // The lines it may have come from, one after another in `low`.
+            const int first = std::max(0, y + center.dy - radius);
+            const int end = std::min(lines_, y + center.dy + radius + 1);
+            if (first >= end) continue;
+            const std::size_t at = static_cast<std::size_t>((i * lines_ + first) * words);
+            CountRun({{after.Low(y), after.High(y), &low[at], &high[at], mask.data(),
+                       &pieceWeights[static_cast<std::size_t>(y * words)], words},
+                      static_cast<std::size_t>(words),
+                      end - first},
+                     counts.data());
+            for (int from = first; from < end; ++from) {
+                const LineCounts& count = counts[from - first];
                 const std::size_t k =
-                    static_cast<std::size_t>(y * Candidates() + IndexOf({dx, dy}));
-                costs_[k] = scaled[static_cast<std::size_t>(counts.differ)];
-                robust_[k] = static_cast<std::uint16_t>(counts.robust);
+                    static_cast<std::size_t>(y * Candidates() + IndexOf({dx, from - y}));
+                costs_[k] = scaled[static_cast<std::size_t>(count.differ)];
+                robust_[k] = static_cast<std::uint16_t>(count.robust);
             }
+        }
     }
     for (int y = top; y < bottom; ++y) {
         const auto line = static_cast<std::ptrdiff_t>(y * Candidates());

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "level/line_counts.h"
+#include "level/line_runs.h"
 
 namespace {
 
@@ -117,31 +118,81 @@ TEST(PairCostsTest, PlanesAndTextureAreThoseOfThePixels) {
     }
 }
 
+// Line a, `count` lines b one after another, the overlap and the weights, as
+// random words; on odd rounds the lines b differ from a by few bits a lane,
+// where the cap bites.
+class RandomLines {
+public:
+    RandomLines(std::mt19937_64& random, int words, int count, bool sparse)
+        : words_(words), count_(count), planes_(static_cast<std::size_t>((4 + 2 * count) * words)) {
+        std::uniform_int_distribution<int> weight(0, PieceWeights::kFull);
+        for (std::uint64_t& word : planes_) word = random();
+        for (int line = 0; sparse && line < count; ++line)
+            for (int w = 0; w < words; ++w) {
+                Word(Part::kBLow, line, w) =
+                    Word(Part::kALow, 0, w) ^ (random() & random() & random());
+                Word(Part::kBHigh, line, w) = Word(Part::kAHigh, 0, w);
+            }
+        for (int w = 0; w < words; ++w) {
+            std::uint64_t weights = 0;
+            for (int lane = 0; lane < level::lanes::kLanes; ++lane)
+                weights |= std::uint64_t(weight(random)) << (lane * 16);
+            Word(Part::kWeights, 0, w) = weights;
+        }
+    }
+    level::LineWords Line(int line) const {
+        return {&Word(Part::kALow, 0, 0),
+                &Word(Part::kAHigh, 0, 0),
+                &Word(Part::kBLow, line, 0),
+                &Word(Part::kBHigh, line, 0),
+                &Word(Part::kOverlap, 0, 0),
+                &Word(Part::kWeights, 0, 0),
+                words_};
+    }
+    level::LineRun Run() const { return {Line(0), static_cast<std::size_t>(words_), count_}; }
+
+private:
+    // a's planes, the overlap and the weights, then b's low planes line after
+    // line, then b's high planes.
+    enum class Part { kALow, kAHigh, kOverlap, kWeights, kBLow, kBHigh };
+    std::uint64_t& Word(Part part, int line, int w) { return planes_[Index(part, line, w)]; }
+    const std::uint64_t& Word(Part part, int line, int w) const {
+        return planes_[Index(part, line, w)];
+    }
+    std::size_t Index(Part part, int line, int w) const {
+        const int at = part == Part::kBLow    ? 4 + line
+                       : part == Part::kBHigh ? 4 + count_ + line
+                                              : static_cast<int>(part);
+        return static_cast<std::size_t>(at * words_ + w);
+    }
+    int words_, count_;
+    std::vector<std::uint64_t> planes_;
+};
+
 TEST(PairCostsTest, LinesCountedTwoWordsAtATimeCountAsAWordAtATime) {
     std::mt19937_64 random(13);
-    std::uniform_int_distribution<int> weight(0, PieceWeights::kFull);
     for (int words = 1; words <= 5; ++words)
         for (int round = 0; round < 2000; ++round) {
-            std::vector<std::uint64_t> planes(static_cast<std::size_t>(6 * words));
-            for (std::uint64_t& word : planes) word = random();
-            // Sparse differences too: few bits a lane, where the cap bites.
-            if (round % 2 == 1)
-                for (int w = 0; w < words; ++w)
-                    planes[static_cast<std::size_t>(2 * words + w)] =
-                        planes[static_cast<std::size_t>(w)] ^ (random() & random() & random());
-            // Each piece's weight in its lane.
-            for (int w = 0; w < words; ++w) {
-                std::uint64_t weights = 0;
-                for (int lane = 0; lane < level::lanes::kLanes; ++lane)
-                    weights |= std::uint64_t(weight(random)) << (lane * 16);
-                planes[static_cast<std::size_t>(5 * words + w)] = weights;
-            }
-            const std::uint64_t* at = planes.data();
-            const level::LineWords line{
-                at,   at + words, at + 2 * words, at + 3 * words, at + 4 * words, at + 5 * words,
-                words};
-            ASSERT_EQ(level::CountLine(line), level::CountLinePlain(line)) << words << " words";
+            const RandomLines lines(random, words, 1, round % 2 == 1);
+            ASSERT_EQ(level::CountLine(lines.Line(0)), level::CountLinePlain(lines.Line(0)))
+                << words << " words";
         }
+}
+
+TEST(PairCostsTest, RunsOfLinesCountAsLineByLine) {
+    std::mt19937_64 random(17);
+    // Runs of odd and even length, lines of up to four words and more.
+    for (int words = 1; words <= 6; ++words)
+        for (const int count : {1, 2, 7, 17})
+            for (int round = 0; round < 200; ++round) {
+                const RandomLines lines(random, words, count, round % 2 == 1);
+                std::vector<level::LineCounts> run(static_cast<std::size_t>(count)),
+                    plain(run.size());
+                level::CountRun(lines.Run(), run.data());
+                level::CountRunPlain(lines.Run(), plain.data());
+                ASSERT_EQ(run, plain) << words << " words, " << count << " lines";
+                ASSERT_EQ(plain.back(), level::CountLinePlain(lines.Line(count - 1)));
+            }
 }
 
 TEST(PairCostsTest, AFrameMovedFitsOnlyItsMotion) {

@@ -1,0 +1,104 @@
+#include "level/line_runs.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MOSARO_WIDE_RUNS 1
+#endif
+
+namespace level {
+
+void CountRunPlain(const LineRun& run, LineCounts* out) {
+    LineWords line = run.first;
+    for (int i = 0; i < run.count; ++i, line.bLow += run.stride, line.bHigh += run.stride)
+        out[i] = CountLine(line);
+}
+
+#if defined(MOSARO_WIDE_RUNS)
+namespace {
+
+// The first `words` of four words, the rest 0: a line's last words.
+__attribute__((target("avx2"))) __m256i Load(const std::uint64_t* at, __m256i mask) {
+    return _mm256_maskload_epi64(reinterpret_cast<const long long*>(at), mask);
+}
+
+// Each 16-bit lane's set bits, in that lane: a nibble table, then the two
+// bytes of a lane added.
+__attribute__((target("avx2"))) __m256i LaneCounts(__m256i bits) {
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1,
+                                           2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i bytes = _mm256_add_epi8(
+        _mm256_shuffle_epi8(table, _mm256_and_si256(bits, nibble)),
+        _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(bits, 4), nibble)));
+    return _mm256_maddubs_epi16(bytes, _mm256_set1_epi8(1));
+}
+
+// A line's two sums, differ and robust, each spread over four lanes of the
+// word, from the bits that differ.
+__attribute__((target("avx2"))) __m256i LineSums(__m256i bits, __m256i weights) {
+    const __m256i counts = LaneCounts(bits);
+    return _mm256_hadd_epi32(
+        _mm256_madd_epi16(counts, _mm256_set1_epi16(1)),
+        _mm256_madd_epi16(_mm256_min_epi16(counts, _mm256_set1_epi16(lanes::kPieceCap)), weights));
+}
+
+// Line a's words, the overlap and the weights stay in registers over the run.
+__attribute__((target("avx2"))) void CountRunShort(const LineRun& run, LineCounts* out) {
+    const LineWords& line = run.first;
+    const __m256i mask =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(line.words), _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256i aLow = Load(line.aLow, mask), aHigh = Load(line.aHigh, mask),
+                  overlap = Load(line.overlap, mask), weights = Load(line.weights, mask);
+    auto sums = [&](int i) __attribute__((target("avx2"))) {
+        const std::size_t from = static_cast<std::size_t>(i) * run.stride;
+        return LineSums(_mm256_and_si256(
+                            _mm256_or_si256(_mm256_xor_si256(aLow, Load(line.bLow + from, mask)),
+                                            _mm256_xor_si256(aHigh, Load(line.bHigh + from, mask))),
+                            overlap),
+                        weights);
+    };
+    // Two lines at a time: differ and robust of each, in the order of LineCounts.
+    static_assert(sizeof(LineCounts) == 2 * sizeof(int));
+    int i = 0;
+    for (; i + 2 <= run.count; i += 2) {
+        const __m256i both = _mm256_hadd_epi32(sums(i), sums(i + 1));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + i),
+            _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1)));
+    }
+    if (i < run.count) {
+        const __m256i both = _mm256_hadd_epi32(sums(i), sums(i));
+        const __m128i half =
+            _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+        out[i] = {_mm_cvtsi128_si32(half), _mm_extract_epi32(half, 1)};
+    }
+}
+
+const bool kWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+bool CountRunIsWide() {
+    return kWide;
+}
+
+void CountRun(const LineRun& run, LineCounts* out) {
+    if (kWide && run.first.words <= 4)
+        CountRunShort(run, out);
+    else
+        CountRunPlain(run, out);
+}
+#else
+bool CountRunIsWide() {
+    return false;
+}
+
+void CountRun(const LineRun& run, LineCounts* out) {
+    CountRunPlain(run, out);
+}
+#endif
+
+}  // namespace level
