@@ -45,6 +45,29 @@ public:
         }
     }
 
+    // The same votes on a map folded to `width` by `height`, wrapping where
+    // told: each pixel's counts added to those of the place it folds onto.
+    // As voting each frame again on the folded map, unless two frames in a
+    // row stood a whole fold apart (they would count once there).
+    Votes Folded(int width, int height, bool across, bool down) const {
+        Votes folded(width, height, across, down);
+        for (int v = 0; v < height_; ++v) {
+            const int row = down ? Wrap(v, height) : v;
+            for (int u = 0; u < width_; ++u) {
+                const std::size_t from = static_cast<std::size_t>(v * width_ + u);
+                const std::size_t to = static_cast<std::size_t>(row * width) +
+                                       static_cast<std::size_t>(across ? Wrap(u, width) : u);
+                for (std::size_t shade = 0; shade < 4; ++shade) {
+                    const int sum = folded.counts_[to][shade] + counts_[from][shade];
+                    folded.counts_[to][shade] =
+                        static_cast<std::uint16_t>(std::min(sum, int{UINT16_MAX}));
+                }
+                folded.firstSeen_[to] = std::min(folded.firstSeen_[to], firstSeen_[from]);
+            }
+        }
+        return folded;
+    }
+
     // Each pixel's shade: the one shown most, the darkest of those tied.
     LayerRegion Result() const {
         LayerRegion region{width_, height_, across_, down_, {}, firstSeen_, 0, 0};
@@ -60,14 +83,21 @@ public:
     }
 
 private:
-    // Pixels from x to end - 1 of line y, pixel x at counts_[offset + x].
+    // Pixels from x to end - 1 of line y, pixel x at counts_[offset + x]:
+    // the shades read off the planes a word at a time.
     void VoteLine(const PlaneFrame& frame, int x, int end, int y, std::size_t offset,
                   std::uint32_t t) {
-        for (; x < end; ++x) {
-            const std::size_t at = offset + static_cast<std::size_t>(x);
-            auto& count = counts_[at][frame.Shade(x, y)];
-            if (count != UINT16_MAX) ++count;
-            firstSeen_[at] = std::min(firstSeen_[at], t);
+        std::array<std::uint16_t, 4>* counts = &counts_[offset];
+        std::uint32_t* seen = &firstSeen_[offset];
+        while (x < end) {
+            const int word = x / 64, stop = std::min(end, (word + 1) * 64);
+            std::uint64_t low = frame.Low(y)[word] >> (x % 64),
+                          high = frame.High(y)[word] >> (x % 64);
+            for (; x < stop; ++x, low >>= 1, high >>= 1) {
+                std::uint16_t& count = counts[x][(low & 1) | (high & 1) << 1];
+                count = static_cast<std::uint16_t>(count + (count != UINT16_MAX));
+                seen[x] = std::min(seen[x], t);
+            }
         }
     }
 
@@ -129,6 +159,13 @@ void ForEachBlockAt(const LayerRegion& region, int phaseX, int phaseY, const Vis
             if (const auto block = BlockAt(region, x, y)) visit(*block);
 }
 
+// Where a frame standing at `place` of a flat map stands on the map folded
+// to `width` by `height`.
+Place Folded(const Place& place, const Band& band, int width, int height, bool across, bool down) {
+    return {place.region, across ? Wrap(place.x, width) : place.x,
+            down ? Wrap(place.y + band.top, height) - band.top : place.y};
+}
+
 // A region's frames and their places, on a map whose top-left is 0, 0 and
 // that holds them all.
 struct RegionFrames {
@@ -158,15 +195,26 @@ RegionFrames FramesOf(const std::vector<std::optional<Place>>& places, std::size
     return Normalized(std::move(placed), band, frameWidth);
 }
 
-LayerRegion VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
-                       const RegionFrames& region, int width, int height, bool across, bool down) {
+Votes VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 const RegionFrames& region, int width, int height, bool across, bool down) {
     Votes votes(width, height, across, down);
-    for (const auto& [t, place] : region.placed) {
-        const Place folded{place.region, across ? Wrap(place.x, width) : place.x,
-                           down ? Wrap(place.y + band.top, height) - band.top : place.y};
-        votes.Add(*frames[t], band, folded, t);
+    for (const auto& [t, place] : region.placed)
+        votes.Add(*frames[t], band, Folded(place, band, width, height, across, down), t);
+    return votes;
+}
+
+// Whether two frames in a row stand apart on the flat map but on the same
+// place folded.
+bool StandAFoldApart(const RegionFrames& region, const Band& band, int width, int height,
+                     bool across, bool down) {
+    for (std::size_t i = 1; i < region.placed.size(); ++i) {
+        const Place& a = region.placed[i - 1].second;
+        const Place& b = region.placed[i].second;
+        if (!(a == b) && Folded(a, band, width, height, across, down) ==
+                             Folded(b, band, width, height, across, down))
+            return true;
     }
-    return votes.Result();
+    return false;
 }
 
 // A region's map, folded where it repeats, and its frames' places on it.
@@ -177,19 +225,22 @@ struct BuiltRegion {
 
 BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
                         const RegionFrames& region) {
-    LayerRegion flat = VoteRegion(frames, band, region, region.width, region.height, false, false);
+    const Votes flatVotes =
+        VoteRegion(frames, band, region, region.width, region.height, false, false);
+    LayerRegion flat = flatVotes.Result();
     const std::optional<int> across = Period(flat, false, frames.front()->Width());
     const std::optional<int> down = Period(flat, true, frames.front()->Height());
     // A map that repeats neither way is its flat map.
     if (!across && !down) return {std::move(flat), region.placed};
-    BuiltRegion built{
-        VoteRegion(frames, band, region, across.value_or(region.width),
-                   down.value_or(region.height), across.has_value(), down.has_value()),
-        {}};
+    const int width = across.value_or(region.width), height = down.value_or(region.height);
+    const bool wrapsAcross = across.has_value(), wrapsDown = down.has_value();
+    const Votes folded =
+        StandAFoldApart(region, band, width, height, wrapsAcross, wrapsDown)
+            ? VoteRegion(frames, band, region, width, height, wrapsAcross, wrapsDown)
+            : flatVotes.Folded(width, height, wrapsAcross, wrapsDown);
+    BuiltRegion built{folded.Result(), {}};
     for (const auto& [t, place] : region.placed)
-        built.placed.push_back(
-            {t, Place{place.region, across ? Wrap(place.x, *across) : place.x,
-                      down ? Wrap(place.y + band.top, *down) - band.top : place.y}});
+        built.placed.push_back({t, Folded(place, band, width, height, wrapsAcross, wrapsDown)});
     return built;
 }
 
@@ -209,8 +260,8 @@ FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const B
     for (const auto& [t, place] : placed)
         left = std::min(left, place.x), top = std::min(top, place.y);
     const RegionFrames region = Normalized(std::move(placed), band, frames.front()->Width());
-    return {VoteRegion(frames, band, region, region.width, region.height, false, false), left,
-            top + band.top};
+    return {VoteRegion(frames, band, region, region.width, region.height, false, false).Result(),
+            left, top + band.top};
 }
 
 Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,

@@ -27,8 +27,10 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
       radius_(radius),
       side_(2 * radius + 1),
       center_(center),
-      costs_(static_cast<std::size_t>(lines_ * side_ * side_), kNone),
-      robust_(costs_.size(), kNone),
+      costs_(std::make_unique_for_overwrite<std::uint16_t[]>(
+          static_cast<std::size_t>(lines_ * side_ * side_))),
+      robust_(std::make_unique_for_overwrite<std::uint16_t[]>(
+          static_cast<std::size_t>(lines_ * side_ * side_))),
 
       least_(static_cast<std::size_t>(lines_), kNone),
       leastRobust_(least_.size(), kNone),
@@ -47,39 +49,47 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     }
     for (int y = 0; y < lines_; ++y)
         if (!costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
-    // Every line of the earlier frame, shifted by each dx once.
-    std::vector<std::uint64_t> low(static_cast<std::size_t>(side_ * lines_ * words)),
-        high(low.size());
+    // A line's motions are all written below unless it is not costed or lies
+    // so near the top or bottom that some motions move it off the frame.
+    const std::size_t candidates = static_cast<std::size_t>(Candidates());
+    for (int y = 0; y < lines_; ++y)
+        if (!costed(y) || y + center.dy - radius < 0 || y + center.dy + radius >= lines_) {
+            const std::size_t at = static_cast<std::size_t>(y) * candidates;
+            std::fill_n(&costs_[at], candidates, kNone);
+            std::fill_n(&robust_[at], candidates, kNone);
+        }
+    // The lines of the earlier frame that any costed line may come from,
+    // shifted by one dx at a time.
     const int firstSource = std::max(0, top + center.dy - radius);
     const int endSource = std::min(lines_, bottom + center.dy + radius);
-    for (int i = 0; i < side_; ++i)
-        for (int y = firstSource; y < endSource; ++y) {
-            const std::size_t at = static_cast<std::size_t>((i * lines_ + y) * words);
-            before.Shifted(y, center.dx + i - radius, &low[at], &high[at]);
-        }
+    std::vector<std::uint64_t> low(static_cast<std::size_t>(lines_ * words)), high(low.size());
+    std::vector<LineCounts> counts(static_cast<std::size_t>(side_));
+    std::vector<std::uint16_t> scaled(static_cast<std::size_t>(width + 1));
     for (int i = 0; i < side_; ++i) {
         const int dx = center.dx + i - radius;
+        for (int y = firstSource; y < endSource; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y * words);
+            before.Shifted(y, dx, &low[at], &high[at]);
+        }
         const std::vector<std::uint64_t> mask = OverlapMask(width, words, dx);
         // A motion sideways compares fewer pixels: counts scaled to the
         // whole width, looked up.
-        std::vector<std::uint16_t> scaled(static_cast<std::size_t>(width + 1));
         for (int differ = 0; differ <= width; ++differ)
             scaled[static_cast<std::size_t>(differ)] =
                 static_cast<std::uint16_t>(differ * width / (width - std::abs(dx)));
-        std::vector<LineCounts> counts(static_cast<std::size_t>(side_));
         for (int y = top; y < bottom; ++y) {
-            // The lines it may have come from, one after another in `low`.
+            // The lines it may have come from, one after another.
             const int first = std::max(0, y + center.dy - radius);
             const int end = std::min(lines_, y + center.dy + radius + 1);
             if (first >= end) continue;
-            const std::size_t at = static_cast<std::size_t>((i * lines_ + first) * words);
+            const std::size_t at = static_cast<std::size_t>(first * words);
             CountRun({{after.Low(y), after.High(y), &low[at], &high[at], mask.data(),
                        &pieceWeights[static_cast<std::size_t>(y * words)], words},
                       static_cast<std::size_t>(words),
                       end - first},
                      counts.data());
             for (int from = first; from < end; ++from) {
-                const LineCounts& count = counts[from - first];
+                const LineCounts& count = counts[static_cast<std::size_t>(from - first)];
                 const std::size_t k =
                     static_cast<std::size_t>(y * Candidates() + IndexOf({dx, from - y}));
                 costs_[k] = scaled[static_cast<std::size_t>(count.differ)];
@@ -90,9 +100,9 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     for (int y = top; y < bottom; ++y) {
         const auto line = static_cast<std::ptrdiff_t>(y * Candidates());
         least_[static_cast<std::size_t>(y)] =
-            *std::min_element(costs_.begin() + line, costs_.begin() + line + Candidates());
+            *std::min_element(&costs_[line], &costs_[line] + Candidates());
         leastRobust_[static_cast<std::size_t>(y)] =
-            *std::min_element(robust_.begin() + line, robust_.begin() + line + Candidates());
+            *std::min_element(&robust_[line], &robust_[line] + Candidates());
     }
 }
 

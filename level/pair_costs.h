@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "level/lanes.h"
@@ -109,8 +110,9 @@ public:
 private:
     int lines_, width_, radius_, side_;
     Motion center_;
-    std::vector<std::uint16_t> costs_;
-    std::vector<std::uint16_t> robust_;
+    // Each line's motions side by side; every entry is written.
+    std::unique_ptr<std::uint16_t[]> costs_;
+    std::unique_ptr<std::uint16_t[]> robust_;
     std::vector<std::uint16_t> least_;
     std::vector<std::uint16_t> leastRobust_;
     std::vector<int> weight_;

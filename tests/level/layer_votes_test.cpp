@@ -1,0 +1,127 @@
+// A layer's map against the votes counted here pixel by pixel, frame by
+// frame, on the map it folds to: a background that repeats sideways, frames
+// with stray pixels (sprites) that the vote must outweigh.
+#include "level/layer_votes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+namespace {
+
+using level::Band;
+using level::Place;
+
+constexpr int kWidth = 160, kHeight = 16;
+constexpr int kPeriod = 192;  // the background repeats sideways this often
+
+std::vector<std::uint8_t> Background(std::mt19937& random) {
+    std::vector<std::uint8_t> row(kPeriod * kHeight);
+    std::uniform_int_distribution<int> shade(0, 3);
+    for (auto& pixel : row) pixel = static_cast<std::uint8_t>(shade(random));
+    return row;
+}
+
+// The frame standing at x: the background, and a few stray pixels.
+std::vector<std::uint8_t> FrameAt(const std::vector<std::uint8_t>& background, int x,
+                                  std::mt19937& random) {
+    std::vector<std::uint8_t> frame(kWidth * kHeight);
+    for (int v = 0; v < kHeight; ++v)
+        for (int u = 0; u < kWidth; ++u)
+            frame[static_cast<std::size_t>(v * kWidth + u)] =
+                background[static_cast<std::size_t>(v * kPeriod + level::Wrap(x + u, kPeriod))];
+    std::uniform_int_distribution<int> at(0, kWidth * kHeight - 1), shade(0, 3);
+    for (int stray = 0; stray < 8; ++stray)
+        frame[static_cast<std::size_t>(at(random))] = static_cast<std::uint8_t>(shade(random));
+    return frame;
+}
+
+// What the votes give, counted pixel by pixel at the places the layer gives:
+// each place a frame stood counted once, the most shown shade, the darkest
+// of those tied, and the first frame that showed each pixel.
+level::LayerRegion Counted(const std::vector<std::vector<std::uint8_t>>& shades,
+                           const level::Layer& layer) {
+    const level::LayerRegion& map = layer.regions.front();
+    std::vector<std::array<int, 4>> counts(static_cast<std::size_t>(map.width * map.height));
+    level::LayerRegion counted = map;
+    counted.firstSeen.assign(counts.size(), UINT32_MAX);
+    std::optional<Place> last;
+    for (std::size_t t = 0; t < shades.size(); ++t) {
+        const Place place = *layer.places[t];
+        if (last && *last == place) continue;
+        last = place;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const auto at = static_cast<std::size_t>(
+                    level::Wrap(place.y + y, map.height) * map.width +
+                    (map.wrapsAcross ? level::Wrap(place.x + x, map.width) : place.x + x));
+                ++counts[at][shades[t][static_cast<std::size_t>(y * kWidth + x)]];
+                counted.firstSeen[at] = std::min(counted.firstSeen[at], std::uint32_t(t));
+            }
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::uint8_t best = level::kUnseen;
+        for (std::uint8_t shade = 0; shade < 4; ++shade)
+            if (counts[i][shade] != 0 &&
+                (best == level::kUnseen || counts[i][shade] >= counts[i][best]))
+                best = shade;
+        counted.shades[i] = best;
+    }
+    return counted;
+}
+
+TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
+    struct Case {
+        const char* name;
+        std::vector<int> xs;  // where each frame stands
+        bool clean = true;    // the votes outweigh the strays
+    };
+    auto steps = [](std::initializer_list<std::pair<int, int>> runs) {
+        std::vector<int> xs;  // runs of steps of 3 pixels, each from..to
+        for (const auto& [from, to] : runs)
+            for (int x = from; x <= to; x += 3) xs.push_back(x);
+        return xs;
+    };
+    const std::vector<Case> cases = {
+        {"steps of 0 to 3 pixels", {}},
+        // Two frames in a row a whole period apart stand on one place folded.
+        {"a step of a whole period", steps({{0, 60}, {60 + kPeriod, 3 * kPeriod}})},
+        // Back and forth a period: every frame stands where the first did,
+        // which alone is counted, strays and all.
+        {"back and forth a period", {0, kPeriod, 0, kPeriod, 0, kPeriod, 0, kPeriod}, false},
+        {"standing still counts once", steps({{0, 0}, {0, 0}, {0, 0}, {0, 2 * kPeriod}})},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(7);
+        const std::vector<std::uint8_t> background = Background(random);
+        std::vector<int> xs = c.xs;
+        if (xs.empty())
+            for (int x = 0; x < 3 * kPeriod; x += static_cast<int>(random() % 4)) xs.push_back(x);
+        std::vector<std::unique_ptr<level::PlaneFrame>> frames;
+        std::vector<std::vector<std::uint8_t>> shades;
+        std::vector<std::optional<Place>> places;
+        for (const int x : xs) {
+            shades.push_back(FrameAt(background, x, random));
+            frames.push_back(std::make_unique<level::PlaneFrame>(shades.back(), kWidth, kHeight));
+            places.push_back(Place{0, x, 0});
+        }
+        const level::Layer layer =
+            level::BuildLayer(frames, Band{0, kHeight, false}, places,
+                              [](std::span<const std::uint8_t>) { return false; });
+        ASSERT_EQ(layer.regions.size(), 1u) << c.name;
+        const level::LayerRegion& map = layer.regions.front();
+        ASSERT_TRUE(map.wrapsAcross) << c.name;
+        ASSERT_EQ(map.width, kPeriod) << c.name;
+        const level::LayerRegion counted = Counted(shades, layer);
+        EXPECT_EQ(map.shades, counted.shades) << c.name;
+        EXPECT_EQ(map.firstSeen, counted.firstSeen) << c.name;
+        for (int y = 0; y < kHeight && c.clean; ++y)
+            for (int x = 0; x < kPeriod; ++x)
+                EXPECT_EQ(map.At(x - layer.places[0]->x, y),
+                          background[static_cast<std::size_t>(y * kPeriod + x)])
+                    << c.name << " at " << x << "," << y;
+    }
+}
+
+}  // namespace
