@@ -149,7 +149,10 @@ public:
             for (int w = 0; w < words_; ++w)
                 lineWeights_[static_cast<std::size_t>(y * words_ + w)] = weights.Lanes(y, w);
             lineWeight[static_cast<std::size_t>(y)] = weights.TexturedWeight(after, y);
-            order_.push_back(y);
+            // A line whose pieces all weigh nothing adds nothing to any sum.
+            bool weighs = false;
+            for (int w = 0; w < words_; ++w) weighs = weighs || weights.Lanes(y, w) != 0;
+            if (weighs) order_.push_back(y);
         }
         std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
             return lineWeight[static_cast<std::size_t>(a)] >
