@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/lanes.h"
+#include "level/line_runs.h"
 
 namespace level {
 namespace {
@@ -214,6 +215,12 @@ private:
                overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_ + w)];
     }
     long LineRobust(int y, Motion m) const {
+        if (std::abs(m.dx) < 64)
+            return RobustMoved(
+                {after_.Low(y), after_.High(y), before_.Low(y + m.dy), before_.High(y + m.dy),
+                 &overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_)],
+                 &lineWeights_[static_cast<std::size_t>(y * words_)], words_},
+                m.dx);
         long robust = 0;
         for (int w = 0; w < words_; ++w)
             robust += lanes::CappedSum(Differing(y, m, w),

@@ -13,6 +13,21 @@ void CountRunPlain(const LineRun& run, LineCounts* out) {
         out[i] = CountLine(line);
 }
 
+int RobustMovedPlain(const LineWords& line, int dx) {
+    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
+    auto moved = [&](const std::uint64_t* b, int w) {
+        return r == 0 ? b[w + q] : b[w + q] >> r | b[w + q + 1] << (64 - r);
+    };
+    int robust = 0;
+    for (int w = 0; w < line.words; ++w) {
+        const std::uint64_t bits =
+            ((line.aLow[w] ^ moved(line.bLow, w)) | (line.aHigh[w] ^ moved(line.bHigh, w))) &
+            line.overlap[w];
+        robust += lanes::CappedSum(bits, line.weights[w]);
+    }
+    return robust;
+}
+
 #if defined(MOSARO_WIDE_RUNS)
 namespace {
 
@@ -74,6 +89,31 @@ __attribute__((target("avx2"))) void CountRunShort(const LineRun& run, LineCount
     }
 }
 
+// Four words of b moved by q words and r bits: two unaligned loads, each
+// shifted (a shift by 64 gives 0).
+__attribute__((target("avx2"))) __m256i Moved(const std::uint64_t* b, int q, int r) {
+    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + q));
+    const __m256i far = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + q + 1));
+    return _mm256_or_si256(_mm256_srl_epi64(near, _mm_cvtsi32_si128(r)),
+                           _mm256_sll_epi64(far, _mm_cvtsi32_si128(64 - r)));
+}
+
+__attribute__((target("avx2"))) int RobustMovedShort(const LineWords& line, int dx) {
+    const __m256i mask =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(line.words), _mm256_setr_epi64x(0, 1, 2, 3));
+    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
+    const __m256i bits = _mm256_and_si256(
+        _mm256_or_si256(_mm256_xor_si256(Load(line.aLow, mask), Moved(line.bLow, q, r)),
+                        _mm256_xor_si256(Load(line.aHigh, mask), Moved(line.bHigh, q, r))),
+        Load(line.overlap, mask));
+    const __m256i capped = _mm256_min_epi16(LaneCounts(bits), _mm256_set1_epi16(lanes::kPieceCap));
+    const __m256i sums = _mm256_madd_epi16(capped, Load(line.weights, mask));
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
+    return _mm_cvtsi128_si32(half);
+}
+
 const bool kWide = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -91,6 +131,9 @@ void CountRun(const LineRun& run, LineCounts* out) {
     else
         CountRunPlain(run, out);
 }
+int RobustMoved(const LineWords& line, int dx) {
+    return kWide && line.words <= 4 ? RobustMovedShort(line, dx) : RobustMovedPlain(line, dx);
+}
 #else
 bool CountRunIsWide() {
     return false;
@@ -98,6 +141,10 @@ bool CountRunIsWide() {
 
 void CountRun(const LineRun& run, LineCounts* out) {
     CountRunPlain(run, out);
+}
+
+int RobustMoved(const LineWords& line, int dx) {
+    return RobustMovedPlain(line, dx);
 }
 #endif
 

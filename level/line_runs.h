@@ -22,7 +22,16 @@ struct LineRun {
 void CountRun(const LineRun& run, LineCounts* out);
 // The definition: CountLine of each line in turn.
 void CountRunPlain(const LineRun& run, LineCounts* out);
-// Whether CountRun takes four words at a time on this processor.
+// The robust count of line a against line b moved by dx (pixel x against
+// b's pixel x + dx, |dx| < 64): what a's pieces weigh where the bits within
+// `overlap` differ, each piece counting at most lanes::kPieceCap. b is read
+// a word before its start and up to four words past its end, as a
+// PlaneFrame's guard words allow; `overlap` masks off what lies there.
+int RobustMoved(const LineWords& line, int dx);
+// The same, a word at a time.
+int RobustMovedPlain(const LineWords& line, int dx);
+
+// Whether CountRun and RobustMoved take four words at a time here.
 bool CountRunIsWide();
 
 }  // namespace level

@@ -25,7 +25,7 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
       height_(height),
       words_((width + 63) / 64),
       pieces_((width + kPiece - 1) / kPiece),
-      low_(static_cast<std::size_t>(words_ * height)),
+      low_(static_cast<std::size_t>(kGuardBefore + words_ * height + kGuardAfter)),
       high_(low_.size()),
       textured_(static_cast<std::size_t>(height)),
       texturedPieces_(static_cast<std::size_t>(height * pieces_)) {

@@ -13,6 +13,10 @@ class PlaneFrame {
 public:
     // Lines are weighed in pieces of this many pixels, four to a word.
     static constexpr int kPiece = 16;
+    // The planes hold this many words before the first line and after the
+    // last, so that a line moved by less than 64 pixels can be read four
+    // words at a time past its ends (what lies there is masked off).
+    static constexpr int kGuardBefore = 1, kGuardAfter = 4;
 
     PlaneFrame(std::span<const std::uint8_t> shades, int width, int height);
 
@@ -60,7 +64,7 @@ private:
     }
     // Whether line y and each of its pieces change shade, from its planes.
     void FindTexture(int y);
-    std::size_t Index(int y) const { return static_cast<std::size_t>(y * words_); }
+    std::size_t Index(int y) const { return static_cast<std::size_t>(kGuardBefore + y * words_); }
 
     int width_, height_, words_, pieces_;
     std::vector<std::uint64_t> low_, high_;

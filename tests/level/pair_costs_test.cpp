@@ -215,3 +215,53 @@ TEST(PairCostsTest, AFrameMovedFitsOnlyItsMotion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PairCostsTest, ALineMovedCountsAsItsPixelsDo) {
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> weight(0, PieceWeights::kFull);
+    // Widths of one word to past four (the plain way), lines at the edges of
+    // the planes read past them.
+    for (const int width : {40, 160, 250, 300}) {
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(width * kHeight)), b(a.size());
+        std::uniform_int_distribution<int> shade(0, 3);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = static_cast<std::uint8_t>(shade(random));
+            b[i] = random() % 4 == 0 ? static_cast<std::uint8_t>(shade(random)) : a[i];
+        }
+        const PlaneFrame after(a, width, kHeight), before(b, width, kHeight);
+        const int count = after.Words();
+        std::vector<std::uint64_t> weights(static_cast<std::size_t>(count)),
+            overlap(weights.size());
+        for (const int y : {0, 1, kHeight / 2, kHeight - 1})
+            for (const int from : {0, y, kHeight - 1})
+                for (int dx = -63; dx <= 63; ++dx) {
+                    int expected = 0;
+                    for (int w = 0; w < count; ++w) {
+                        for (int lane = 0; lane < level::lanes::kLanes; ++lane)
+                            weights[static_cast<std::size_t>(w)] =
+                                (weights[static_cast<std::size_t>(w)] << 16) |
+                                std::uint64_t(weight(random));
+                        overlap[static_cast<std::size_t>(w)] =
+                            level::lanes::OverlapBits(width, w, dx);
+                        expected +=
+                            level::lanes::CappedSum(after.DifferFrom(before, y, from, dx, w) &
+                                                        overlap[static_cast<std::size_t>(w)],
+                                                    weights[static_cast<std::size_t>(w)]);
+                    }
+                    const level::LineWords line{after.Low(y),
+                                                after.High(y),
+                                                before.Low(from),
+                                                before.High(from),
+                                                overlap.data(),
+                                                weights.data(),
+                                                count};
+                    ASSERT_EQ(level::RobustMoved(line, dx), expected)
+                        << "width " << width << " line " << y << " from " << from << " dx " << dx;
+                    ASSERT_EQ(level::RobustMovedPlain(line, dx), expected);
+                }
+    }
+}
+
+}  // namespace
