@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "io/hash.h"
+#include "level/in_parallel.h"
 #include "level/locate.h"
 #include "level/phase.h"
 
@@ -15,6 +16,8 @@ constexpr int kSide = io::kBlockSide;
 // columns (or rows) equal those one period on: sprites spoil a few.
 constexpr double kRepeatShare = 0.9;
 constexpr std::uint32_t kNever = std::numeric_limits<std::uint32_t>::max();
+// A map's rows are voted in this many parts at once.
+constexpr int kVoteParts = 8;
 
 // The shades each frame showed at each pixel of a region's map, each place a
 // frame stood counted once.
@@ -28,19 +31,21 @@ public:
           counts_(static_cast<std::size_t>(width * height)),
           firstSeen_(counts_.size(), kNever) {}
 
-    void Add(const PlaneFrame& frame, const Band& band, const Place& place, std::uint32_t t) {
-        if (voted_ && last_ == place) return;
-        voted_ = true, last_ = place;
+    // The frame's votes on the map's rows `first` to `end` - 1 alone: votes
+    // on other rows may be added at the same time.
+    void AddRows(const PlaneFrame& frame, const Band& band, const Place& place, std::uint32_t t,
+                 int first, int end) {
         // Wrapped once, then stepped: a pixel's place is the one beside.
         int v = down_ ? Wrap(place.y + band.top, height_) : place.y + band.top;
         const int left = across_ ? Wrap(place.x, width_) : place.x;
         for (int y = band.top; y < band.bottom; ++y, v = down_ && v + 1 == height_ ? 0 : v + 1) {
+            if (v < first || v >= end) continue;
             // The line in the stretches that do not wrap: up to the map's
             // edge, and on from its left.
             for (int x = 0, u = left; x < frame.Width(); u = 0) {
-                const int end = std::min(frame.Width(), x + width_ - u);
-                VoteLine(frame, x, end, y, static_cast<std::size_t>(v * width_ + u - x), t);
-                x = end;
+                const int stop = std::min(frame.Width(), x + width_ - u);
+                VoteLine(frame, x, stop, y, static_cast<std::size_t>(v * width_ + u - x), t);
+                x = stop;
             }
         }
     }
@@ -105,8 +110,6 @@ private:
     bool across_, down_;
     std::vector<std::array<std::uint16_t, 4>> counts_;
     std::vector<std::uint32_t> firstSeen_;
-    bool voted_ = false;
-    Place last_;
 };
 
 // The smallest period, at least `least`, with which the map's columns (or,
@@ -197,9 +200,21 @@ RegionFrames FramesOf(const std::vector<std::optional<Place>>& places, std::size
 
 Votes VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
                  const RegionFrames& region, int width, int height, bool across, bool down) {
+    // Each place a frame stood counted once: a frame that stands where the
+    // one before it stood adds nothing.
+    std::vector<std::pair<std::uint32_t, Place>> voting;
+    for (const auto& [t, place] : region.placed) {
+        const Place folded = Folded(place, band, width, height, across, down);
+        if (voting.empty() || !(voting.back().second == folded)) voting.push_back({t, folded});
+    }
+    // The map's rows in parts, each voted on its own core.
     Votes votes(width, height, across, down);
-    for (const auto& [t, place] : region.placed)
-        votes.Add(*frames[t], band, Folded(place, band, width, height, across, down), t);
+    const int parts = std::min(height, kVoteParts);
+    InParallel(static_cast<std::size_t>(parts), [&](std::size_t part) {
+        const int first = static_cast<int>(part) * height / parts;
+        const int end = (static_cast<int>(part) + 1) * height / parts;
+        for (const auto& [t, place] : voting) votes.AddRows(*frames[t], band, place, t, first, end);
+    });
     return votes;
 }
 
