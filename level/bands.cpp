@@ -27,10 +27,6 @@ constexpr double kLeastStray = 0.25;
 
 const Motion kStill{0, 0};
 
-std::uint16_t CostOf(const PairCosts& costs, int y, int k) {
-    return costs.Weighed(y, k);
-}
-
 // Whether each line stood still in (nearly) every pair that shows it, and
 // whether it was ever seen textured.
 struct LineStillness {
@@ -40,11 +36,10 @@ struct LineStillness {
 LineStillness StillLines(std::span<const PairLook> pairs, int height) {
     std::vector<int> moved(static_cast<std::size_t>(height)), shown(moved.size());
     for (const PairLook& pair : pairs) {
-        const int k = pair.costs.IndexOf(kStill);
         for (int y = 0; y < height; ++y) {
             if (!pair.after->Textured(y)) continue;
             ++shown[static_cast<std::size_t>(y)];
-            moved[static_cast<std::size_t>(y)] += pair.costs.Cost(y, k) > pair.costs.Least(y);
+            moved[static_cast<std::size_t>(y)] += pair.costs.Moved(y);
         }
     }
     LineStillness lines{std::vector<bool>(moved.size()), std::vector<bool>(moved.size())};
@@ -85,9 +80,8 @@ std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bo
     constexpr std::size_t kMostPairs = 256;
     std::vector<const PairLook*> moving;
     for (const PairLook& pair : pairs) {
-        const int still = pair.costs.IndexOf(kStill);
         for (int y = top; y < bottom; ++y)
-            if (pair.after->Textured(y) && pair.costs.Cost(y, still) > pair.costs.Least(y)) {
+            if (pair.after->Textured(y) && pair.costs.Moved(y)) {
                 moving.push_back(&pair);
                 break;
             }
@@ -95,23 +89,20 @@ std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bo
     std::vector<Weighed> weighed;
     const std::size_t step = std::max<std::size_t>(1, moving.size() / kMostPairs);
     for (std::size_t i = 0; i < moving.size(); i += step) {
-        const PairCosts& costs = moving[i]->costs;
+        const PairSummary& costs = moving[i]->costs;
         Weighed one{moving[i], {costs.IndexOf(kStill)}, 0, {}};
         for (int y = top; y < bottom; ++y) {
             if (!moving[i]->after->Textured(y)) continue;
-            for (int k = 0; k < costs.Candidates(); ++k)
-                if (costs.Robust(y, k) == costs.LeastRobust(y)) {
-                    if (std::find(one.motions.begin(), one.motions.end(), k) == one.motions.end())
-                        one.motions.push_back(k);
-                    break;
-                }
+            const int k = costs.Cheapest(y);
+            if (std::find(one.motions.begin(), one.motions.end(), k) == one.motions.end())
+                one.motions.push_back(k);
         }
         one.lines = bottom - top;
         one.sums.assign(one.motions.size() * static_cast<std::size_t>(one.lines + 1), 0);
         for (std::size_t m = 0; m < one.motions.size(); ++m) {
             std::int32_t* sums = &one.sums[m * static_cast<std::size_t>(one.lines + 1)];
-            for (int y = top; y < bottom; ++y)
-                sums[y - top + 1] = sums[y - top] + CostOf(costs, y, one.motions[m]);
+            const std::uint16_t* lines = costs.Weighed(one.motions[m]);
+            for (int y = top; y < bottom; ++y) sums[y - top + 1] = sums[y - top] + lines[y];
         }
         weighed.push_back(std::move(one));
     }
@@ -188,7 +179,7 @@ std::vector<int> CheapestCuts(const std::vector<Weighed>& weighed, int lines, lo
 // from a steady share of the playfield's: a parallax band scrolls at a fixed
 // fraction of the playfield's speed (a still band at none) and strays by its
 // rounding alone, while sprites over a blank stretch move each their own way.
-double Stray(const std::vector<int>& own, const std::vector<int>& field, const PairCosts& costs) {
+double Stray(const std::vector<int>& own, const std::vector<int>& field, const PairSummary& costs) {
     double along = 0, square = 0;
     for (std::size_t i = 0; i < own.size(); ++i) {
         const Motion o = costs.MotionOf(own[i]), f = costs.MotionOf(field[i]);
@@ -221,7 +212,7 @@ void SettleCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
 // bottom, the most straying first, until every stretch left is a band. The
 // playfield is the stretch that the others stray from least.
 void JoinSprites(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
-    const PairCosts& costs = weighed.front().pair->costs;
+    const PairSummary& costs = weighed.front().pair->costs;
     for (;;) {
         const std::size_t stretches = cuts.size() - 1;
         if (stretches < 2) return;
@@ -255,7 +246,7 @@ void DropWeakCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
         std::vector<int> above, below;
         StretchCost(weighed, cuts[c - 1], cuts[c], &above);
         StretchCost(weighed, cuts[c], cuts[c + 1], &below);
-        const PairCosts& costs = weighed.front().pair->costs;
+        const PairSummary& costs = weighed.front().pair->costs;
         int moved = 0, differ = 0;
         for (std::size_t i = 0; i < above.size(); ++i) {
             if (costs.MotionOf(above[i]) == Motion{} && costs.MotionOf(below[i]) == Motion{})

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "level/pair_costs.h"
+#include "level/pair_summary.h"
 #include "level/plane_frame.h"
 
 namespace level {
@@ -19,7 +20,7 @@ struct Band {
 
 // One pair of consecutive frames, as band finding weighs it.
 struct PairLook {
-    PairCosts costs;
+    PairSummary costs;
     const PlaneFrame* before = nullptr;
     const PlaneFrame* after = nullptr;
 };

@@ -78,12 +78,16 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     return weights;
 }
 
-std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vector<Band>& bands) {
+std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vector<Band>& bands,
+                                const PieceWeights& weights) {
     std::vector<Motion> motions(pairs.size() * bands.size());
     InParallel(pairs.size(), [&](std::size_t p) {
         for (std::size_t b = 0; b < bands.size(); ++b)
             if (!bands[b].still)
-                motions[p * bands.size() + b] = MotionOfBand(pairs[p].costs, bands[b], {}).motion;
+                motions[p * bands.size() + b] =
+                    MotionOfBand(*pairs[p].before, *pairs[p].after, weights, bands[b],
+                                 {pairs[p].costs.Radius(), pairs[p].costs.Center()}, {})
+                        .motion;
     });
     return motions;
 }
@@ -94,7 +98,7 @@ PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
     std::vector<PieceCounts> counts;
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         const PairLook& pair = pairs[p];
-        counts.resize(static_cast<std::size_t>(pair.costs.Lines() * pieces));
+        counts.resize(static_cast<std::size_t>(pair.after->Height() * pieces));
         for (std::size_t b = 0; b < bands.size(); ++b) {
             const Band& band = bands[b];
             if (band.still) continue;

@@ -17,8 +17,9 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
                             const Band& lines);
 
 // Each pair's motion of each moving band, pair by pair (a still band's is
-// none), found on every core.
-std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vector<Band>& bands);
+// none), as the pair's costs under `weights` tell it, found on every core.
+std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vector<Band>& bands,
+                                const PieceWeights& weights);
 
 // The weights scaled by how often each piece moved with its band, squared,
 // over the pairs that show it textured: sprites move their own ways, or stay

@@ -27,10 +27,11 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
     const std::size_t step = std::max<std::size_t>(1, (frames.size() - 1) / kBandPairs);
     std::vector<std::size_t> afters;
     for (std::size_t t = 1; t < frames.size(); t += step) afters.push_back(t);
-    std::vector<std::optional<PairCosts>> costs(afters.size());
+    // Only what band finding needs of each pair's costs is kept.
+    std::vector<std::optional<PairSummary>> costs(afters.size());
     InParallel(afters.size(), [&](std::size_t i) {
         const std::size_t t = afters[i];
-        costs[i].emplace(*frames[t - 1], *frames[t], kNearRadius, &weights);
+        costs[i].emplace(PairCosts(*frames[t - 1], *frames[t], kNearRadius, &weights), *frames[t]);
     });
     for (std::size_t i = 0; i < afters.size(); ++i)
         pairs.push_back(
@@ -91,7 +92,7 @@ SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking) const 
     PieceWeights weights = linear;
     const std::vector<PairLook> pairs = SamplePairs(frames_, linear);
     if (!pairs.empty()) bands = FindBands(pairs, height_);
-    const std::vector<Motion> motions = PairMotions(pairs, bands);
+    const std::vector<Motion> motions = PairMotions(pairs, bands, linear);
     maps.main = MainLayer(bands, frames_, motions);
     if (!pairs.empty()) {
         const PieceWeights sharp = TextureWeights(frames_, kPlacingPower, bands[maps.main]);

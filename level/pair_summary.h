@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "level/pair_costs.h"
+
+namespace level {
+
+// What band finding keeps of a pair's costs: line by line, whether it moved
+// (standing still costs more than its cheapest motion), which motion is the
+// cheapest robustly, and its weighed costs at each motion that is the
+// cheapest of some textured line. A pair's full costs are many times that.
+class PairSummary {
+public:
+    PairSummary(const PairCosts& costs, const PlaneFrame& after);
+
+    // The motions the costs looked at: within Radius() of Center() each way.
+    int Radius() const { return numbering_.radius; }
+    Motion Center() const { return numbering_.center; }
+    Motion MotionOf(int k) const { return numbering_.MotionOf(k); }
+    int IndexOf(Motion motion) const { return numbering_.IndexOf(motion); }
+    // Whether line y costs more standing still than at its cheapest motion.
+    bool Moved(int y) const { return moved_[static_cast<std::size_t>(y)]; }
+    // The first motion at which line y's robust cost is its least.
+    int Cheapest(int y) const { return cheapest_[static_cast<std::size_t>(y)]; }
+    // PairCosts::Weighed of every line at motion k, line by line: for
+    // standing still and for every motion that is Cheapest for some textured
+    // line.
+    const std::uint16_t* Weighed(int k) const;
+
+private:
+    // The numbering of the motions the costs looked at.
+    struct Numbering {
+        int radius = 0, side = 1;
+        Motion center;
+        Motion MotionOf(int k) const {
+            return {center.dx + k % side - radius, center.dy + k / side - radius};
+        }
+        int IndexOf(Motion m) const {
+            return (m.dy - center.dy + radius) * side + m.dx - center.dx + radius;
+        }
+    } numbering_;
+    int lines_;
+    std::vector<bool> moved_;
+    std::vector<int> cheapest_;
+    std::vector<int> kept_;               // the motions whose costs are kept
+    std::vector<std::uint16_t> weighed_;  // a kept motion's lines after another's
+};
+
+}  // namespace level
