@@ -5,11 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "io/cores.h"
+
 namespace level {
 
 void InParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                        std::max<std::size_t>(count, 1));
+    const std::size_t workers =
+        std::clamp<std::size_t>(io::UsableCores(), 1, std::max<std::size_t>(count, 1));
     std::vector<std::exception_ptr> failed(workers);
     auto share = [&](std::size_t w) {
         try {

@@ -1,13 +1,14 @@
 #include "rip/ordered_decoding.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "io/cores.h"
 
 namespace rip {
 
 unsigned Threads(const RipOptions& options) {
     if (options.jobs != 0) return static_cast<unsigned>(options.jobs);
-    return std::max(1u, std::thread::hardware_concurrency());
+    return io::UsableCores();
 }
 
 OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "io/cores.h"
+
 namespace tileset {
 namespace {
 
@@ -13,7 +15,7 @@ constexpr std::size_t kBlocksPerPart = 64 * 1024;
 constexpr std::size_t kMostParts = 4;
 
 std::size_t PartsFor(std::size_t blocks) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = io::UsableCores();
     return std::clamp(blocks / kBlocksPerPart, std::size_t{1}, std::min(cores, kMostParts));
 }
 
