@@ -5,6 +5,7 @@
 
 #include "io/hash.h"
 #include "level/in_parallel.h"
+#include "level/line_votes.h"
 #include "level/locate.h"
 #include "level/phase.h"
 
@@ -28,8 +29,9 @@ public:
           height_(height),
           across_(wrapsAcross),
           down_(wrapsDown),
-          counts_(static_cast<std::size_t>(width * height)),
-          firstSeen_(counts_.size(), kNever) {}
+          size_(static_cast<std::size_t>(width * height)),
+          counts_(4 * size_),
+          firstSeen_(size_, kNever) {}
 
     // The frame's votes on the map's rows `first` to `end` - 1 alone: votes
     // on other rows may be added at the same time.
@@ -44,7 +46,7 @@ public:
             // edge, and on from its left.
             for (int x = 0, u = left; x < frame.Width(); u = 0) {
                 const int stop = std::min(frame.Width(), x + width_ - u);
-                VoteLine(frame, x, stop, y, static_cast<std::size_t>(v * width_ + u - x), t);
+                VoteLine(frame, x, stop, y, static_cast<std::size_t>(v * width_ + u), t);
                 x = stop;
             }
         }
@@ -63,9 +65,9 @@ public:
                 const std::size_t to = static_cast<std::size_t>(row * width) +
                                        static_cast<std::size_t>(across ? Wrap(u, width) : u);
                 for (std::size_t shade = 0; shade < 4; ++shade) {
-                    const int sum = folded.counts_[to][shade] + counts_[from][shade];
-                    folded.counts_[to][shade] =
-                        static_cast<std::uint16_t>(std::min(sum, int{UINT16_MAX}));
+                    std::uint16_t& count = folded.counts_[shade * folded.size_ + to];
+                    count = static_cast<std::uint16_t>(
+                        std::min(count + counts_[shade * size_ + from], int{UINT16_MAX}));
                 }
                 folded.firstSeen_[to] = std::min(folded.firstSeen_[to], firstSeen_[from]);
             }
@@ -76,39 +78,33 @@ public:
     // Each pixel's shade: the one shown most, the darkest of those tied.
     LayerRegion Result() const {
         LayerRegion region{width_, height_, across_, down_, {}, firstSeen_, 0, 0};
-        region.shades.reserve(counts_.size());
-        for (const auto& count : counts_) {
+        region.shades.reserve(size_);
+        for (std::size_t at = 0; at < size_; ++at) {
             std::uint8_t best = kUnseen;
-            for (std::uint8_t shade = 0; shade < 4; ++shade)
-                if (count[shade] != 0 && (best == kUnseen || count[shade] >= count[best]))
+            for (std::uint8_t shade = 0; shade < 4; ++shade) {
+                const std::uint16_t count = counts_[shade * size_ + at];
+                if (count != 0 && (best == kUnseen || count >= counts_[best * size_ + at]))
                     best = shade;
+            }
             region.shades.push_back(best);
         }
         return region;
     }
 
 private:
-    // Pixels from x to end - 1 of line y, pixel x at counts_[offset + x]:
-    // the shades read off the planes a word at a time.
-    void VoteLine(const PlaneFrame& frame, int x, int end, int y, std::size_t offset,
-                  std::uint32_t t) {
-        std::array<std::uint16_t, 4>* counts = &counts_[offset];
-        std::uint32_t* seen = &firstSeen_[offset];
-        while (x < end) {
-            const int word = x / 64, stop = std::min(end, (word + 1) * 64);
-            std::uint64_t low = frame.Low(y)[word] >> (x % 64),
-                          high = frame.High(y)[word] >> (x % 64);
-            for (; x < stop; ++x, low >>= 1, high >>= 1) {
-                std::uint16_t& count = counts[x][(low & 1) | (high & 1) << 1];
-                count = static_cast<std::uint16_t>(count + (count != UINT16_MAX));
-                seen[x] = std::min(seen[x], t);
-            }
-        }
+    // Pixels from x to end - 1 of line y, pixel x at map pixel `at`.
+    void VoteLine(const PlaneFrame& frame, int x, int end, int y, std::size_t at, std::uint32_t t) {
+        level::VoteLine(frame, y, x, end,
+                        {{&counts_[at], &counts_[size_ + at], &counts_[2 * size_ + at],
+                          &counts_[3 * size_ + at]},
+                         &firstSeen_[at]},
+                        t);
     }
 
     int width_, height_;
     bool across_, down_;
-    std::vector<std::array<std::uint16_t, 4>> counts_;
+    std::size_t size_;
+    std::vector<std::uint16_t> counts_;  // a shade's counts of every pixel after another's
     std::vector<std::uint32_t> firstSeen_;
 };
 

@@ -1,5 +1,6 @@
 #include "level/phase.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_set>
@@ -7,6 +8,7 @@
 
 #include "io/formats.h"
 #include "io/hash.h"
+#include "level/in_parallel.h"
 
 namespace level {
 namespace {
@@ -101,13 +103,14 @@ void ChoosePhase(LayerRegion& region, const KnownBlock& known) {
     const PackedRows rows(region);
     // Known blocks are counted only where they decide: among the phases of
     // the most repeats.
-    std::vector<long> repeats;
-    long most = -1;
-    for (int phase = 0; phase < kSide * kSide; ++phase) {
-        const PhaseBlocks blocks = BlocksAt(region, rows, phase % kSide, phase / kSide);
-        repeats.push_back(blocks.total - static_cast<long>(blocks.distinct.size()));
-        most = std::max(most, repeats.back());
-    }
+    // Every phase on its own, on every core.
+    std::vector<long> repeats(kSide * kSide);
+    InParallel(repeats.size(), [&](std::size_t phase) {
+        const int at = static_cast<int>(phase);
+        const PhaseBlocks blocks = BlocksAt(region, rows, at % kSide, at / kSide);
+        repeats[phase] = blocks.total - static_cast<long>(blocks.distinct.size());
+    });
+    const long most = *std::max_element(repeats.begin(), repeats.end());
     long bestKnown = -1;
     for (int phase = 0; phase < kSide * kSide; ++phase) {
         if (repeats[static_cast<std::size_t>(phase)] != most) continue;

@@ -8,6 +8,8 @@
 #include <array>
 #include <random>
 
+#include "level/line_votes.h"
+
 namespace {
 
 using level::Band;
@@ -122,6 +124,45 @@ TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
                           background[static_cast<std::size_t>(y * kPeriod + x)])
                     << c.name << " at " << x << "," << y;
     }
+}
+
+TEST(LayerVotesTest, ALineVotesSixteenPixelsAtATimeAsOneAtATime) {
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> shade(0, 3), count(0, UINT16_MAX), near(-2, 0);
+    for (const int width : {160, 100, 37})
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::uint8_t> shades(static_cast<std::size_t>(width * kHeight));
+            for (auto& pixel : shades) pixel = static_cast<std::uint8_t>(shade(random));
+            const level::PlaneFrame frame(shades, width, kHeight);
+            const int y = static_cast<int>(random() % kHeight);
+            const int x = static_cast<int>(random() % static_cast<unsigned>(width));
+            const int end = x + static_cast<int>(random() % static_cast<unsigned>(width - x + 1));
+            const auto t = static_cast<std::uint32_t>(random() % 1000);
+            // Counts anywhere, some at their most or just below; frames seen
+            // before and after this one.
+            std::array<std::vector<std::uint16_t>, 4> counts;
+            std::vector<std::uint32_t> seen(static_cast<std::size_t>(width));
+            for (auto& shadeCounts : counts) {
+                shadeCounts.resize(static_cast<std::size_t>(width));
+                for (auto& value : shadeCounts)
+                    value = static_cast<std::uint16_t>(random() % 4 == 0 ? UINT16_MAX + near(random)
+                                                                         : count(random));
+            }
+            for (auto& value : seen) value = static_cast<std::uint32_t>(random() % 2000);
+            auto plainCounts = counts;
+            auto plainSeen = seen;
+            const auto i = static_cast<std::size_t>(x);
+            level::VoteLine(
+                frame, y, x, end,
+                {{&counts[0][i], &counts[1][i], &counts[2][i], &counts[3][i]}, &seen[i]}, t);
+            level::VoteLinePlain(
+                frame, y, x, end,
+                {{&plainCounts[0][i], &plainCounts[1][i], &plainCounts[2][i], &plainCounts[3][i]},
+                 &plainSeen[i]},
+                t);
+            ASSERT_EQ(counts, plainCounts) << "width " << width << " pixels " << x << " to " << end;
+            ASSERT_EQ(seen, plainSeen) << "width " << width << " pixels " << x << " to " << end;
+        }
 }
 
 }  // namespace
