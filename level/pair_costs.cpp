@@ -88,12 +88,10 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
                       static_cast<std::size_t>(words),
                       end - first},
                      counts.data());
-            for (int from = first; from < end; ++from) {
-                const LineCounts& count = counts[static_cast<std::size_t>(from - first)];
-                const std::size_t k =
-                    static_cast<std::size_t>(y * Candidates() + IndexOf({dx, from - y}));
-                costs_[k] = scaled[static_cast<std::size_t>(count.differ)];
-                robust_[k] = static_cast<std::uint16_t>(count.robust);
+            const std::size_t stored = Stored(y, IndexOf({dx, first - y}));
+            for (std::size_t i = 0; i < static_cast<std::size_t>(end - first); ++i) {
+                costs_[stored + i] = scaled[static_cast<std::size_t>(counts[i].differ)];
+                robust_[stored + i] = static_cast<std::uint16_t>(counts[i].robust);
             }
         }
     }

@@ -84,15 +84,11 @@ public:
         return std::abs(motion.dx - center_.dx) <= radius_ &&
                std::abs(motion.dy - center_.dy) <= radius_;
     }
-    std::uint16_t Cost(int y, int k) const {
-        return costs_[static_cast<std::size_t>(y * Candidates() + k)];
-    }
+    std::uint16_t Cost(int y, int k) const { return costs_[Stored(y, k)]; }
     // The line's cost counted piece by piece, each piece counting up to
     // kPieceCap mismatches: a sprite over a blank stretch of the line weighs no
     // more than the few pieces it covers.
-    std::uint16_t Robust(int y, int k) const {
-        return robust_[static_cast<std::size_t>(y * Candidates() + k)];
-    }
+    std::uint16_t Robust(int y, int k) const { return robust_[Stored(y, k)]; }
     static constexpr int kPieceCap = lanes::kPieceCap;
 
     // The cheapest of a line's costs.
@@ -108,9 +104,14 @@ public:
     }
 
 private:
+    // Where motion k of line y is kept: a line's motions column by column
+    // (a dx's dy one after another), as they are counted.
+    std::size_t Stored(int y, int k) const {
+        return static_cast<std::size_t>(y * Candidates() + k % side_ * side_ + k / side_);
+    }
     int lines_, width_, radius_, side_;
     Motion center_;
-    // Each line's motions side by side; every entry is written.
+    // Each line's motions side by side (Stored); every entry is written.
     std::unique_ptr<std::uint16_t[]> costs_;
     std::unique_ptr<std::uint16_t[]> robust_;
     std::vector<std::uint16_t> least_;
