@@ -24,9 +24,12 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
                                   const PieceWeights& weights) {
     std::vector<PairLook> pairs;
     if (frames.size() < 2) return pairs;
-    const std::size_t step = std::max<std::size_t>(1, (frames.size() - 1) / kBandPairs);
+    // At most kBandPairs, evenly at a step that need not be whole: a whole
+    // step keeps one phase of whatever the game does every few frames (a
+    // score that changes every fourth frame, then, changes in every pair).
+    const std::size_t count = std::min(frames.size() - 1, kBandPairs);
     std::vector<std::size_t> afters;
-    for (std::size_t t = 1; t < frames.size(); t += step) afters.push_back(t);
+    for (std::size_t i = 0; i < count; ++i) afters.push_back(1 + i * (frames.size() - 1) / count);
     // Only what band finding needs of each pair's costs is kept.
     std::vector<std::optional<PairSummary>> costs(afters.size());
     InParallel(afters.size(), [&](std::size_t i) {

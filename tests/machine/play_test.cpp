@@ -34,6 +34,8 @@ struct Expected {
 
 struct Figures {
     std::vector<std::pair<int, int>> statusTruth, statusFound;
+    // The lines where a band with a scroll of its own starts, below the first.
+    std::vector<int> splitsTruth, splitsFound;
     std::vector<double> registered;  // each moving layer
     double cells = 0;
     std::size_t leftOut = 0, leftOutTorn = 0, torn = 0;
@@ -69,6 +71,58 @@ std::vector<std::pair<int, int>> WindowRuns(const std::vector<Frame>& frames) {
                 runs.push_back({y, y + 1});
         }
     return runs;
+}
+
+// The lines outside the window whose scroll differs from the line above's in
+// most frames: where the game writes the scroll mid-frame for a band of its
+// own (a line torn now and then is no split).
+std::vector<int> SplitLines(const std::vector<Frame>& frames,
+                            const std::vector<std::pair<int, int>>& window) {
+    std::vector<int> splits;
+    for (int y = 1; y < machine::kHeight; ++y) {
+        const bool nearWindow = std::any_of(window.begin(), window.end(), [&](const auto& run) {
+            return y >= run.first && y <= run.second;
+        });
+        if (nearWindow) continue;
+        std::size_t differ = 0;
+        for (const Frame& frame : frames) {
+            const auto& above = frame.lines[static_cast<std::size_t>(y - 1)];
+            const auto& line = frame.lines[static_cast<std::size_t>(y)];
+            differ += above.scx != line.scx || above.scy != line.scy;
+        }
+        if (2 * differ > frames.size()) splits.push_back(y);
+    }
+    return splits;
+}
+
+// The splits found, each moved to the game's own where the lines between
+// them show the background as well drawn with either band's scroll (as
+// VRAM holds it): the frames cannot tell which band those lines belong to.
+std::vector<int> ToldApart(std::vector<int> found, const std::vector<int>& truth,
+                           const std::vector<Frame>& frames) {
+    std::vector<std::vector<std::uint8_t>> pixels;
+    for (const Frame& frame : frames) pixels.push_back(machine::ShadesOf(frame));
+    // How many of line y's pixels show the background drawn with the
+    // registers of line `as`.
+    auto shown = [&](int y, int as) {
+        long same = 0;
+        for (std::size_t t = 0; t < frames.size(); ++t) {
+            const auto& registers = frames[t].lines[static_cast<std::size_t>(as)];
+            for (int x = 0; x < machine::kWidth; ++x)
+                same += pixels[t][static_cast<std::size_t>(y * machine::kWidth + x)] ==
+                        machine::BackgroundShade(frames[t], Wrap(registers.scx + x),
+                                                 Wrap(registers.scy + y));
+        }
+        return same;
+    };
+    for (int& split : found)
+        for (const int line : truth) {
+            bool untold = true;
+            for (int y = std::min(split, line); y < std::max(split, line) && untold; ++y)
+                untold = shown(y, y) == shown(y, y < line ? line : line - 1);
+            if (untold) split = line;
+        }
+    return found;
 }
 
 // Whether a frame's lines from top to bottom were drawn with two scrolls.
@@ -241,11 +295,18 @@ void CountDistinct(const level::Layer& layer, const std::vector<Frame>& frames, 
 Figures Measure(const std::vector<Frame>& frames, const level::SessionMaps& maps) {
     Figures figures;
     figures.statusTruth = WindowRuns(frames);
+    figures.splitsTruth = SplitLines(frames, figures.statusTruth);
+    std::vector<int> splits;
+    bool firstMoving = true;
     for (const level::Layer& layer : maps.layers)
-        if (layer.band.still)
+        if (layer.band.still) {
             figures.statusFound.push_back({layer.band.top, layer.band.bottom});
-        else
+        } else {
+            if (!firstMoving) splits.push_back(layer.band.top);
+            firstMoving = false;
             figures.registered.push_back(Registered(layer, frames));
+        }
+    figures.splitsFound = ToldApart(splits, figures.splitsTruth, frames);
     figures.cells = CellsRight(maps.layers[maps.main], frames);
     CountMissed(maps.layers[maps.main], frames, figures);
     CountDistinct(maps.layers[maps.main], frames, figures);
@@ -285,7 +346,11 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
 
     std::cout << play.name << ": " << frames.size() << " frames, " << maps.regions
               << " region(s), playfield lines " << maps.layers[maps.main].band.top << "-"
-              << maps.layers[maps.main].band.bottom - 1 << "\n  bands at their true scroll:";
+              << maps.layers[maps.main].band.bottom - 1 << "\n  bands split at lines:";
+    for (const int line : figures.splitsFound) std::cout << " " << line;
+    std::cout << " (the game's:";
+    for (const int line : figures.splitsTruth) std::cout << " " << line;
+    std::cout << ")\n  bands at their true scroll:";
     for (const double share : figures.registered) std::cout << " " << 100 * share << " %";
     std::cout << "\n  playfield blocks equal to VRAM as first shown whole: " << 100 * figures.cells
               << " %"
@@ -296,6 +361,7 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
               << ", the game's own that the frames showed whole " << figures.gamesDistinct << "\n";
 
     EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
+    EXPECT_EQ(figures.splitsFound, figures.splitsTruth) << "each band with a scroll of its own";
     for (const double share : figures.registered) EXPECT_GE(share, GetParam().registered);
     EXPECT_GE(figures.cells, GetParam().cells);
     EXPECT_EQ(maps.regions, 1u) << "one region per continuous play";

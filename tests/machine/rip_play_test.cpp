@@ -60,9 +60,13 @@ std::vector<Block> TileSet(const std::filesystem::path& file) {
 
 struct Recording {
     machine::Play (*play)();
-    int frames;                 // how many the play records, 0: its own number
-    const char* statusBar;      // "status bar: lines 128-143"
-    const char* playfield;      // the playfield's layer
+    int frames;             // how many the play records, 0: its own number
+    const char* statusBar;  // "status bar: lines 128-143"
+    // The playfield's layer's name, as a pattern: where rex-runner's ground
+    // starts, the lines above it show only sky (either scroll draws them),
+    // so the frames cannot tell (the play tests hold the splits to the
+    // game's where the pixels tell them).
+    const char* playfield;
     std::size_t notBackground;  // tiles.bin's blocks that may be none of the background's
 };
 
@@ -104,7 +108,8 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
     const std::string tmx{std::istreambuf_iterator<char>(map), {}};
     const std::string bar = std::string(recording.statusBar).substr(std::strlen("status bar: "));
     EXPECT_NE(tmx.find("name=\"status bar, " + bar + ", region 1\""), std::string::npos) << tmx;
-    EXPECT_NE(tmx.find(std::string("name=\"") + recording.playfield + "\""), std::string::npos)
+    EXPECT_TRUE(
+        std::regex_search(tmx, std::regex(std::string("name=\"") + recording.playfield + "\"")))
         << tmx;
 
     const std::set<Block> background = TrueBlocks(frames.back());
@@ -125,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Recordings, RipPlayTest,
                          testing::Values(Recording{machine::Tour8, 240, "status bar: lines 128-143",
                                                    "band, lines 0-127, region 1", 10},
                                          Recording{machine::RexRunner, 0, "status bar: lines 0-31",
-                                                   "band, lines 93-143, region 1", 21}),
+                                                   R"(band, lines (8[7-9]|9[0-4])-143, region 1)",
+                                                   21}),
                          [](const testing::TestParamInfo<Recording>& info) {
                              return info.index == 0 ? std::string("tour8")
                                                     : std::string("rex_runner");
