@@ -155,10 +155,7 @@ public:
             for (int w = 0; w < words_; ++w) weighs = weighs || weights.Lanes(y, w) != 0;
             if (weighs) order_.push_back(y);
         }
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return lineWeight[static_cast<std::size_t>(a)] >
-                   lineWeight[static_cast<std::size_t>(b)];
-        });
+        SortHeaviestFirst(lineWeight);
         for (int y = 0; y < after.Height(); ++y)
             below_[static_cast<std::size_t>(y + 1)] =
                 below_[static_cast<std::size_t>(y)] + lineWeight[static_cast<std::size_t>(y)];
@@ -204,6 +201,25 @@ public:
     }
 
 private:
+    // The lines in order_, the heaviest first, those of one weight as they
+    // were: sorted by counting, a line weighing at most every piece's whole.
+    void SortHeaviestFirst(const std::vector<long>& lineWeight) {
+        std::vector<int> sorted(order_.size()), starts;
+        for (const int y : order_) {
+            const auto weight = static_cast<std::size_t>(lineWeight[static_cast<std::size_t>(y)]);
+            if (weight >= starts.size()) starts.resize(weight + 1);
+            ++starts[weight];
+        }
+        // Each weight's first place, the heaviest at 0.
+        std::size_t at = 0;
+        for (std::size_t weight = starts.size(); weight-- > 0;) {
+            const std::size_t count = starts[weight];
+            starts[weight] = at, at += count;
+        }
+        for (const int y : order_)
+            sorted[starts[static_cast<std::size_t>(lineWeight[static_cast<std::size_t>(y)])]++] = y;
+        order_ = std::move(sorted);
+    }
     long Compared(int first, int end) const {
         return first >= end ? 0
                             : below_[static_cast<std::size_t>(end)] -

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "level/in_parallel.h"
+#include "level/unlike.h"
 
 namespace level {
 namespace {
@@ -27,11 +28,6 @@ constexpr std::size_t kCoarse = 8, kJumpShortList = 64;
 constexpr double kMostDifferingAfterJump = 0.2;
 // How far across its axis a jump is looked for: as far as a near look reaches.
 constexpr int kStray = 8;
-
-struct Pixel {
-    int x, y;
-    std::uint8_t shade;
-};
 
 std::vector<Pixel> Samples(const PlaneFrame& frame, const Band& band) {
     std::vector<Pixel> textured;
@@ -100,16 +96,71 @@ namespace {
 
 // The share of pixels that differ from the map at a shift or fall where it
 // saw nothing: frames that jumped back lie over what the map has seen.
-Fit Unlike(const LayerRegion& map, const std::vector<Pixel>& pixels, int dx, int dy) {
-    std::size_t unlike = 0;
-    for (const Pixel& pixel : pixels) {
-        // A flat map: its pixels read straight, none beyond its edges.
-        const int x = dx + pixel.x, y = dy + pixel.y;
-        unlike += x < 0 || y < 0 || x >= map.width || y >= map.height ||
-                  map.shades[static_cast<std::size_t>(y * map.width + x)] != pixel.shade;
-    }
-    return {dx, dy, static_cast<double>(unlike) / static_cast<double>(pixels.size())};
+Fit UnlikeShare(const LayerRegion& map, const std::vector<Pixel>& pixels, int dx, int dy) {
+    return {dx, dy,
+            static_cast<double>(Unlike(map, pixels, dx, dy)) / static_cast<double>(pixels.size())};
 }
+
+// The shifts a jump is looked for at: along each axis, as far as leaves some
+// of the pixels over the map, and up to kStray across it. Each row of shifts
+// (one dy, a run of dx) is counted at once.
+class JumpShifts {
+public:
+    JumpShifts(const LayerRegion& map, const std::vector<Pixel>& pixels) : map_(map) {
+        for (const Pixel& pixel : pixels)
+            least_ = std::min(least_, pixel.x), most_ = std::max(most_, pixel.x),
+            top_ = std::min(top_, pixel.y), bottom_ = std::max(bottom_, pixel.y);
+        // Sideways: every dx that leaves a pixel over the map, near dy = 0.
+        for (int dy = -kStray; dy <= kStray; ++dy)
+            rows_.push_back({dy, -most_, map.width - least_ + most_});
+        // Up and down: beyond the rows above, near dx = 0.
+        for (int dy = -bottom_; dy < map.height - top_; ++dy)
+            if (std::abs(dy) > kStray) rows_.push_back({dy, -kStray, 2 * kStray + 1});
+    }
+    // Every shift but 0, 0, each with the share of `pixels` unlike the map
+    // there: sideways shifts dx by dx, then those up and down dy by dy.
+    std::vector<Fit> Fits(const std::vector<Pixel>& pixels) const {
+        const PaddedMap padded(map_, MarginX(), MarginY());
+        std::vector<std::vector<std::uint32_t>> counts(rows_.size());
+        InParallel(rows_.size(), [&](std::size_t r) {
+            counts[r].resize(static_cast<std::size_t>(rows_[r].count));
+            UnlikeAlong(padded, pixels, rows_[r].dx0, rows_[r].dy, rows_[r].count,
+                        counts[r].data());
+        });
+        auto share = [&](std::size_t r, int dx) {
+            return static_cast<double>(counts[r][static_cast<std::size_t>(dx - rows_[r].dx0)]) /
+                   static_cast<double>(pixels.size());
+        };
+        std::vector<Fit> fits;
+        const std::size_t sideways = 2 * kStray + 1;
+        for (int dx = -most_; dx < map_.width - least_; ++dx)
+            for (std::size_t r = 0; r < sideways; ++r)
+                if (dx != 0 || rows_[r].dy != 0) fits.push_back({dx, rows_[r].dy, share(r, dx)});
+        for (std::size_t r = sideways; r < rows_.size(); ++r)
+            for (int dx = -kStray; dx <= kStray; ++dx)
+                fits.push_back({dx, rows_[r].dy, share(r, dx)});
+        return fits;
+    }
+
+private:
+    struct Row {
+        int dy, dx0, count;
+    };
+    // How far off the map a pixel moved by any of the shifts lies.
+    int MarginX() const {
+        const int first = std::min(least_ - most_, least_ - kStray);
+        const int last = std::max(most_ - least_ + map_.width - 1, most_ + kStray);
+        return std::max({0, -first, last - map_.width + 1});
+    }
+    int MarginY() const {
+        const int first = std::min(top_ - kStray, top_ - bottom_);
+        const int last = std::max(bottom_ + kStray, bottom_ + map_.height - top_ - 1);
+        return std::max({0, -first, last - map_.height + 1});
+    }
+    const LayerRegion& map_;
+    int least_ = INT32_MAX, most_ = INT32_MIN, top_ = INT32_MAX, bottom_ = INT32_MIN;
+    std::vector<Row> rows_;
+};
 
 // A frame's samples where it stands on a flat map.
 std::vector<Pixel> SamplesOnMap(const FlatMap& flat, const PlacedFrame& placed, const Band& band) {
@@ -132,32 +183,17 @@ std::optional<Motion> JumpOnMap(const FlatMap& flat, std::span<const PlacedFrame
     }
     if (samples.empty()) return std::nullopt;
     for (std::size_t i = 0; i < samples.size(); i += kCoarse) coarse.push_back(samples[i]);
-    const Fit here = Unlike(map, samples, 0, 0);
+    const Fit here = UnlikeShare(map, samples, 0, 0);
     // Every shift along each axis that leaves some of the frames over the
     // map, a few samples each (on every core); the best few with all of them.
     // The look that placed them may have strayed across the axis too.
-    int least = INT32_MAX, most = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
-    for (const Pixel& pixel : samples)
-        least = std::min(least, pixel.x), most = std::max(most, pixel.x),
-        top = std::min(top, pixel.y), bottom = std::max(bottom, pixel.y);
-    std::vector<Fit> fits;
-    for (int dx = -most; dx < map.width - least; ++dx)
-        for (int dy = -kStray; dy <= kStray; ++dy)
-            if (dx != 0 || dy != 0) fits.push_back({dx, dy, 1});
-    for (int dy = -bottom; dy < map.height - top; ++dy)
-        for (int dx = -kStray; dx <= kStray; ++dx)
-            if (std::abs(dy) > kStray) fits.push_back({dx, dy, 1});
-    constexpr std::size_t kChunk = 1024;
-    InParallel((fits.size() + kChunk - 1) / kChunk, [&](std::size_t chunk) {
-        for (std::size_t i = chunk * kChunk; i < std::min(fits.size(), (chunk + 1) * kChunk); ++i)
-            fits[i] = Unlike(map, coarse, fits[i].x, fits[i].y);
-    });
+    std::vector<Fit> fits = JumpShifts(map, samples).Fits(coarse);
     const std::size_t shortList = std::min(kJumpShortList, fits.size());
     std::partial_sort(fits.begin(), fits.begin() + static_cast<std::ptrdiff_t>(shortList),
                       fits.end(), [](const Fit& a, const Fit& b) { return a.share < b.share; });
     Fit best;
     for (std::size_t i = 0; i < shortList; ++i) {
-        const Fit fit = Unlike(map, samples, fits[i].x, fits[i].y);
+        const Fit fit = UnlikeShare(map, samples, fits[i].x, fits[i].y);
         if (fit.share < best.share) best = fit;
     }
     if (best.share > kMostDifferingAfterJump || kRival * best.share + 0.01 >= here.share)
@@ -169,14 +205,14 @@ bool FitsBetterMoved(const FlatMap& flat, const PlacedFrame& placed, const Band&
                      Motion shift) {
     const std::vector<Pixel> samples = SamplesOnMap(flat, placed, band);
     if (samples.empty()) return false;
-    const Fit here = Unlike(flat.map, samples, 0, 0);
-    const Fit moved = Unlike(flat.map, samples, shift.dx, shift.dy);
+    const Fit here = UnlikeShare(flat.map, samples, 0, 0);
+    const Fit moved = UnlikeShare(flat.map, samples, shift.dx, shift.dy);
     return kRival * moved.share + 0.01 < here.share;
 }
 
 bool FitsWhereItStands(const FlatMap& flat, const PlacedFrame& placed, const Band& band) {
     const std::vector<Pixel> samples = SamplesOnMap(flat, placed, band);
-    return samples.empty() || Unlike(flat.map, samples, 0, 0).share <= kMostDifferingAfterJump;
+    return samples.empty() || UnlikeShare(flat.map, samples, 0, 0).share <= kMostDifferingAfterJump;
 }
 
 }  // namespace level

@@ -26,17 +26,24 @@ public:
     static constexpr std::uint8_t kFull = 8;
     PieceWeights(int lines, int width)
         : pieces_((width + kPiece - 1) / kPiece),
-          weights_(static_cast<std::size_t>(lines * pieces_), kFull) {}
+          words_((pieces_ + lanes::kLanes - 1) / lanes::kLanes),
+          weights_(static_cast<std::size_t>(lines * pieces_), kFull),
+          lanes_(static_cast<std::size_t>(lines * words_)) {
+        for (int y = 0; y < lines; ++y)
+            for (int piece = 0; piece < pieces_; ++piece) Set(y, piece, kFull);
+    }
     int Pieces() const { return pieces_; }
     std::uint8_t At(int y, int piece) const { return weights_[Index(y, piece)]; }
-    void Set(int y, int piece, std::uint8_t weight) { weights_[Index(y, piece)] = weight; }
+    void Set(int y, int piece, std::uint8_t weight) {
+        weights_[Index(y, piece)] = weight;
+        const int shift = piece % lanes::kLanes * kPiece;
+        std::uint64_t& lanes = lanes_[static_cast<std::size_t>(y * words_ + piece / lanes::kLanes)];
+        lanes = (lanes & ~(std::uint64_t{0xFFFF} << shift)) | std::uint64_t{weight} << shift;
+    }
     // The weights of the pieces in word `word` of line y's planes, each in
     // its 16-bit lane: 0 past the line.
     std::uint64_t Lanes(int y, int word) const {
-        std::uint64_t lanes = 0;
-        for (int lane = 0; lane < lanes::kLanes && word * lanes::kLanes + lane < pieces_; ++lane)
-            lanes |= std::uint64_t{At(y, word * lanes::kLanes + lane)} << (lane * kPiece);
-        return lanes;
+        return word < words_ ? lanes_[static_cast<std::size_t>(y * words_ + word)] : 0;
     }
     // What the pieces of line y that `frame` shows textured weigh, all told.
     int TexturedWeight(const PlaneFrame& frame, int y) const {
@@ -50,8 +57,9 @@ private:
     std::size_t Index(int y, int piece) const {
         return static_cast<std::size_t>(y * pieces_ + piece);
     }
-    int pieces_;
+    int pieces_, words_;
     std::vector<std::uint8_t> weights_;
+    std::vector<std::uint64_t> lanes_;  // the same, four to a word as Lanes gives them
 };
 
 // For every line of a later frame and every motion up to `radius` pixels each

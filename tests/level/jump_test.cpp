@@ -9,6 +9,7 @@
 
 #include "level/layer_votes.h"
 #include "level/locate.h"
+#include "level/unlike.h"
 
 namespace {
 
@@ -81,6 +82,32 @@ TEST(JumpTest, FramesThatJumpedBackAreFoundOnTheMapBefore) {
         if (expected) expected->dy = -dy;
         EXPECT_EQ(level::JumpOnMap(map, placed, band), expected);
     }
+}
+
+// Counting a row of shifts at once over the map with its margin counts each
+// shift as its pixels do one by one: on the map, off its edges, where it
+// saw nothing.
+TEST(JumpTest, ARowOfShiftsCountsAsEachShiftAlone) {
+    std::mt19937 random(41);
+    level::LayerRegion map{37, 23, false, false, {}, {}, 0, 0};
+    std::uniform_int_distribution<int> shade(0, 4);  // 4: unseen
+    for (int i = 0; i < map.width * map.height; ++i)
+        map.shades.push_back(static_cast<std::uint8_t>(shade(random)));
+    std::vector<level::Pixel> pixels;
+    std::uniform_int_distribution<int> x(-10, 46), y(-6, 28), own(0, 3);
+    for (int i = 0; i < 300; ++i)
+        pixels.push_back({x(random), y(random), static_cast<std::uint8_t>(own(random))});
+    const level::PaddedMap padded(map, 400, 60);
+    for (const int dy : {-30, -7, 0, 5, 29})
+        for (const auto& [dx0, count] :
+             {std::pair{-300, 700}, std::pair{-8, 17}, std::pair{3, 1}}) {
+            std::vector<std::uint32_t> along(static_cast<std::size_t>(count));
+            level::UnlikeAlong(padded, pixels, dx0, dy, count, along.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(along[static_cast<std::size_t>(i)],
+                          level::Unlike(map, pixels, dx0 + i, dy))
+                    << "shift " << dx0 + i << "," << dy;
+        }
 }
 
 }  // namespace
