@@ -21,12 +21,20 @@ constexpr std::size_t kRecording = 2;
 
 // Each pixel's colour index; `grey` when every pixel is one of the greys.
 std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture, bool grey) {
-    std::vector<std::uint8_t> shades;
-    shades.reserve(static_cast<std::size_t>(picture.Width() * picture.Height()));
-    for (int y = 0; y < picture.Height(); ++y)
-        for (const capture::PixelWord pixel : picture.ScanLine(y))
-            shades.push_back(static_cast<std::uint8_t>(grey ? capture::IndexOfGrey(pixel)
-                                                            : capture::ColourIndex(pixel)));
+    std::vector<std::uint8_t> shades(static_cast<std::size_t>(picture.Width() * picture.Height()));
+    std::uint8_t* out = shades.data();
+    for (int y = 0; y < picture.Height(); ++y) {
+        const auto line = picture.ScanLine(y);
+        // The greys' loop has no branch, so that the compiler does many
+        // pixels at once.
+        if (grey)
+            for (std::size_t x = 0; x < line.size(); ++x)
+                out[x] = static_cast<std::uint8_t>(capture::IndexOfGrey(line[x]));
+        else
+            for (std::size_t x = 0; x < line.size(); ++x)
+                out[x] = static_cast<std::uint8_t>(capture::ColourIndex(line[x]));
+        out += line.size();
+    }
     return shades;
 }
 
