@@ -260,9 +260,14 @@ private:
 // go to the motion before, then to standing still, then to the first. A
 // motion is costed only as far as it can still win, except that a sum of 0
 // is always told: a band most of whose motions cost nothing shows none.
+//
+// A `hint`, a motion likely the cheapest, is priced first, so that the look
+// gives others up sooner; the choice is the same: a motion that the scan
+// reaches before the hint and that costs as much wins over it, as it would
+// have without the hint.
 template <class Sums>
 BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
-                  std::optional<Motion> along) {
+                  std::optional<Motion> along, std::optional<Motion> hint = std::nullopt) {
     auto valid = [&](int k, Motion m) {
         return candidates.Holds(m) && sums.Valid(k, m) && (!along || Along(m, *along));
     };
@@ -277,6 +282,15 @@ BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
     Motion motion = candidates.MotionOf(chosen);
     long chosenSum = valid(chosen, motion) ? sums.Sum(chosen, motion, kNoMotion) : kNoMotion;
     long priced = chosenSum + steady(motion);
+    // Whether the motion chosen so far is the hint, which ties go against.
+    bool hinted = false;
+    if (hint && valid(candidates.IndexOf(*hint), *hint)) {
+        const long limit = priced - steady(*hint);
+        const long sum = sums.Sum(candidates.IndexOf(*hint), *hint, std::max(limit, 1L));
+        if (sum < limit)
+            chosen = candidates.IndexOf(*hint), motion = *hint, chosenSum = sum,
+            priced = sum + steady(*hint), hinted = true;
+    }
     long zeros = 0, compared = 0;
     // Row by row from the top-left, as the candidates are numbered.
     const Motion first = candidates.First();
@@ -285,10 +299,13 @@ BandMotion Choose(const Sums& sums, const Candidates& candidates, Motion before,
             const Motion m{first.dx + column, first.dy + row};
             if (!valid(k, m)) continue;
             ++compared;
-            const long limit = priced - steady(m);
+            // Before the hint, a motion that costs as much wins over it.
+            const bool tieWins = hinted && k < chosen;
+            const long limit = priced - steady(m) + (tieWins ? 1 : 0);
             const long sum = sums.Sum(k, m, std::max(limit, 1L));
             zeros += sum == 0;
-            if (sum < limit) chosen = k, motion = m, chosenSum = sum, priced = sum + steady(m);
+            if (sum < limit)
+                chosen = k, motion = m, chosenSum = sum, priced = sum + steady(m), hinted = false;
         }
     // Nothing in the band to tell a motion by: most motions fit it. It keeps
     // the motion before, unless the playfield's motion rules that out (the
@@ -311,15 +328,16 @@ BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Motion before,
 }
 
 BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Search search, Motion before,
-                        std::optional<Motion> along) {
-    return Choose(CostedSums(costs, band), Candidates(search), before, along);
+                        std::optional<Motion> along, std::optional<Motion> hint) {
+    return Choose(CostedSums(costs, band), Candidates(search), before, along, hint);
 }
 
 BandMotion MotionOfBand(const PlaneFrame& before, const PlaneFrame& after,
                         const PieceWeights& weights, const Band& band, Search search,
-                        Motion motionBefore, std::optional<Motion> along) {
+                        Motion motionBefore, std::optional<Motion> along,
+                        std::optional<Motion> hint) {
     return Choose(PrunedSums(before, after, weights, band, search), Candidates(search),
-                  motionBefore, along);
+                  motionBefore, along, hint);
 }
 
 }  // namespace level

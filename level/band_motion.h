@@ -36,15 +36,19 @@ struct Search {
     int across = -1, down = -1;
 };
 
-// The same within a search that the pair's costs hold.
+// The same within a search that the pair's costs hold. A `hint`, a motion
+// likely the cheapest, changes nothing but how soon other motions are given
+// up.
 BandMotion MotionOfBand(const PairCosts& costs, const Band& band, Search search, Motion before,
-                        std::optional<Motion> along = std::nullopt);
+                        std::optional<Motion> along = std::nullopt,
+                        std::optional<Motion> hint = std::nullopt);
 
 // The same motion as MotionOfBand finds among the PairCosts of the pair,
 // found without costing every line at every motion: a motion is given up as
 // soon as the lines costed so far price it above the best found.
 BandMotion MotionOfBand(const PlaneFrame& before, const PlaneFrame& after,
                         const PieceWeights& weights, const Band& band, Search search,
-                        Motion motionBefore, std::optional<Motion> along = std::nullopt);
+                        Motion motionBefore, std::optional<Motion> along = std::nullopt,
+                        std::optional<Motion> hint = std::nullopt);
 
 }  // namespace level

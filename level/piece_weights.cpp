@@ -47,6 +47,27 @@ private:
     std::vector<std::uint64_t> words_;
 };
 
+// The motion that the most of a band's textured lines find cheapest in a
+// pair, the first of those tied: likely the band's.
+std::optional<Motion> CommonestCheapest(const PairLook& pair, const Band& band) {
+    std::vector<std::pair<int, int>> counts;  // motion, lines
+    for (int y = band.top; y < band.bottom; ++y) {
+        if (!pair.after->Textured(y)) continue;
+        const int k = pair.costs.Cheapest(y);
+        const auto found = std::find_if(counts.begin(), counts.end(),
+                                        [k](const auto& count) { return count.first == k; });
+        if (found == counts.end())
+            counts.push_back({k, 1});
+        else
+            ++found->second;
+    }
+    if (counts.empty()) return std::nullopt;
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return pair.costs.MotionOf(most->first);
+}
+
 }  // namespace
 
 PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power,
@@ -82,11 +103,13 @@ std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vect
                                 const PieceWeights& weights) {
     std::vector<Motion> motions(pairs.size() * bands.size());
     InParallel(pairs.size(), [&](std::size_t p) {
+        const PairLook& pair = pairs[p];
         for (std::size_t b = 0; b < bands.size(); ++b)
             if (!bands[b].still)
                 motions[p * bands.size() + b] =
-                    MotionOfBand(*pairs[p].before, *pairs[p].after, weights, bands[b],
-                                 {pairs[p].costs.Radius(), pairs[p].costs.Center()}, {})
+                    MotionOfBand(*pair.before, *pair.after, weights, bands[b],
+                                 {pair.costs.Radius(), pair.costs.Center()}, {}, std::nullopt,
+                                 CommonestCheapest(pair, bands[b]))
                         .motion;
     });
     return motions;

@@ -77,6 +77,13 @@ TEST(BandMotionTest, PrunedLookFindsWhatEveryCostFinds) {
                             ASSERT_EQ(pruned, costed)
                                 << "runs " << runs << " pair " << pair << " band " << band.top
                                 << "-" << band.bottom << " radius " << search.radius;
+                            // A hint, right or wrong, changes nothing found.
+                            for (const Motion hint : {truth, Motion{1, 0}, costed.motion})
+                                ASSERT_EQ(level::MotionOfBand(before, after, weights, band, search,
+                                                              motionBefore, along, hint),
+                                          costed)
+                                    << "runs " << runs << " pair " << pair << " hint " << hint.dx
+                                    << "," << hint.dy;
                             ++looks;
                             moved += costed.motion == truth;
                         }
