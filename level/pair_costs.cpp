@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "level/lanes.h"
 #include "level/line_counts.h"
@@ -16,6 +17,16 @@ std::vector<std::uint64_t> OverlapMask(int width, int words, int dx) {
     for (int w = 0; w < words; ++w)
         mask[static_cast<std::size_t>(w)] = lanes::OverlapBits(width, w, dx);
     return mask;
+}
+
+// A line's plane moved by dx, |dx| < 64: bit x holds pixel x + dx, read
+// past the line's ends into the words beside it (a frame's planes keep guard
+// words before the first line and after the last). What lies past the line
+// is masked off by the overlap.
+void MovedLine(const std::uint64_t* words, int count, int dx, std::uint64_t* out) {
+    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
+    for (int w = 0; w < count; ++w)
+        out[w] = r == 0 ? words[w + q] : words[w + q] >> r | words[w + q + 1] << (64 - r);
 }
 
 }  // namespace
@@ -39,8 +50,9 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     if (bottom < 0) bottom = lines_;
     auto costed = [&](int y) { return y >= top && y < bottom; };
     // Each piece's weight in its lane, four to a word as the pixels are.
-    const PieceWeights full(lines_, width);
-    const PieceWeights& pieces = weights ? *weights : full;
+    std::optional<PieceWeights> full;
+    if (!weights) full.emplace(lines_, width);
+    const PieceWeights& pieces = weights ? *weights : *full;
     std::vector<std::uint64_t> pieceWeights(static_cast<std::size_t>(lines_ * words), 0);
     for (int y = top; y < bottom; ++y) {
         for (int w = 0; w < words; ++w)
@@ -69,7 +81,12 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
         const int dx = center.dx + i - radius;
         for (int y = firstSource; y < endSource; ++y) {
             const std::size_t at = static_cast<std::size_t>(y * words);
-            before.Shifted(y, dx, &low[at], &high[at]);
+            if (std::abs(dx) < 64) {
+                MovedLine(before.Low(y), words, dx, &low[at]);
+                MovedLine(before.High(y), words, dx, &high[at]);
+            } else {
+                before.Shifted(y, dx, &low[at], &high[at]);
+            }
         }
         const std::vector<std::uint64_t> mask = OverlapMask(width, words, dx);
         // A motion sideways compares fewer pixels: counts scaled to the
