@@ -1,6 +1,8 @@
 #include "capture/packed_greys.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +41,18 @@ std::array<std::array<PixelWord, kPixelsPerByte>, 256> FourPixels() {
     return four;
 }
 
+// Eight indices, a byte each, as a packed row, the first highest: the
+// bytes turned about, then pairs of fields joined, and pairs of those.
+Word PackEight(const std::uint8_t* indices) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, indices, sizeof bytes);
+    static_assert(std::endian::native == std::endian::little, "index i is byte i");
+    std::uint64_t fields = __builtin_bswap64(bytes) & 0x0303030303030303;
+    fields = (fields | fields >> 6) & 0x000F000F000F000F;
+    fields = (fields | fields >> 12) & 0x000000FF000000FF;
+    return static_cast<Word>((fields | fields >> 24) & 0xFFFF);
+}
+
 }  // namespace
 
 PackedGreys::PackedGreys(const Picture& picture)
@@ -69,6 +83,30 @@ PackedGreys::PackedGreys(const Picture& picture)
         }
     }
     allGrey_ = others == 0;
+}
+
+PackedGreys::PackedGreys(std::span<const std::uint8_t> indices, int width, int height)
+    : width_(width),
+      height_(height),
+      words_(static_cast<std::size_t>(WordColumns(width_)) * Rows()) {
+    const int columns = WordColumns(width_);
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* line = &indices[static_cast<std::size_t>(y * width_)];
+        for (int column = 0; column < columns; ++column) {
+            const int first = column * kPixelsPerWord;
+            const int count = std::min(kPixelsPerWord, width_ - first);
+            Word word = 0;  // white beyond the right edge
+            if (count == kPixelsPerWord) {
+                word = PackEight(line + first);
+            } else {
+                std::uint32_t some = 0;
+                for (int pixel = 0; pixel < count; ++pixel)
+                    some |= std::uint32_t{line[first + pixel] & 3u} << PackedShift(pixel);
+                word = static_cast<Word>(some);
+            }
+            words_[static_cast<std::size_t>(column) * Rows() + static_cast<std::size_t>(y)] = word;
+        }
+    }
 }
 
 Picture PackedGreys::Unpack() const {

@@ -21,6 +21,10 @@ public:
     // A pixel that is not one of the greys is read as white, and the picture
     // is then not AllGrey.
     explicit PackedGreys(const Picture& picture);
+    // The picture of these grey indices (0 white to 3 black, row by row),
+    // AllGrey: a picture's grey indices known already are packed without
+    // reading its pixels again.
+    PackedGreys(std::span<const std::uint8_t> indices, int width, int height);
     bool AllGrey() const { return allGrey_; }
     // The picture again, when AllGrey.
     Picture Unpack() const;

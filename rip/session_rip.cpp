@@ -19,6 +19,16 @@ constexpr int kSide = io::kBlockSide;
 // follow the picture before.
 constexpr std::size_t kRecording = 2;
 
+// Whether every pixel is one of the greys: their 24 bits are one 2-bit
+// pattern over and over. One sum of bits, without a branch a pixel.
+bool AllGrey(const capture::Picture& picture) {
+    std::uint32_t others = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (const capture::PixelWord pixel : picture.ScanLine(y))
+            others |= ((pixel ^ pixel >> 2) & 0x3FFFFF) | (pixel & 0xFF000000);
+    return others == 0;
+}
+
 // Each pixel's colour index; `grey` when every pixel is one of the greys.
 std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture, bool grey) {
     std::vector<std::uint8_t> shades(static_cast<std::size_t>(picture.Width() * picture.Height()));
@@ -118,11 +128,9 @@ level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerB
 
 }  // namespace
 
-SessionRip::Kept::Kept(Decoded decoded, capture::PackedGreys packed)
-    : decoded_(std::move(decoded)) {
-    if (!packed.AllGrey()) return;
-    packed_.emplace(std::move(packed));
-    decoded_.display->picture = capture::Picture(0, 0);
+SessionRip::Kept::Kept(Decoded decoded, std::optional<capture::PackedGreys> packed)
+    : decoded_(std::move(decoded)), packed_(std::move(packed)) {
+    if (packed_) decoded_.display->picture = capture::Picture(0, 0);
 }
 
 Decoded SessionRip::Kept::Back() && {
@@ -134,8 +142,13 @@ SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
     : options_(options), merge_(merge), session_(capture::kDisplayWidth, capture::kDisplayHeight) {}
 
 void SessionRip::Add(Decoded decoded) {
-    capture::PackedGreys packed(decoded.display->picture);
-    session_.Add(ShadesOf(decoded.display->picture, packed.AllGrey()));
+    const capture::Picture& picture = decoded.display->picture;
+    const bool grey = AllGrey(picture);
+    std::vector<std::uint8_t> shades = ShadesOf(picture, grey);
+    // A display in the greys waits packed, from the shades just read.
+    std::optional<capture::PackedGreys> packed;
+    if (grey) packed.emplace(shades, picture.Width(), picture.Height());
+    session_.Add(shades);
     pictures_.emplace_back(std::move(decoded), std::move(packed));
 }
 

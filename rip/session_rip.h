@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "capture/packed_greys.h"
@@ -28,7 +29,8 @@ public:
     // greys packed, 2 bits a pixel, so that a long video's frames fit.
     class Kept {
     public:
-        Kept(Decoded decoded, capture::PackedGreys packed);
+        // `packed`: the display's picture, in the greys, which is dropped.
+        Kept(Decoded decoded, std::optional<capture::PackedGreys> packed);
         // The picture as it was given.
         Decoded Back() &&;
         // As kept: its display's picture may be empty.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "capture/grey.h"
@@ -30,6 +31,30 @@ TEST(PackedGreysTest, OddSizesAndEveryGreyAtEveryPlace) {
         ASSERT_TRUE(packed.AllGrey());
         EXPECT_EQ(packed.Unpack(), picture) << width;
     }
+}
+
+// Packing a picture's grey indices gives the words of packing its pixels.
+TEST(PackedGreysTest, GreyIndicesPackAsThePictureDoes) {
+    std::mt19937 random(3);
+    for (const int width : {1, 7, 8, 9, 17, 160})
+        for (const int height : {1, 3, 144}) {
+            capture::Picture picture(width, height);
+            std::vector<std::uint8_t> indices;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    indices.push_back(static_cast<std::uint8_t>(random() % 4));
+                    picture.Set(x, y, capture::kGreyOfIndex[indices.back()]);
+                }
+            const PackedGreys fromPixels(picture), fromIndices(indices, width, height);
+            ASSERT_TRUE(fromIndices.AllGrey());
+            ASSERT_EQ(fromIndices.Bytes(), fromPixels.Bytes());
+            for (int column = 0; column * PackedGreys::kPixelsPerWord < width; ++column) {
+                const auto a = fromIndices.Column(column), b = fromPixels.Column(column);
+                ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()))
+                    << width << " x " << height << " column " << column;
+            }
+            EXPECT_EQ(fromIndices.Unpack(), picture);
+        }
 }
 
 // Eight pixels a word, the first highest, a column of words after another;
