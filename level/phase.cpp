@@ -64,7 +64,7 @@ private:
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y * across_ + x); }
     int across_, down_;
     std::vector<PackedRow> rows_;
-    std::vector<bool> whole_;
+    std::vector<std::uint8_t> whole_;
 };
 
 std::array<std::uint8_t, kSide * kSide> ShadesOf(const PackedBlock& block) {
@@ -81,6 +81,32 @@ struct PhaseBlocks {
     long total = 0;
     std::unordered_set<PackedBlock, BlockHash> distinct;
 };
+
+// How many of one phase's whole blocks repeat one before: all of them less
+// the distinct ones, counted by sorting their hashes and comparing the
+// blocks whose hashes are alike.
+long RepeatsAt(const LayerRegion& region, const PackedRows& rows, int phaseX, int phaseY) {
+    std::vector<PackedBlock> blocks;
+    PackedBlock block{};
+    for (const int y : BlockStarts(phaseY, region.height, region.wrapsDown))
+        for (const int x : BlockStarts(phaseX, region.width, region.wrapsAcross))
+            if (rows.Block(x, y, block)) blocks.push_back(block);
+    std::vector<std::pair<std::size_t, std::size_t>> keys;  // hash, block
+    for (std::size_t i = 0; i < blocks.size(); ++i) keys.push_back({BlockHash{}(blocks[i]), i});
+    std::sort(keys.begin(), keys.end());
+    long distinct = 0;
+    std::vector<std::size_t> alike;  // the distinct blocks of one hash
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0 || keys[i].first != keys[i - 1].first) alike.clear();
+        const PackedBlock& one = blocks[keys[i].second];
+        if (std::none_of(alike.begin(), alike.end(),
+                         [&](std::size_t other) { return blocks[other] == one; })) {
+            alike.push_back(keys[i].second);
+            ++distinct;
+        }
+    }
+    return static_cast<long>(blocks.size()) - distinct;
+}
 
 PhaseBlocks BlocksAt(const LayerRegion& region, const PackedRows& rows, int phaseX, int phaseY) {
     PhaseBlocks blocks;
@@ -107,8 +133,7 @@ void ChoosePhase(LayerRegion& region, const KnownBlock& known) {
     std::vector<long> repeats(kSide * kSide);
     InParallel(repeats.size(), [&](std::size_t phase) {
         const int at = static_cast<int>(phase);
-        const PhaseBlocks blocks = BlocksAt(region, rows, at % kSide, at / kSide);
-        repeats[phase] = blocks.total - static_cast<long>(blocks.distinct.size());
+        repeats[phase] = RepeatsAt(region, rows, at % kSide, at / kSide);
     });
     const long most = *std::max_element(repeats.begin(), repeats.end());
     long bestKnown = -1;
