@@ -1,6 +1,7 @@
 #include "level/band_motion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -23,6 +24,8 @@ constexpr double kDoubtful = 0.1;
 constexpr long kSteady = 2;
 // The cost of a motion that leaves too little of a band to compare.
 constexpr long kNoMotion = std::numeric_limits<long>::max() / 4;
+// A pruned look sums this many lines before it checks the limit again.
+constexpr std::size_t kLinesAtOnce = 4;
 // More than any band's sum: a line's pieces count at most 2 * kFull each,
 // and a sum is scaled up by at most twice.
 constexpr long kReach = long{1} << 30;
@@ -181,6 +184,30 @@ public:
         // compared; no sum reaches one past kReach.
         const long reach = std::min(limit, kReach) * compared;
         long raw = 0;
+        if (std::abs(m.dx) < 64) {
+            // A few lines at a time: a sum that passes the limit may pass it
+            // by more, and is given up all the same.
+            const MovedLines moved{after_.Low(0),
+                                   after_.High(0),
+                                   before_.Low(0),
+                                   before_.High(0),
+                                   &overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_)],
+                                   lineWeights_.data(),
+                                   words_,
+                                   m.dx,
+                                   m.dy};
+            std::array<int, kLinesAtOnce> ys{};
+            std::size_t count = 0;
+            for (const int y : order_) {
+                if (y < lines.first || y >= lines.end) continue;
+                ys[count++] = y;
+                if (count < ys.size()) continue;
+                raw += RobustMovedSum(moved, ys), count = 0;
+                if (raw * weight_ >= reach) return raw * weight_ / compared;
+            }
+            raw += RobustMovedSum(moved, std::span(ys).first(count));
+            return raw * weight_ / compared;
+        }
         for (const int y : order_) {
             if (y < lines.first || y >= lines.end) continue;
             raw += LineRobust(y, m);

@@ -28,6 +28,23 @@ int RobustMovedPlain(const LineWords& line, int dx) {
     return robust;
 }
 
+namespace {
+
+LineWords LineOf(const MovedLines& lines, int y) {
+    const auto a = static_cast<std::size_t>(y * lines.words);
+    const auto b = static_cast<std::size_t>((y + lines.dy) * lines.words);
+    return {lines.aLow + a, lines.aHigh + a,   lines.bLow + b, lines.bHigh + b,
+            lines.overlap,  lines.weights + a, lines.words};
+}
+
+}  // namespace
+
+int RobustMovedSumPlain(const MovedLines& lines, std::span<const int> ys) {
+    int sum = 0;
+    for (const int y : ys) sum += RobustMovedPlain(LineOf(lines, y), lines.dx);
+    return sum;
+}
+
 #if defined(MOSARO_WIDE_RUNS)
 namespace {
 
@@ -114,6 +131,31 @@ __attribute__((target("avx2"))) int RobustMovedShort(const LineWords& line, int 
     return _mm_cvtsi128_si32(half);
 }
 
+// The lines' sums in the lanes of one word, added up once at the end.
+__attribute__((target("avx2"))) int RobustMovedSumShort(const MovedLines& lines,
+                                                        std::span<const int> ys) {
+    const __m256i mask =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(lines.words), _mm256_setr_epi64x(0, 1, 2, 3));
+    const int q = lines.dx < 0 ? -1 : 0, r = lines.dx - 64 * q;
+    const __m256i overlap = Load(lines.overlap, mask), cap = _mm256_set1_epi16(lanes::kPieceCap);
+    __m256i sums = _mm256_setzero_si256();
+    for (const int y : ys) {
+        const auto a = static_cast<std::size_t>(y * lines.words);
+        const auto b = static_cast<std::size_t>((y + lines.dy) * lines.words);
+        const __m256i bits = _mm256_and_si256(
+            _mm256_or_si256(
+                _mm256_xor_si256(Load(lines.aLow + a, mask), Moved(lines.bLow + b, q, r)),
+                _mm256_xor_si256(Load(lines.aHigh + a, mask), Moved(lines.bHigh + b, q, r))),
+            overlap);
+        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_min_epi16(LaneCounts(bits), cap),
+                                                        Load(lines.weights + a, mask)));
+    }
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
+    return _mm_cvtsi128_si32(half);
+}
+
 const bool kWide = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -134,6 +176,10 @@ void CountRun(const LineRun& run, LineCounts* out) {
 int RobustMoved(const LineWords& line, int dx) {
     return kWide && line.words <= 4 ? RobustMovedShort(line, dx) : RobustMovedPlain(line, dx);
 }
+int RobustMovedSum(const MovedLines& lines, std::span<const int> ys) {
+    return kWide && lines.words <= 4 ? RobustMovedSumShort(lines, ys)
+                                     : RobustMovedSumPlain(lines, ys);
+}
 #else
 bool CountRunIsWide() {
     return false;
@@ -145,6 +191,10 @@ void CountRun(const LineRun& run, LineCounts* out) {
 
 int RobustMoved(const LineWords& line, int dx) {
     return RobustMovedPlain(line, dx);
+}
+
+int RobustMovedSum(const MovedLines& lines, std::span<const int> ys) {
+    return RobustMovedSumPlain(lines, ys);
 }
 #endif
 

@@ -5,6 +5,7 @@
 // frame it may have come from.
 
 #include <cstddef>
+#include <span>
 
 #include "level/line_counts.h"
 
@@ -30,6 +31,19 @@ void CountRunPlain(const LineRun& run, LineCounts* out);
 int RobustMoved(const LineWords& line, int dx);
 // The same, a word at a time.
 int RobustMovedPlain(const LineWords& line, int dx);
+
+// Lines of frame a against the lines dy below them of frame b moved by dx
+// (|dx| < 64), as RobustMoved takes them: the planes of each frame's line 0,
+// `words` apart (b read past its lines as RobustMoved reads it), the
+// overlap of the dx, and each line's weights, `words` a line from line 0's.
+struct MovedLines {
+    const std::uint64_t *aLow, *aHigh, *bLow, *bHigh, *overlap, *weights;
+    int words, dx, dy;
+};
+// The sum of RobustMoved over lines ys of a.
+int RobustMovedSum(const MovedLines& lines, std::span<const int> ys);
+// The same, a line at a time.
+int RobustMovedSumPlain(const MovedLines& lines, std::span<const int> ys);
 
 // Whether CountRun and RobustMoved take four words at a time here.
 bool CountRunIsWide();

@@ -265,3 +265,55 @@ TEST(PairCostsTest, ALineMovedCountsAsItsPixelsDo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PairCostsTest, LinesMovedSumAsEachLineCounts) {
+    std::mt19937 random(37);
+    std::uniform_int_distribution<int> shade(0, 3), weight(0, PieceWeights::kFull);
+    for (const int width : {40, 160, 300}) {
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(width * kHeight)), b(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = static_cast<std::uint8_t>(shade(random));
+            b[i] = random() % 3 == 0 ? static_cast<std::uint8_t>(shade(random)) : a[i];
+        }
+        const PlaneFrame after(a, width, kHeight), before(b, width, kHeight);
+        const int words = after.Words();
+        std::vector<std::uint64_t> weights(static_cast<std::size_t>(words * kHeight));
+        for (auto& lanes : weights)
+            for (int lane = 0; lane < level::lanes::kLanes; ++lane)
+                lanes = (lanes << 16) | std::uint64_t(weight(random));
+        for (const int dx : {-63, -9, 0, 1, 40, 63})
+            for (const int dy : {-5, 0, 7}) {
+                std::vector<std::uint64_t> overlap(static_cast<std::size_t>(words));
+                for (int w = 0; w < words; ++w)
+                    overlap[static_cast<std::size_t>(w)] = level::lanes::OverlapBits(width, w, dx);
+                // The lines whose line dy below lies on the frame, in any order.
+                std::vector<int> ys;
+                for (int y = std::max(0, -dy); y < std::min(kHeight, kHeight - dy); ++y)
+                    if (random() % 3 == 0) ys.push_back(y);
+                std::shuffle(ys.begin(), ys.end(), random);
+                const level::MovedLines lines{after.Low(0),
+                                              after.High(0),
+                                              before.Low(0),
+                                              before.High(0),
+                                              overlap.data(),
+                                              weights.data(),
+                                              words,
+                                              dx,
+                                              dy};
+                int expected = 0;
+                for (const int y : ys)
+                    for (int w = 0; w < words; ++w)
+                        expected += level::lanes::CappedSum(
+                            after.DifferFrom(before, y, y + dy, dx, w) &
+                                overlap[static_cast<std::size_t>(w)],
+                            weights[static_cast<std::size_t>(y * words + w)]);
+                ASSERT_EQ(level::RobustMovedSum(lines, ys), expected)
+                    << "width " << width << " dx " << dx << " dy " << dy;
+                ASSERT_EQ(level::RobustMovedSumPlain(lines, ys), expected);
+            }
+    }
+}
+
+}  // namespace
