@@ -32,7 +32,8 @@ void MovedLine(const std::uint64_t* words, int count, int dx, std::uint64_t* out
 }  // namespace
 
 PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
-                     const PieceWeights* weights, Motion center, int top, int bottom)
+                     const PieceWeights* weights, Motion center, int top, int bottom,
+                     bool texturedOnly)
     : lines_(after.Height()),
       width_(after.Width()),
       radius_(radius),
@@ -48,7 +49,12 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
       weight_(least_.size(), 0) {
     const int width = after.Width(), words = after.Words();
     if (bottom < 0) bottom = lines_;
-    auto costed = [&](int y) { return y >= top && y < bottom; };
+    auto offFrame = [&](int y) {
+        return y + center.dy - radius < 0 || y + center.dy + radius >= lines_;
+    };
+    auto costed = [&](int y) {
+        return y >= top && y < bottom && (!texturedOnly || after.Textured(y) || offFrame(y));
+    };
     // Each piece's weight in its lane, four to a word as the pixels are.
     std::optional<PieceWeights> full;
     if (!weights) full.emplace(lines_, width);
@@ -59,13 +65,16 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
             pieceWeights[static_cast<std::size_t>(y * words + w)] = pieces.Lanes(y, w);
         weight_[static_cast<std::size_t>(y)] = pieces.TexturedWeight(after, y);
     }
-    for (int y = 0; y < lines_; ++y)
+    costed_.resize(static_cast<std::size_t>(lines_));
+    for (int y = 0; y < lines_; ++y) {
+        costed_[static_cast<std::size_t>(y)] = costed(y);
         if (!costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
+    }
     // A line's motions are all written below unless it is not costed or lies
     // so near the top or bottom that some motions move it off the frame.
     const std::size_t candidates = static_cast<std::size_t>(Candidates());
     for (int y = 0; y < lines_; ++y)
-        if (!costed(y) || y + center.dy - radius < 0 || y + center.dy + radius >= lines_) {
+        if (!costed(y) || offFrame(y)) {
             const std::size_t at = static_cast<std::size_t>(y) * candidates;
             std::fill_n(&costs_[at], candidates, kNone);
             std::fill_n(&robust_[at], candidates, kNone);
@@ -95,6 +104,7 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
             scaled[static_cast<std::size_t>(differ)] =
                 static_cast<std::uint16_t>(differ * width / (width - std::abs(dx)));
         for (int y = top; y < bottom; ++y) {
+            if (!costed(y)) continue;
             // The lines it may have come from, one after another.
             const int first = std::max(0, y + center.dy - radius);
             const int end = std::min(lines_, y + center.dy + radius + 1);
@@ -113,6 +123,7 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
         }
     }
     for (int y = top; y < bottom; ++y) {
+        if (!costed(y)) continue;
         const auto line = static_cast<std::ptrdiff_t>(y * Candidates());
         least_[static_cast<std::size_t>(y)] =
             *std::min_element(&costs_[line], &costs_[line] + Candidates());

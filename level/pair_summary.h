@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "level/pair_costs.h"
+#include "level/plane_frame.h"
 
 namespace level {
 
@@ -13,7 +14,11 @@ namespace level {
 // cheapest of some textured line. A pair's full costs are many times that.
 class PairSummary {
 public:
-    PairSummary(const PairCosts& costs, const PlaneFrame& after);
+    // From the pair's costs at radius `radius` under `weights`, counted for
+    // the lines that tell a motion (PairCosts' texturedOnly): the others
+    // are counted here at the motions kept alone.
+    PairSummary(const PlaneFrame& before, const PlaneFrame& after, int radius,
+                const PieceWeights& weights);
 
     // The motions the costs looked at: within Radius() of Center() each way.
     int Radius() const { return numbering_.radius; }

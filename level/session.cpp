@@ -34,7 +34,7 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
     std::vector<std::optional<PairSummary>> costs(afters.size());
     InParallel(afters.size(), [&](std::size_t i) {
         const std::size_t t = afters[i];
-        costs[i].emplace(PairCosts(*frames[t - 1], *frames[t], kNearRadius, &weights), *frames[t]);
+        costs[i].emplace(*frames[t - 1], *frames[t], kNearRadius, weights);
     });
     for (std::size_t i = 0; i < afters.size(); ++i)
         pairs.push_back(
