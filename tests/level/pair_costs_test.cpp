@@ -9,6 +9,7 @@
 
 #include "level/line_counts.h"
 #include "level/line_runs.h"
+#include "level/pair_summary.h"
 
 namespace {
 
@@ -313,6 +314,51 @@ TEST(PairCostsTest, LinesMovedSumAsEachLineCounts) {
                     << "width " << width << " dx " << dx << " dy " << dy;
                 ASSERT_EQ(level::RobustMovedSumPlain(lines, ys), expected);
             }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Band finding's summary of a pair, which costs only the textured lines at
+// every motion, says what the pair's costs at every line say.
+TEST(PairCostsTest, ASummaryReadsAsThePairsCosts) {
+    std::mt19937 random(43);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::uint8_t> map = Noise(random, 1 + round * 3);
+        // Blank lines here and there, at the edges too.
+        for (int y = 0; y < kHeight; ++y)
+            if (y < 3 || y > kHeight - 4 || random() % 3 == 0)
+                std::fill_n(map.begin() + y * kWidth, kWidth, std::uint8_t(round % 4));
+        std::vector<std::uint8_t> moved(map.size());
+        const int dx = static_cast<int>(random() % 9) - 4, dy = static_cast<int>(random() % 9) - 4;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                moved[static_cast<std::size_t>(y * kWidth + x)] =
+                    map[static_cast<std::size_t>(std::clamp(y + dy, 0, kHeight - 1) * kWidth +
+                                                 std::clamp(x + dx, 0, kWidth - 1))];
+        PieceWeights weights(kHeight, kWidth);
+        for (int y = 0; y < kHeight; ++y)
+            for (int piece = 0; piece < weights.Pieces(); ++piece)
+                weights.Set(y, piece,
+                            static_cast<std::uint8_t>(random() % (PieceWeights::kFull + 1)));
+        const PlaneFrame before(map, kWidth, kHeight), after(moved, kWidth, kHeight);
+        const level::PairSummary summary(before, after, 8, weights);
+        const PairCosts costs(before, after, 8, &weights);
+        std::vector<int> kept{costs.IndexOf({0, 0})};
+        for (int y = 0; y < kHeight; ++y) {
+            if (!after.Textured(y)) continue;
+            ASSERT_EQ(summary.Moved(y), costs.Cost(y, kept[0]) > costs.Least(y)) << "line " << y;
+            int cheapest = 0;
+            while (costs.Robust(y, cheapest) != costs.LeastRobust(y)) ++cheapest;
+            ASSERT_EQ(summary.Cheapest(y), cheapest) << "line " << y;
+            kept.push_back(cheapest);
+        }
+        for (const int k : kept)
+            for (int y = 0; y < kHeight; ++y)
+                ASSERT_EQ(summary.Weighed(k)[y], costs.Weighed(y, k))
+                    << "round " << round << " line " << y << " motion " << k;
     }
 }
 
