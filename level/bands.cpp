@@ -132,18 +132,22 @@ void StretchesFrom(const std::vector<Weighed>& weighed, std::size_t a, int lines
     const int first = static_cast<int>(a) + kLeastBand;
     if (first > lines) return;
     const auto count = static_cast<std::size_t>(lines + 1 - first);
-    std::vector<std::int32_t> least(count);
+    // Summed in 32 bits: a pair's stretch weighs far less than 2^31 / the pairs.
+    std::vector<std::int32_t> least(count), total(count, 0);
     for (const Weighed& one : weighed) {
-        std::fill(least.begin(), least.end(), std::numeric_limits<std::int32_t>::max());
         for (std::size_t m = 0; m < one.motions.size(); ++m) {
             const std::int32_t* sums = one.Of(m);
             const std::int32_t above = sums[a];
             const std::int32_t* below = sums + first;
-            for (std::size_t i = 0; i < count; ++i) least[i] = std::min(least[i], below[i] - above);
+            if (m == 0)
+                for (std::size_t i = 0; i < count; ++i) least[i] = below[i] - above;
+            else
+                for (std::size_t i = 0; i < count; ++i)
+                    least[i] = std::min(least[i], below[i] - above);
         }
-        for (std::size_t i = 0; i < count; ++i)
-            row[static_cast<std::size_t>(first) + i] += least[i];
+        for (std::size_t i = 0; i < count; ++i) total[i] += least[i];
     }
+    for (std::size_t i = 0; i < count; ++i) row[static_cast<std::size_t>(first) + i] = total[i];
 }
 
 // The cheapest cut of lines 0 to `lines` - 1 into stretches, each paying
