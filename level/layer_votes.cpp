@@ -1,6 +1,7 @@
 #include "level/layer_votes.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "io/hash.h"
@@ -73,6 +74,19 @@ public:
             }
         }
         return folded;
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool WrapsAcross() const { return across_; }
+    bool WrapsDown() const { return down_; }
+    std::uint16_t Count(std::size_t at, std::uint8_t shade) const {
+        return counts_[shade * size_ + at];
+    }
+    // One vote for `shade` at pixel `at` taken back.
+    void TakeBack(std::size_t at, std::uint8_t shade) {
+        std::uint16_t& count = counts_[shade * size_ + at];
+        if (count > 0) --count;
     }
 
     // Each pixel's shade: the one shown most, the darkest of those tied.
@@ -194,15 +208,23 @@ RegionFrames FramesOf(const std::vector<std::optional<Place>>& places, std::size
     return Normalized(std::move(placed), band, frameWidth);
 }
 
-Votes VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
-                 const RegionFrames& region, int width, int height, bool across, bool down) {
-    // Each place a frame stood counted once: a frame that stands where the
-    // one before it stood adds nothing.
+// The frames that vote, at their places on the map folded to `width` by
+// `height`: each place a frame stood counted once, a frame that stands where
+// the one before it stood adding nothing.
+std::vector<std::pair<std::uint32_t, Place>> Voting(const RegionFrames& region, const Band& band,
+                                                    int width, int height, bool across, bool down) {
     std::vector<std::pair<std::uint32_t, Place>> voting;
     for (const auto& [t, place] : region.placed) {
         const Place folded = Folded(place, band, width, height, across, down);
         if (voting.empty() || !(voting.back().second == folded)) voting.push_back({t, folded});
     }
+    return voting;
+}
+
+Votes VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 const RegionFrames& region, int width, int height, bool across, bool down) {
+    const std::vector<std::pair<std::uint32_t, Place>> voting =
+        Voting(region, band, width, height, across, down);
     // The map's rows in parts, each voted on its own core.
     Votes votes(width, height, across, down);
     const int parts = std::min(height, kVoteParts);
@@ -228,6 +250,132 @@ bool StandAFoldApart(const RegionFrames& region, const Band& band, int width, in
     return false;
 }
 
+// A vote is close where the shade shown second has at least this share of
+// the votes of the shade shown most.
+constexpr int kCloseOver = 2;
+// How far from a pixel a sprite's other part is looked for: a sprite's size.
+constexpr int kSpriteReach = 8;
+
+// Where the vote was close, the shade shown most and whether it was close,
+// pixel by pixel.
+struct CloseVotes {
+    std::vector<std::uint8_t> shades;
+    std::vector<bool> close;
+};
+
+CloseVotes CloseVotesOf(const Votes& votes) {
+    CloseVotes result{votes.Result().shades, {}};
+    result.close.resize(result.shades.size());
+    for (std::size_t at = 0; at < result.shades.size(); ++at) {
+        const std::uint8_t best = result.shades[at];
+        if (best == kUnseen) continue;
+        int second = 0;
+        for (std::uint8_t shade = 0; shade < 4; ++shade)
+            if (shade != best) second = std::max(second, int{votes.Count(at, shade)});
+        result.close[at] = second > 0 && kCloseOver * second >= votes.Count(at, best);
+    }
+    return result;
+}
+
+// A frame on the map where it stands, looked at around the pixels where the
+// vote was close.
+class FrameOnMap {
+public:
+    FrameOnMap(const PlaneFrame& frame, const Band& band, const Place& place, const Votes& votes,
+               const CloseVotes& map)
+        : frame_(frame), band_(band), place_(place), votes_(votes), map_(map) {}
+
+    // Frame pixel x, y's shade on the map.
+    std::uint8_t MapShade(int x, int y) const { return map_.shades[MapPixel(x, y)]; }
+    std::size_t MapPixel(int x, int y) const {
+        int u = place_.x + x, v = place_.y + y;
+        if (votes_.WrapsAcross()) u = Wrap(u, votes_.Width());
+        if (votes_.WrapsDown()) v = Wrap(v, votes_.Height());
+        return static_cast<std::size_t>(v * votes_.Width() + u);
+    }
+    // The frame's pixel at map pixel u, v, if the frame shows it.
+    std::optional<std::pair<int, int>> FramePixel(int u, int v) const {
+        int x = u - place_.x, y = v - place_.y;
+        if (votes_.WrapsAcross()) x = Wrap(x, votes_.Width());
+        if (votes_.WrapsDown()) y = Wrap(y - band_.top, votes_.Height()) + band_.top;
+        if (x < 0 || x >= frame_.Width() || y < band_.top || y >= band_.bottom) return std::nullopt;
+        return std::pair{x, y};
+    }
+    // Whether a pixel of x, y's shade that the map does not show lies within
+    // kSpriteReach of it, through pixels of that shade: the rest of a
+    // sprite, voted out.
+    bool NextToVotedOut(int x, int y) const {
+        constexpr int kSide = 2 * kSpriteReach + 1;
+        std::array<bool, kSide * kSide> seen{};
+        const std::uint8_t shade = frame_.Shade(x, y);
+        std::vector<std::pair<int, int>> todo{{x, y}};
+        seen[kSpriteReach * kSide + kSpriteReach] = true;
+        while (!todo.empty()) {
+            const auto [i, j] = todo.back();
+            todo.pop_back();
+            for (const auto& [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int a = i + di, b = j + dj;
+                if (a < 0 || a >= frame_.Width() || b < band_.top || b >= band_.bottom) continue;
+                if (std::abs(a - x) > kSpriteReach || std::abs(b - y) > kSpriteReach) continue;
+                bool& visited = seen[static_cast<std::size_t>((b - y + kSpriteReach) * kSide + a -
+                                                              x + kSpriteReach)];
+                if (visited || frame_.Shade(a, b) != shade) continue;
+                visited = true;
+                const std::uint8_t there = MapShade(a, b);
+                if (there != kUnseen && there != shade) return true;
+                todo.push_back({a, b});
+            }
+        }
+        return false;
+    }
+
+private:
+    const PlaneFrame& frame_;
+    const Band& band_;
+    Place place_;
+    const Votes& votes_;
+    const CloseVotes& map_;
+};
+
+// A sprite that stands at one place of the map in most passes over it is
+// what most frames show there, often only in part: where other sprites stand
+// in other passes, its other part is voted out. Where the vote was close, a
+// frame that shows the shade voted for, and beside it, in the same shade, a
+// pixel voted out, shows the rest of a sprite: its vote there is taken back.
+// Not for the backdrop, the shade the map shows most: sprites are seen
+// against it.
+void TakeBackSpriteRests(Votes& votes, const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+                         const Band& band,
+                         const std::vector<std::pair<std::uint32_t, Place>>& voting) {
+    const CloseVotes map = CloseVotesOf(votes);
+    std::array<std::size_t, 5> shown{};
+    for (const std::uint8_t shade : map.shades) ++shown[shade];
+    const auto backdrop = static_cast<std::uint8_t>(
+        std::max_element(shown.begin(), shown.begin() + 4) - shown.begin());
+    std::vector<std::pair<int, int>> close;  // map pixels
+    for (int v = 0; v < votes.Height(); ++v)
+        for (int u = 0; u < votes.Width(); ++u) {
+            const auto at = static_cast<std::size_t>(v * votes.Width() + u);
+            if (map.close[at] && map.shades[at] != backdrop) close.push_back({u, v});
+        }
+    if (close.empty()) return;
+    std::vector<std::vector<std::pair<std::size_t, std::uint8_t>>> taken(voting.size());
+    InParallel(voting.size(), [&](std::size_t f) {
+        const PlaneFrame& frame = *frames[voting[f].first];
+        const FrameOnMap onMap(frame, band, voting[f].second, votes, map);
+        for (const auto& [u, v] : close) {
+            const auto pixel = onMap.FramePixel(u, v);
+            if (!pixel) continue;
+            const auto [x, y] = *pixel;
+            const std::uint8_t shade = frame.Shade(x, y);
+            if (shade == onMap.MapShade(x, y) && onMap.NextToVotedOut(x, y))
+                taken[f].push_back({onMap.MapPixel(x, y), shade});
+        }
+    });
+    for (const auto& frame : taken)
+        for (const auto& [at, shade] : frame) votes.TakeBack(at, shade);
+}
+
 // A region's map, folded where it repeats, and its frames' places on it.
 struct BuiltRegion {
     LayerRegion map;
@@ -236,19 +384,23 @@ struct BuiltRegion {
 
 BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
                         const RegionFrames& region) {
-    const Votes flatVotes =
-        VoteRegion(frames, band, region, region.width, region.height, false, false);
+    Votes flatVotes = VoteRegion(frames, band, region, region.width, region.height, false, false);
     LayerRegion flat = flatVotes.Result();
     const std::optional<int> across = Period(flat, false, frames.front()->Width());
     const std::optional<int> down = Period(flat, true, frames.front()->Height());
     // A map that repeats neither way is its flat map.
-    if (!across && !down) return {std::move(flat), region.placed};
+    if (!across && !down) {
+        TakeBackSpriteRests(flatVotes, frames, band,
+                            Voting(region, band, region.width, region.height, false, false));
+        return {flatVotes.Result(), region.placed};
+    }
     const int width = across.value_or(region.width), height = down.value_or(region.height);
     const bool wrapsAcross = across.has_value(), wrapsDown = down.has_value();
-    const Votes folded =
-        StandAFoldApart(region, band, width, height, wrapsAcross, wrapsDown)
-            ? VoteRegion(frames, band, region, width, height, wrapsAcross, wrapsDown)
-            : flatVotes.Folded(width, height, wrapsAcross, wrapsDown);
+    Votes folded = StandAFoldApart(region, band, width, height, wrapsAcross, wrapsDown)
+                       ? VoteRegion(frames, band, region, width, height, wrapsAcross, wrapsDown)
+                       : flatVotes.Folded(width, height, wrapsAcross, wrapsDown);
+    TakeBackSpriteRests(folded, frames, band,
+                        Voting(region, band, width, height, wrapsAcross, wrapsDown));
     BuiltRegion built{folded.Result(), {}};
     for (const auto& [t, place] : region.placed)
         built.placed.push_back({t, Folded(place, band, width, height, wrapsAcross, wrapsDown)});

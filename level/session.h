@@ -11,6 +11,10 @@
 //   registered on its own, as a layer of the map.
 // - A layer's pixel takes the shade most frames showed there, each place a
 //   frame stood counted once: sprites move over the background and lose.
+//   Where that vote was close, a frame that shows beside it, in the same
+//   shade, the rest of a sprite voted out shows a sprite there too, and its
+//   vote is taken back: a sprite that stands at one place of the map in
+//   most passes goes whole.
 // - A layer whose map repeats itself sideways or down (a background that
 //   wraps around) is folded onto one turn, so that an area met again joins it.
 // - Each layer's region gets one 16 x 16 block grid: the phase whose blocks

@@ -165,4 +165,51 @@ TEST(LayerVotesTest, ALineVotesSixteenPixelsAtATimeAsOneAtATime) {
         }
 }
 
+// A sprite standing at one place of the map in most frames, its lower part
+// covered in some of them by another sprite of another shade: its lower
+// part is voted out, its upper part would be kept. The frames that show its
+// lower part voted out beside the upper part show the rest of a sprite
+// there, and the map shows the background throughout.
+TEST(LayerVotesTest, ASpritesRestIsVotedOutWithTheSprite) {
+    constexpr int kFrames = 40, kTop = 2, kMiddle = 6, kBottom = 10, kLeft = 100, kRight = 104;
+    std::mt19937 random(11);
+    // A ground of texture below a blank backdrop, a pillar of the sprite's
+    // shade that every frame shows beside where the sprite stands.
+    std::vector<std::uint8_t> background(static_cast<std::size_t>((kWidth + kFrames) * kHeight), 0);
+    const int mapWidth = kWidth + kFrames;
+    for (int y = 12; y < kHeight; ++y)
+        for (int x = 0; x < mapWidth; ++x)
+            background[static_cast<std::size_t>(y * mapWidth + x)] =
+                static_cast<std::uint8_t>(random() % 4);
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = 90; x < 94; ++x) background[static_cast<std::size_t>(y * mapWidth + x)] = 3;
+    std::vector<std::unique_ptr<level::PlaneFrame>> frames;
+    std::vector<std::optional<Place>> places;
+    for (int i = 0; i < kFrames; ++i) {
+        std::vector<std::uint8_t> shades(static_cast<std::size_t>(kWidth * kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int u = i + x;
+                std::uint8_t shade = background[static_cast<std::size_t>(y * mapWidth + u)];
+                const bool sprite = i % 20 < 11, covered = i % 20 < 5;
+                if (sprite && u >= kLeft && u < kRight && y >= kTop && y < kBottom) shade = 3;
+                if (covered && u >= kLeft && u < kRight && y >= kMiddle && y < kBottom) shade = 2;
+                shades[static_cast<std::size_t>(y * kWidth + x)] = shade;
+            }
+        frames.push_back(std::make_unique<level::PlaneFrame>(shades, kWidth, kHeight));
+        places.push_back(Place{0, i, 0});
+    }
+    const level::Layer layer =
+        level::BuildLayer(frames, Band{0, kHeight, false}, places,
+                          [](std::span<const std::uint8_t>) { return false; });
+    ASSERT_EQ(layer.regions.size(), 1u);
+    const level::LayerRegion& map = layer.regions.front();
+    ASSERT_FALSE(map.wrapsAcross);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x + 1 < mapWidth; ++x)  // the frames' last stands one short
+            ASSERT_EQ(map.At(x - layer.places[0]->x, y),
+                      background[static_cast<std::size_t>(y * mapWidth + x)])
+                << "at " << x << "," << y;
+}
+
 }  // namespace

@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
                          testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0, 0, 1.0},
                                          Expected{machine::Tear, 0.99, 1.0, 0.01, 0, 1.0},
                                          Expected{TearLonger, 0.99, 1.0, 0.01, 0, 1.0},
-                                         Expected{machine::RexRunner, 0.99, 0.95, 0.01, 1, 1.1},
+                                         Expected{machine::RexRunner, 0.99, 0.99, 0.01, 0, 1.0},
                                          Expected{RexRunnerLonger, 0.99, 0.99, 0.01, 0, 1.0},
                                          Expected{RexRunnerTenMinutes, 0.99, 0.99, 0.01, 0, 1.0}),
                          [](const auto& info) {

@@ -74,8 +74,7 @@ class RipPlayTest : public testing::TestWithParam<Recording> {};
 
 // The lines say where each frame stands, the status bar is a layer of the
 // map of its own, and tiles.bin holds the background's blocks, each distinct
-// one once, but for the status bar's and the few that a sprite standing in
-// the same place of most passes leaves.
+// one once, but for the status bar's.
 TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
     const Recording& recording = GetParam();
     const testing_support::TempDir dir;
@@ -124,14 +123,14 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
 }
 
 // At most the status bar's blocks are not the background's (tour8's bar is
-// ten blocks, rex-runner's two rows of ten), and rex-runner's one that a
-// cactus leaves: the game puts it at one place of its ground in most passes.
+// ten blocks, rex-runner's two rows of ten). rex-runner puts one cactus at
+// one place of its ground in most passes: it is voted out with its rest.
 INSTANTIATE_TEST_SUITE_P(Recordings, RipPlayTest,
                          testing::Values(Recording{machine::Tour8, 240, "status bar: lines 128-143",
                                                    "band, lines 0-127, region 1", 10},
                                          Recording{machine::RexRunner, 0, "status bar: lines 0-31",
                                                    R"(band, lines (8[7-9]|9[0-4])-143, region 1)",
-                                                   21}),
+                                                   20}),
                          [](const testing::TestParamInfo<Recording>& info) {
                              return info.index == 0 ? std::string("tour8")
                                                     : std::string("rex_runner");
