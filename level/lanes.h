@@ -45,6 +45,15 @@ constexpr int CappedSum(std::uint64_t bits, std::uint64_t weights) {
     return static_cast<int>((capped * kLaneLow) >> 48);
 }
 
+// Word w of a line's plane moved by dx, |dx| < 64: bit i holds the line's
+// bit 64 w + i + dx, read past the line's ends into the words beside it (a
+// frame's planes keep guard words there; an overlap masks off what lies
+// past the line).
+constexpr std::uint64_t MovedWord(const std::uint64_t* line, int w, int dx) {
+    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
+    return r == 0 ? line[w + q] : line[w + q] >> r | line[w + q + 1] << (64 - r);
+}
+
 // The bits of pixels 0 to width - 1 of word w that still have a pixel after
 // moving by dx.
 constexpr std::uint64_t OverlapBits(int width, int w, int dx) {

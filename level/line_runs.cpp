@@ -14,15 +14,11 @@ void CountRunPlain(const LineRun& run, LineCounts* out) {
 }
 
 int RobustMovedPlain(const LineWords& line, int dx) {
-    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
-    auto moved = [&](const std::uint64_t* b, int w) {
-        return r == 0 ? b[w + q] : b[w + q] >> r | b[w + q + 1] << (64 - r);
-    };
     int robust = 0;
     for (int w = 0; w < line.words; ++w) {
-        const std::uint64_t bits =
-            ((line.aLow[w] ^ moved(line.bLow, w)) | (line.aHigh[w] ^ moved(line.bHigh, w))) &
-            line.overlap[w];
+        const std::uint64_t bits = ((line.aLow[w] ^ lanes::MovedWord(line.bLow, w, dx)) |
+                                    (line.aHigh[w] ^ lanes::MovedWord(line.bHigh, w, dx))) &
+                                   line.overlap[w];
         robust += lanes::CappedSum(bits, line.weights[w]);
     }
     return robust;
@@ -115,45 +111,53 @@ __attribute__((target("avx2"))) __m256i Moved(const std::uint64_t* b, int q, int
                            _mm256_sll_epi64(far, _mm_cvtsi32_si128(64 - r)));
 }
 
-__attribute__((target("avx2"))) int RobustMovedShort(const LineWords& line, int dx) {
+// What lines moved alike share: their words, the first `words` of four, the
+// overlap, and how line b is moved.
+struct ShortLine {
+    __m256i mask, overlap;
+    int q, r;  // b moved by q words and r bits
+};
+
+__attribute__((target("avx2"))) ShortLine ShortLineOf(int words, const std::uint64_t* overlap,
+                                                      int dx) {
+    const int q = dx < 0 ? -1 : 0;
     const __m256i mask =
-        _mm256_cmpgt_epi64(_mm256_set1_epi64x(line.words), _mm256_setr_epi64x(0, 1, 2, 3));
-    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(words), _mm256_setr_epi64x(0, 1, 2, 3));
+    return {mask, Load(overlap, mask), q, dx - 64 * q};
+}
+
+// A line's robust count spread over the lanes of a word: line a against
+// line b moved, within the overlap (the line's own is not read), each
+// piece's capped count times its weight.
+__attribute__((target("avx2"))) __m256i RobustLanes(const LineWords& line, const ShortLine& at) {
     const __m256i bits = _mm256_and_si256(
-        _mm256_or_si256(_mm256_xor_si256(Load(line.aLow, mask), Moved(line.bLow, q, r)),
-                        _mm256_xor_si256(Load(line.aHigh, mask), Moved(line.bHigh, q, r))),
-        Load(line.overlap, mask));
-    const __m256i capped = _mm256_min_epi16(LaneCounts(bits), _mm256_set1_epi16(lanes::kPieceCap));
-    const __m256i sums = _mm256_madd_epi16(capped, Load(line.weights, mask));
+        _mm256_or_si256(_mm256_xor_si256(Load(line.aLow, at.mask), Moved(line.bLow, at.q, at.r)),
+                        _mm256_xor_si256(Load(line.aHigh, at.mask), Moved(line.bHigh, at.q, at.r))),
+        at.overlap);
+    return _mm256_madd_epi16(
+        _mm256_min_epi16(LaneCounts(bits), _mm256_set1_epi16(lanes::kPieceCap)),
+        Load(line.weights, at.mask));
+}
+
+// The sum of a word's eight 32-bit lanes.
+__attribute__((target("avx2"))) int SumLanes(__m256i sums) {
     __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
     half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
     return _mm_cvtsi128_si32(half);
 }
 
+__attribute__((target("avx2"))) int RobustMovedShort(const LineWords& line, int dx) {
+    return SumLanes(RobustLanes(line, ShortLineOf(line.words, line.overlap, dx)));
+}
+
 // The lines' sums in the lanes of one word, added up once at the end.
 __attribute__((target("avx2"))) int RobustMovedSumShort(const MovedLines& lines,
                                                         std::span<const int> ys) {
-    const __m256i mask =
-        _mm256_cmpgt_epi64(_mm256_set1_epi64x(lines.words), _mm256_setr_epi64x(0, 1, 2, 3));
-    const int q = lines.dx < 0 ? -1 : 0, r = lines.dx - 64 * q;
-    const __m256i overlap = Load(lines.overlap, mask), cap = _mm256_set1_epi16(lanes::kPieceCap);
+    const ShortLine at = ShortLineOf(lines.words, lines.overlap, lines.dx);
     __m256i sums = _mm256_setzero_si256();
-    for (const int y : ys) {
-        const auto a = static_cast<std::size_t>(y * lines.words);
-        const auto b = static_cast<std::size_t>((y + lines.dy) * lines.words);
-        const __m256i bits = _mm256_and_si256(
-            _mm256_or_si256(
-                _mm256_xor_si256(Load(lines.aLow + a, mask), Moved(lines.bLow + b, q, r)),
-                _mm256_xor_si256(Load(lines.aHigh + a, mask), Moved(lines.bHigh + b, q, r))),
-            overlap);
-        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_min_epi16(LaneCounts(bits), cap),
-                                                        Load(lines.weights + a, mask)));
-    }
-    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
-    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
-    return _mm_cvtsi128_si32(half);
+    for (const int y : ys) sums = _mm256_add_epi32(sums, RobustLanes(LineOf(lines, y), at));
+    return SumLanes(sums);
 }
 
 const bool kWide = [] {

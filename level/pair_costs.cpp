@@ -19,14 +19,9 @@ std::vector<std::uint64_t> OverlapMask(int width, int words, int dx) {
     return mask;
 }
 
-// A line's plane moved by dx, |dx| < 64: bit x holds pixel x + dx, read
-// past the line's ends into the words beside it (a frame's planes keep guard
-// words before the first line and after the last). What lies past the line
-// is masked off by the overlap.
+// A line's plane moved by dx, |dx| < 64, word by word (lanes::MovedWord).
 void MovedLine(const std::uint64_t* words, int count, int dx, std::uint64_t* out) {
-    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
-    for (int w = 0; w < count; ++w)
-        out[w] = r == 0 ? words[w + q] : words[w + q] >> r | words[w + q + 1] << (64 - r);
+    for (int w = 0; w < count; ++w) out[w] = lanes::MovedWord(words, w, dx);
 }
 
 }  // namespace
