@@ -257,13 +257,8 @@ private:
         return after_.DifferFrom(before_, y, y + m.dy, m.dx, w) &
                overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_ + w)];
     }
+    // A line moved farther than RobustMovedSum reaches, a word at a time.
     long LineRobust(int y, Motion m) const {
-        if (std::abs(m.dx) < 64)
-            return RobustMoved(
-                {after_.Low(y), after_.High(y), before_.Low(y + m.dy), before_.High(y + m.dy),
-                 &overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_)],
-                 &lineWeights_[static_cast<std::size_t>(y * words_)], words_},
-                m.dx);
         long robust = 0;
         for (int w = 0; w < words_; ++w)
             robust += lanes::CappedSum(Differing(y, m, w),
