@@ -35,21 +35,11 @@ std::vector<Pixel> Samples(const PlaneFrame& frame, const Band& band) {
     // found a word of the planes at a time.
     std::vector<Pixel> textured;
     for (int y = band.top; y < band.bottom; ++y)
-        for (int w = 0; w < frame.Words(); ++w) {
-            const std::uint64_t low = frame.Low(y)[w], high = frame.High(y)[w];
-            // Bit i: pixel 64 w + i against the pixel before it (none before pixel 0).
-            const std::uint64_t lowBefore =
-                low << 1 | (w > 0 ? frame.Low(y)[w - 1] >> 63 : low & 1);
-            const std::uint64_t highBefore =
-                high << 1 | (w > 0 ? frame.High(y)[w - 1] >> 63 : high & 1);
-            std::uint64_t edges = (low ^ lowBefore) | (high ^ highBefore);
-            const int left = frame.Width() - 64 * w;
-            if (left < 64) edges &= (std::uint64_t{1} << left) - 1;
-            for (; edges != 0; edges &= edges - 1) {
+        for (int w = 0; w < frame.Words(); ++w)
+            for (std::uint64_t edges = frame.Edges(y, w); edges != 0; edges &= edges - 1) {
                 const int x = 64 * w + std::countr_zero(edges);
                 textured.push_back({x, y, frame.Shade(x, y)});
             }
-        }
     std::vector<Pixel> samples;
     const std::size_t step = std::max<std::size_t>(1, textured.size() / kSamples);
     for (std::size_t i = 0; i < textured.size(); i += step) samples.push_back(textured[i]);

@@ -49,22 +49,26 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
     }
 }
 
+std::uint64_t PlaneFrame::Edges(int y, int w) const {
+    const std::uint64_t low = Low(y)[w], high = High(y)[w];
+    // The word before's last pixel at bit 0; pixel 0 against itself.
+    const std::uint64_t lowBefore = w > 0 ? Low(y)[w - 1] >> 63 : low & 1;
+    const std::uint64_t highBefore = w > 0 ? High(y)[w - 1] >> 63 : high & 1;
+    std::uint64_t changes = (low ^ (low << 1 | lowBefore)) | (high ^ (high << 1 | highBefore));
+    const int left = width_ - w * 64;
+    if (left < 64) changes &= (std::uint64_t{1} << left) - 1;
+    return changes;
+}
+
 void PlaneFrame::FindTexture(int y) {
     static_assert(kPiece == 16, "a piece is a 16-bit lane of a word");
     constexpr int kLanes = 64 / kPiece;
     // A lane's first bit looks into the piece before.
     constexpr std::uint64_t kWithinPieces = 0xFFFEFFFEFFFEFFFE;
     int edges = 0;
-    std::uint64_t lowBefore = 0, highBefore = 0;  // the word before's last pixel, at bit 0
     for (int w = 0; w < words_; ++w) {
-        const std::uint64_t low = Low(y)[w], high = High(y)[w];
-        // Bit x: pixel x differs from pixel x - 1; pixel 0 has none before it.
-        std::uint64_t changes = (low ^ (low << 1 | lowBefore)) | (high ^ (high << 1 | highBefore));
-        if (w == 0) changes &= ~std::uint64_t{1};
-        const int left = width_ - w * 64;
-        if (left < 64) changes &= (std::uint64_t{1} << left) - 1;
+        const std::uint64_t changes = Edges(y, w);
         edges += std::popcount(changes);
-        lowBefore = low >> 63, highBefore = high >> 63;
         for (int lane = 0; lane < kLanes && w * kLanes + lane < pieces_; ++lane)
             texturedPieces_[static_cast<std::size_t>(y * pieces_ + w * kLanes + lane)] =
                 ((changes & kWithinPieces) >> (lane * kPiece) & 0xFFFF) != 0;
