@@ -20,8 +20,7 @@ constexpr std::size_t kPixelsPerByte = 4;
 static_assert([] {
     for (std::size_t index = 0; index < kGreyOfIndex.size(); ++index) {
         const PixelWord grey = kGreyOfIndex[index];
-        if ((~grey & 3) != index || ((grey ^ grey >> 2) & 0x3FFFFF) != 0 || grey >> 24 != 0)
-            return false;
+        if ((~grey & 3) != index || NotGreyBits(grey) != 0) return false;
     }
     return true;
 }());
@@ -70,7 +69,7 @@ PackedGreys::PackedGreys(const Picture& picture)
         const auto pixels = picture.ScanLine(y);
         for (std::size_t x = 0; x < pixels.size(); ++x) {
             const PixelWord pixel = pixels[x];
-            const std::uint32_t other = ((pixel ^ pixel >> 2) & 0x3FFFFF) | (pixel & 0xFF000000);
+            const std::uint32_t other = NotGreyBits(pixel);
             others |= other;
             line[x] = other == 0 ? ~pixel & 3 : 0;
         }

@@ -19,16 +19,6 @@ constexpr int kSide = io::kBlockSide;
 // follow the picture before.
 constexpr std::size_t kRecording = 2;
 
-// Whether every pixel is one of the greys: their 24 bits are one 2-bit
-// pattern over and over. One sum of bits, without a branch a pixel.
-bool AllGrey(const capture::Picture& picture) {
-    std::uint32_t others = 0;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (const capture::PixelWord pixel : picture.ScanLine(y))
-            others |= ((pixel ^ pixel >> 2) & 0x3FFFFF) | (pixel & 0xFF000000);
-    return others == 0;
-}
-
 // Each pixel's colour index; `grey` when every pixel is one of the greys.
 std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture, bool grey) {
     std::vector<std::uint8_t> shades(static_cast<std::size_t>(picture.Width() * picture.Height()));
@@ -143,7 +133,7 @@ SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
 
 void SessionRip::Add(Decoded decoded) {
     const capture::Picture& picture = decoded.display->picture;
-    const bool grey = AllGrey(picture);
+    const bool grey = capture::AllGrey(picture);
     std::vector<std::uint8_t> shades = ShadesOf(picture, grey);
     // A display in the greys waits packed, from the shades just read.
     std::optional<capture::PackedGreys> packed;
