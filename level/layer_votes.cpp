@@ -256,25 +256,19 @@ constexpr int kCloseOver = 2;
 // How far from a pixel a sprite's other part is looked for: a sprite's size.
 constexpr int kSpriteReach = 8;
 
-// Where the vote was close, the shade shown most and whether it was close,
-// pixel by pixel.
-struct CloseVotes {
-    std::vector<std::uint8_t> shades;
-    std::vector<bool> close;
-};
-
-CloseVotes CloseVotesOf(const Votes& votes) {
-    CloseVotes result{votes.Result().shades, {}};
-    result.close.resize(result.shades.size());
-    for (std::size_t at = 0; at < result.shades.size(); ++at) {
-        const std::uint8_t best = result.shades[at];
+// Whether the vote was close at each pixel of the map the votes give
+// (`shades`, their Result's).
+std::vector<bool> CloseVotesOf(const Votes& votes, const std::vector<std::uint8_t>& shades) {
+    std::vector<bool> close(shades.size());
+    for (std::size_t at = 0; at < shades.size(); ++at) {
+        const std::uint8_t best = shades[at];
         if (best == kUnseen) continue;
         int second = 0;
         for (std::uint8_t shade = 0; shade < 4; ++shade)
             if (shade != best) second = std::max(second, int{votes.Count(at, shade)});
-        result.close[at] = second > 0 && kCloseOver * second >= votes.Count(at, best);
+        close[at] = second > 0 && kCloseOver * second >= votes.Count(at, best);
     }
-    return result;
+    return close;
 }
 
 // A frame on the map where it stands, looked at around the pixels where the
@@ -282,11 +276,11 @@ CloseVotes CloseVotesOf(const Votes& votes) {
 class FrameOnMap {
 public:
     FrameOnMap(const PlaneFrame& frame, const Band& band, const Place& place, const Votes& votes,
-               const CloseVotes& map)
-        : frame_(frame), band_(band), place_(place), votes_(votes), map_(map) {}
+               const std::vector<std::uint8_t>& shades)
+        : frame_(frame), band_(band), place_(place), votes_(votes), shades_(shades) {}
 
     // Frame pixel x, y's shade on the map.
-    std::uint8_t MapShade(int x, int y) const { return map_.shades[MapPixel(x, y)]; }
+    std::uint8_t MapShade(int x, int y) const { return shades_[MapPixel(x, y)]; }
     std::size_t MapPixel(int x, int y) const {
         int u = place_.x + x, v = place_.y + y;
         if (votes_.WrapsAcross()) u = Wrap(u, votes_.Width());
@@ -334,7 +328,7 @@ private:
     const Band& band_;
     Place place_;
     const Votes& votes_;
-    const CloseVotes& map_;
+    const std::vector<std::uint8_t>& shades_;
 };
 
 // A sprite that stands at one place of the map in most passes over it is
@@ -343,11 +337,12 @@ private:
 // frame that shows the shade voted for, and beside it, in the same shade, a
 // pixel voted out, shows the rest of a sprite: its vote there is taken back.
 // Not for the backdrop, the shade the map shows most: sprites are seen
-// against it.
-void TakeBackSpriteRests(Votes& votes, const std::vector<std::unique_ptr<PlaneFrame>>& frames,
-                         const Band& band,
-                         const std::vector<std::pair<std::uint32_t, Place>>& voting) {
-    const CloseVotes map = CloseVotesOf(votes);
+// against it. `map` is the votes' Result; the map once votes are taken back.
+LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map,
+                                const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+                                const Band& band,
+                                const std::vector<std::pair<std::uint32_t, Place>>& voting) {
+    const std::vector<bool> closeVotes = CloseVotesOf(votes, map.shades);
     std::array<std::size_t, 5> shown{};
     for (const std::uint8_t shade : map.shades) ++shown[shade];
     const auto backdrop = static_cast<std::uint8_t>(
@@ -356,13 +351,13 @@ void TakeBackSpriteRests(Votes& votes, const std::vector<std::unique_ptr<PlaneFr
     for (int v = 0; v < votes.Height(); ++v)
         for (int u = 0; u < votes.Width(); ++u) {
             const auto at = static_cast<std::size_t>(v * votes.Width() + u);
-            if (map.close[at] && map.shades[at] != backdrop) close.push_back({u, v});
+            if (closeVotes[at] && map.shades[at] != backdrop) close.push_back({u, v});
         }
-    if (close.empty()) return;
+    if (close.empty()) return map;
     std::vector<std::vector<std::pair<std::size_t, std::uint8_t>>> taken(voting.size());
     InParallel(voting.size(), [&](std::size_t f) {
         const PlaneFrame& frame = *frames[voting[f].first];
-        const FrameOnMap onMap(frame, band, voting[f].second, votes, map);
+        const FrameOnMap onMap(frame, band, voting[f].second, votes, map.shades);
         for (const auto& [u, v] : close) {
             const auto pixel = onMap.FramePixel(u, v);
             if (!pixel) continue;
@@ -372,8 +367,10 @@ void TakeBackSpriteRests(Votes& votes, const std::vector<std::unique_ptr<PlaneFr
                 taken[f].push_back({onMap.MapPixel(x, y), shade});
         }
     });
+    bool any = false;
     for (const auto& frame : taken)
-        for (const auto& [at, shade] : frame) votes.TakeBack(at, shade);
+        for (const auto& [at, shade] : frame) votes.TakeBack(at, shade), any = true;
+    return any ? votes.Result() : map;
 }
 
 // A region's map, folded where it repeats, and its frames' places on it.
@@ -389,19 +386,20 @@ BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, 
     const std::optional<int> across = Period(flat, false, frames.front()->Width());
     const std::optional<int> down = Period(flat, true, frames.front()->Height());
     // A map that repeats neither way is its flat map.
-    if (!across && !down) {
-        TakeBackSpriteRests(flatVotes, frames, band,
-                            Voting(region, band, region.width, region.height, false, false));
-        return {flatVotes.Result(), region.placed};
-    }
+    if (!across && !down)
+        return {
+            TakeBackSpriteRests(flatVotes, std::move(flat), frames, band,
+                                Voting(region, band, region.width, region.height, false, false)),
+            region.placed};
     const int width = across.value_or(region.width), height = down.value_or(region.height);
     const bool wrapsAcross = across.has_value(), wrapsDown = down.has_value();
     Votes folded = StandAFoldApart(region, band, width, height, wrapsAcross, wrapsDown)
                        ? VoteRegion(frames, band, region, width, height, wrapsAcross, wrapsDown)
                        : flatVotes.Folded(width, height, wrapsAcross, wrapsDown);
-    TakeBackSpriteRests(folded, frames, band,
-                        Voting(region, band, width, height, wrapsAcross, wrapsDown));
-    BuiltRegion built{folded.Result(), {}};
+    BuiltRegion built{
+        TakeBackSpriteRests(folded, folded.Result(), frames, band,
+                            Voting(region, band, width, height, wrapsAcross, wrapsDown)),
+        {}};
     for (const auto& [t, place] : region.placed)
         built.placed.push_back({t, Folded(place, band, width, height, wrapsAcross, wrapsDown)});
     return built;
