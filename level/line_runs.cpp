@@ -1,9 +1,6 @@
 #include "level/line_runs.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define MOSARO_WIDE_RUNS 1
-#endif
+#include "level/wide_lanes.h"
 
 namespace level {
 
@@ -41,7 +38,7 @@ int RobustMovedSumPlain(const MovedLines& lines, std::span<const int> ys) {
     return sum;
 }
 
-#if defined(MOSARO_WIDE_RUNS)
+#if defined(MOSARO_WIDE_LANES)
 namespace {
 
 // The first `words` of four words, the rest 0: a line's last words.
@@ -160,16 +157,9 @@ __attribute__((target("avx2"))) int RobustMovedSumShort(const MovedLines& lines,
     return SumLanes(sums);
 }
 
-const bool kWide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWide = WideLanes();
 
 }  // namespace
-
-bool CountRunIsWide() {
-    return kWide;
-}
 
 void CountRun(const LineRun& run, LineCounts* out) {
     if (kWide && run.first.words <= 4)
@@ -185,10 +175,6 @@ int RobustMovedSum(const MovedLines& lines, std::span<const int> ys) {
                                      : RobustMovedSumPlain(lines, ys);
 }
 #else
-bool CountRunIsWide() {
-    return false;
-}
-
 void CountRun(const LineRun& run, LineCounts* out) {
     CountRunPlain(run, out);
 }

@@ -45,7 +45,4 @@ int RobustMovedSum(const MovedLines& lines, std::span<const int> ys);
 // The same, a line at a time.
 int RobustMovedSumPlain(const MovedLines& lines, std::span<const int> ys);
 
-// Whether CountRun and RobustMoved take four words at a time here.
-bool CountRunIsWide();
-
 }  // namespace level

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define MOSARO_WIDE_VOTES 1
-#endif
+#include "level/wide_lanes.h"
 
 namespace level {
 
@@ -22,7 +19,7 @@ void VoteLinePlain(const PlaneFrame& frame, int y, int x, int end, const LineVot
     }
 }
 
-#if defined(MOSARO_WIDE_VOTES)
+#if defined(MOSARO_WIDE_LANES)
 namespace {
 
 // Each of 16 lanes as 0xFFFF where its bit of `bits` is set.
@@ -63,10 +60,7 @@ __attribute__((target("avx2"))) int VoteSixteens(const PlaneFrame& frame, int y,
     return i;
 }
 
-const bool kWide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWide = WideLanes();
 
 }  // namespace
 
