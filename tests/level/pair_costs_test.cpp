@@ -215,46 +215,67 @@ TEST(PairCostsTest, AFrameMovedFitsOnlyItsMotion) {
     }
 }
 
-}  // namespace
+// A later frame and an earlier one that differs in about one pixel in
+// `oneIn`, both `width` wide.
+struct MovedPair {
+    PlaneFrame after, before;
+};
+MovedPair RandomPair(std::mt19937& random, int width, unsigned oneIn) {
+    std::vector<std::uint8_t> a(static_cast<std::size_t>(width * kHeight)), b(a.size());
+    std::uniform_int_distribution<int> shade(0, 3);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<std::uint8_t>(shade(random));
+        b[i] = random() % oneIn == 0 ? static_cast<std::uint8_t>(shade(random)) : a[i];
+    }
+    return {PlaneFrame(a, width, kHeight), PlaneFrame(b, width, kHeight)};
+}
 
-namespace {
+// What line y of `after` weighs against line `from` of `before` moved by dx,
+// from the pixels' own differences: the pieces' capped counts within the
+// overlap, weighed by the line's `weights` (a word of lanes each).
+int RobustOfPixels(const MovedPair& pair, int y, int from, int dx,
+                   const std::vector<std::uint64_t>& overlap, const std::uint64_t* weights) {
+    int robust = 0;
+    for (int w = 0; w < pair.after.Words(); ++w)
+        robust += level::lanes::CappedSum(pair.after.DifferFrom(pair.before, y, from, dx, w) &
+                                              overlap[static_cast<std::size_t>(w)],
+                                          weights[w]);
+    return robust;
+}
+
+std::vector<std::uint64_t> OverlapOf(int width, int words, int dx) {
+    std::vector<std::uint64_t> overlap(static_cast<std::size_t>(words));
+    for (int w = 0; w < words; ++w)
+        overlap[static_cast<std::size_t>(w)] = level::lanes::OverlapBits(width, w, dx);
+    return overlap;
+}
+
+std::uint64_t RandomLanes(std::mt19937& random) {
+    std::uniform_int_distribution<int> weight(0, PieceWeights::kFull);
+    std::uint64_t lanes = 0;
+    for (int lane = 0; lane < level::lanes::kLanes; ++lane)
+        lanes = (lanes << 16) | std::uint64_t(weight(random));
+    return lanes;
+}
 
 TEST(PairCostsTest, ALineMovedCountsAsItsPixelsDo) {
     std::mt19937 random(23);
-    std::uniform_int_distribution<int> weight(0, PieceWeights::kFull);
     // Widths of one word to past four (the plain way), lines at the edges of
     // the planes read past them.
     for (const int width : {40, 160, 250, 300}) {
-        std::vector<std::uint8_t> a(static_cast<std::size_t>(width * kHeight)), b(a.size());
-        std::uniform_int_distribution<int> shade(0, 3);
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            a[i] = static_cast<std::uint8_t>(shade(random));
-            b[i] = random() % 4 == 0 ? static_cast<std::uint8_t>(shade(random)) : a[i];
-        }
-        const PlaneFrame after(a, width, kHeight), before(b, width, kHeight);
-        const int count = after.Words();
-        std::vector<std::uint64_t> weights(static_cast<std::size_t>(count)),
-            overlap(weights.size());
+        const MovedPair pair = RandomPair(random, width, 4);
+        const int count = pair.after.Words();
+        std::vector<std::uint64_t> weights(static_cast<std::size_t>(count));
         for (const int y : {0, 1, kHeight / 2, kHeight - 1})
             for (const int from : {0, y, kHeight - 1})
                 for (int dx = -63; dx <= 63; ++dx) {
-                    int expected = 0;
-                    for (int w = 0; w < count; ++w) {
-                        for (int lane = 0; lane < level::lanes::kLanes; ++lane)
-                            weights[static_cast<std::size_t>(w)] =
-                                (weights[static_cast<std::size_t>(w)] << 16) |
-                                std::uint64_t(weight(random));
-                        overlap[static_cast<std::size_t>(w)] =
-                            level::lanes::OverlapBits(width, w, dx);
-                        expected +=
-                            level::lanes::CappedSum(after.DifferFrom(before, y, from, dx, w) &
-                                                        overlap[static_cast<std::size_t>(w)],
-                                                    weights[static_cast<std::size_t>(w)]);
-                    }
-                    const level::LineWords line{after.Low(y),
-                                                after.High(y),
-                                                before.Low(from),
-                                                before.High(from),
+                    for (auto& lanes : weights) lanes = RandomLanes(random);
+                    const std::vector<std::uint64_t> overlap = OverlapOf(width, count, dx);
+                    const int expected = RobustOfPixels(pair, y, from, dx, overlap, weights.data());
+                    const level::LineWords line{pair.after.Low(y),
+                                                pair.after.High(y),
+                                                pair.before.Low(from),
+                                                pair.before.High(from),
                                                 overlap.data(),
                                                 weights.data(),
                                                 count};
@@ -265,39 +286,25 @@ TEST(PairCostsTest, ALineMovedCountsAsItsPixelsDo) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PairCostsTest, LinesMovedSumAsEachLineCounts) {
     std::mt19937 random(37);
-    std::uniform_int_distribution<int> shade(0, 3), weight(0, PieceWeights::kFull);
     for (const int width : {40, 160, 300}) {
-        std::vector<std::uint8_t> a(static_cast<std::size_t>(width * kHeight)), b(a.size());
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            a[i] = static_cast<std::uint8_t>(shade(random));
-            b[i] = random() % 3 == 0 ? static_cast<std::uint8_t>(shade(random)) : a[i];
-        }
-        const PlaneFrame after(a, width, kHeight), before(b, width, kHeight);
-        const int words = after.Words();
+        const MovedPair pair = RandomPair(random, width, 3);
+        const int words = pair.after.Words();
         std::vector<std::uint64_t> weights(static_cast<std::size_t>(words * kHeight));
-        for (auto& lanes : weights)
-            for (int lane = 0; lane < level::lanes::kLanes; ++lane)
-                lanes = (lanes << 16) | std::uint64_t(weight(random));
+        for (auto& lanes : weights) lanes = RandomLanes(random);
         for (const int dx : {-63, -9, 0, 1, 40, 63})
             for (const int dy : {-5, 0, 7}) {
-                std::vector<std::uint64_t> overlap(static_cast<std::size_t>(words));
-                for (int w = 0; w < words; ++w)
-                    overlap[static_cast<std::size_t>(w)] = level::lanes::OverlapBits(width, w, dx);
+                const std::vector<std::uint64_t> overlap = OverlapOf(width, words, dx);
                 // The lines whose line dy below lies on the frame, in any order.
                 std::vector<int> ys;
                 for (int y = std::max(0, -dy); y < std::min(kHeight, kHeight - dy); ++y)
                     if (random() % 3 == 0) ys.push_back(y);
                 std::shuffle(ys.begin(), ys.end(), random);
-                const level::MovedLines lines{after.Low(0),
-                                              after.High(0),
-                                              before.Low(0),
-                                              before.High(0),
+                const level::MovedLines lines{pair.after.Low(0),
+                                              pair.after.High(0),
+                                              pair.before.Low(0),
+                                              pair.before.High(0),
                                               overlap.data(),
                                               weights.data(),
                                               words,
@@ -305,21 +312,14 @@ TEST(PairCostsTest, LinesMovedSumAsEachLineCounts) {
                                               dy};
                 int expected = 0;
                 for (const int y : ys)
-                    for (int w = 0; w < words; ++w)
-                        expected += level::lanes::CappedSum(
-                            after.DifferFrom(before, y, y + dy, dx, w) &
-                                overlap[static_cast<std::size_t>(w)],
-                            weights[static_cast<std::size_t>(y * words + w)]);
+                    expected += RobustOfPixels(pair, y, y + dy, dx, overlap,
+                                               &weights[static_cast<std::size_t>(y * words)]);
                 ASSERT_EQ(level::RobustMovedSum(lines, ys), expected)
                     << "width " << width << " dx " << dx << " dy " << dy;
                 ASSERT_EQ(level::RobustMovedSumPlain(lines, ys), expected);
             }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Band finding's summary of a pair, which costs only the textured lines at
 // every motion, says what the pair's costs at every line say.
