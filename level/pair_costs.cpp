@@ -63,13 +63,13 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     costed_.resize(static_cast<std::size_t>(lines_));
     for (int y = 0; y < lines_; ++y) {
         costed_[static_cast<std::size_t>(y)] = costed(y);
-        if (!costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
+        if (!Costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
     }
     // A line's motions are all written below unless it is not costed or lies
     // so near the top or bottom that some motions move it off the frame.
     const std::size_t candidates = static_cast<std::size_t>(Candidates());
     for (int y = 0; y < lines_; ++y)
-        if (!costed(y) || offFrame(y)) {
+        if (!Costed(y) || offFrame(y)) {
             const std::size_t at = static_cast<std::size_t>(y) * candidates;
             std::fill_n(&costs_[at], candidates, kNone);
             std::fill_n(&robust_[at], candidates, kNone);
@@ -99,7 +99,7 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
             scaled[static_cast<std::size_t>(differ)] =
                 static_cast<std::uint16_t>(differ * width / (width - std::abs(dx)));
         for (int y = top; y < bottom; ++y) {
-            if (!costed(y)) continue;
+            if (!Costed(y)) continue;
             // The lines it may have come from, one after another.
             const int first = std::max(0, y + center.dy - radius);
             const int end = std::min(lines_, y + center.dy + radius + 1);
@@ -118,7 +118,7 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
         }
     }
     for (int y = top; y < bottom; ++y) {
-        if (!costed(y)) continue;
+        if (!Costed(y)) continue;
         const auto line = static_cast<std::ptrdiff_t>(y * Candidates());
         least_[static_cast<std::size_t>(y)] =
             *std::min_element(&costs_[line], &costs_[line] + Candidates());
