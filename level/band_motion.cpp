@@ -146,12 +146,10 @@ public:
           after_(after),
           band_(band),
           words_(after.Words()),
-          lineWeights_(static_cast<std::size_t>(after.Height() * words_)),
+          weights_(weights),
           below_(static_cast<std::size_t>(after.Height() + 1)) {
         std::vector<long> lineWeight(static_cast<std::size_t>(after.Height()));
         for (int y = band.top; y < band.bottom; ++y) {
-            for (int w = 0; w < words_; ++w)
-                lineWeights_[static_cast<std::size_t>(y * words_ + w)] = weights.Lanes(y, w);
             lineWeight[static_cast<std::size_t>(y)] = weights.TexturedWeight(after, y);
             // A line whose pieces all weigh nothing adds nothing to any sum.
             bool weighs = false;
@@ -192,7 +190,7 @@ public:
                                    before_.Low(0),
                                    before_.High(0),
                                    &overlap_[static_cast<std::size_t>((m.dx - firstDx_) * words_)],
-                                   lineWeights_.data(),
+                                   weights_.LineLanes(0),
                                    words_,
                                    m.dx,
                                    m.dy};
@@ -261,8 +259,7 @@ private:
     long LineRobust(int y, Motion m) const {
         long robust = 0;
         for (int w = 0; w < words_; ++w)
-            robust += lanes::CappedSum(Differing(y, m, w),
-                                       lineWeights_[static_cast<std::size_t>(y * words_ + w)]);
+            robust += lanes::CappedSum(Differing(y, m, w), weights_.Lanes(y, w));
         return robust;
     }
 
@@ -270,10 +267,10 @@ private:
     const PlaneFrame& after_;
     const Band& band_;
     int words_;
-    std::vector<std::uint64_t> lineWeights_;  // each piece's weight in its lane
-    std::vector<long> below_;                 // the textured weight of the lines above each
-    std::vector<int> order_;                  // the band's lines, most weighty first
-    std::vector<std::uint64_t> overlap_;      // a dx each, a word each
+    const PieceWeights& weights_;
+    std::vector<long> below_;             // the textured weight of the lines above each
+    std::vector<int> order_;              // the band's lines, most weighty first
+    std::vector<std::uint64_t> overlap_;  // a dx each, a word each
     long weight_ = 0;
     int firstDx_ = 0;
 };

@@ -54,12 +54,8 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     std::optional<PieceWeights> full;
     if (!weights) full.emplace(lines_, width);
     const PieceWeights& pieces = weights ? *weights : *full;
-    std::vector<std::uint64_t> pieceWeights(static_cast<std::size_t>(lines_ * words), 0);
-    for (int y = top; y < bottom; ++y) {
-        for (int w = 0; w < words; ++w)
-            pieceWeights[static_cast<std::size_t>(y * words + w)] = pieces.Lanes(y, w);
+    for (int y = top; y < bottom; ++y)
         weight_[static_cast<std::size_t>(y)] = pieces.TexturedWeight(after, y);
-    }
     costed_.resize(static_cast<std::size_t>(lines_));
     for (int y = 0; y < lines_; ++y) {
         costed_[static_cast<std::size_t>(y)] = costed(y);
@@ -106,7 +102,7 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
             if (first >= end) continue;
             const std::size_t at = static_cast<std::size_t>(first * words);
             CountRun({{after.Low(y), after.High(y), &low[at], &high[at], mask.data(),
-                       &pieceWeights[static_cast<std::size_t>(y * words)], words},
+                       pieces.LineLanes(y), words},
                       static_cast<std::size_t>(words),
                       end - first},
                      counts.data());

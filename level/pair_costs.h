@@ -45,6 +45,10 @@ public:
     std::uint64_t Lanes(int y, int word) const {
         return word < words_ ? lanes_[static_cast<std::size_t>(y * words_ + word)] : 0;
     }
+    // Line y's lanes, a word for each word of its planes; line y + 1's follow.
+    const std::uint64_t* LineLanes(int y) const {
+        return &lanes_[static_cast<std::size_t>(y * words_)];
+    }
     // What the pieces of line y that `frame` shows textured weigh, all told.
     int TexturedWeight(const PlaneFrame& frame, int y) const {
         int weight = 0;

@@ -31,7 +31,7 @@ PairSummary::PairSummary(const PlaneFrame& before, const PlaneFrame& after, int 
     // A line the costs left out lies where every motion keeps it on the
     // frame: its weighed cost is its robust count.
     const int words = after.Words();
-    std::vector<std::uint64_t> lanes(static_cast<std::size_t>(words)), overlap(lanes.size());
+    std::vector<std::uint64_t> overlap(static_cast<std::size_t>(words));
     for (const int k : kept_) {
         const Motion m = MotionOf(k);
         for (int w = 0; w < words; ++w)
@@ -41,11 +41,9 @@ PairSummary::PairSummary(const PlaneFrame& before, const PlaneFrame& after, int 
                 weighed_.push_back(costs.Weighed(y, k));
                 continue;
             }
-            for (int w = 0; w < words; ++w)
-                lanes[static_cast<std::size_t>(w)] = weights.Lanes(y, w);
             weighed_.push_back(static_cast<std::uint16_t>(
                 RobustMoved({after.Low(y), after.High(y), before.Low(y + m.dy),
-                             before.High(y + m.dy), overlap.data(), lanes.data(), words},
+                             before.High(y + m.dy), overlap.data(), weights.LineLanes(y), words},
                             m.dx)));
         }
     }
