@@ -84,7 +84,7 @@ void PlaySession::Add(std::span<const std::uint8_t> shades) {
     frames_.push_back(std::make_unique<PlaneFrame>(shades, width_, height_));
 }
 
-SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking) const {
+SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking, std::size_t parts) const {
     SessionMaps maps;
     std::vector<Band> bands{{0, height_, false}};
     // Bands are told by every piece that moves, sparse clouds too. The
@@ -104,7 +104,7 @@ SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking) const 
                 weights.Set(y, piece, sharp.At(y, piece));
         weights = ByAgreement(std::move(weights), pairs, bands, motions);
     }
-    const Tracks tracks(frames_, bands, maps.main, weights, looking);
+    const Tracks tracks(frames_, bands, maps.main, weights, looking, parts);
     maps.leftOut = tracks.LeftOutFrames();
     maps.followed = tracks.Followed();
     std::vector<std::optional<Layer>> layers(bands.size());

@@ -97,7 +97,10 @@ public:
     // One frame's shades, 0 to 3 a pixel, row by row.
     void Add(std::span<const std::uint8_t> shades);
     std::size_t Frames() const { return frames_.size(); }
-    SessionMaps Finish(const KnownBlock& known, Looking looking = Looking::Pruned) const;
+    // The playfield's frames are placed in `parts` parts at once (0: one for
+    // each core), as they would be one after another.
+    SessionMaps Finish(const KnownBlock& known, Looking looking = Looking::Pruned,
+                       std::size_t parts = 0) const;
 
 private:
     int width_, height_;

@@ -10,15 +10,6 @@
 namespace level {
 namespace {
 
-// A motion found farther away must cost this many times less than the best
-// near one.
-constexpr long kFarBetter = 2;
-// How far two steps may be off the straight way from the first frame to the
-// third, and still be checked.
-constexpr int kCheckRadius = 2;
-// The straight way beats two steps that disagree with it when the two steps
-// cost this many times as much.
-constexpr long kClearlyBetter = 2;
 // What a band's steps most often cost, at least: a band whose steps cost
 // nothing still fits badly somewhere.
 constexpr long kLeastTypical = 8;
@@ -30,7 +21,7 @@ constexpr long kBadFit = 4;
 
 Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
                const std::vector<Band>& bands, std::size_t main, const PieceWeights& weights,
-               Looking looking)
+               Looking looking, std::size_t parts)
     : frames_(frames),
       bands_(bands),
       main_(main),
@@ -40,8 +31,12 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
       steps_(frames.size()),
       leftOut_(frames.size(), LeftOut::No) {
     if (frames.empty()) return;
-    StartRegion(0);
-    for (std::size_t t = 1; t < frames.size(); ++t) Step(t);
+    PlacePlayfield(WalkPlayfield(
+        frames.size(),
+        [this](std::size_t from, std::size_t to, Search search, Motion before) {
+            return Look(from, to, main_, search, before);
+        },
+        parts));
     // The other bands follow the playfield's steps, each on its own, on
     // every core: none of them steers the playfield.
     std::vector<BandSteps> steps(bands.size());
@@ -59,29 +54,20 @@ Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
             for (auto& band : places_) band[t].reset();
 }
 
-void Tracks::Step(std::size_t t) {
-    BandMotion found = Look(last_, t, main_, {kNearRadius, {}}, motion_);
-    if (found.doubtful) {
-        // Farther away, a motion must fit far better than the best near one:
-        // among so many, one fits fairly well by chance.
-        const BandMotion farther = Look(last_, t, main_, {kFarRadius, {}}, motion_);
-        if (farther.matched && (!found.matched || farther.cost * kFarBetter < found.cost))
-            found = farther;
+void Tracks::PlacePlayfield(const std::vector<WalkStep>& walk) {
+    std::vector<std::optional<Place>>& field = places_[main_];
+    for (std::size_t t = 0; t < walk.size(); ++t) {
+        const WalkStep& step = walk[t];
+        steps_[t] = {step.from, step.motion};
+        if (step.from == t) {
+            field[t] = Place{regions_++, 0, 0};
+            continue;
+        }
+        const Place& from = *field[step.placedFrom];
+        field[t] = Place{from.region, from.x + step.placedBy.dx, from.y + step.placedBy.dy};
+        followed_ += step.told;
+        if (step.torn) leftOut_[*step.torn] = LeftOut::Torn;
     }
-    if (!found.matched) {
-        StartRegion(t);
-        return;
-    }
-    const Place& from = *places_[main_][last_];
-    places_[main_][t] = Place{from.region, from.x + found.motion.dx, from.y + found.motion.dy};
-    motion_ = found.motion;
-    steps_[t] = {last_, found.motion};
-    followed_ += found.told;
-    if (before_)
-        CheckLast(t, found.motion);
-    else
-        before_ = last_, lastMotion_ = found.motion;
-    last_ = t;
 }
 
 BandMotion Tracks::Look(std::size_t from, std::size_t to, std::size_t b, Search search,
@@ -92,41 +78,6 @@ BandMotion Tracks::Look(std::size_t from, std::size_t to, std::size_t b, Search 
     const PairCosts costs(*frames_[from], *frames_[to], search.radius, &weights_, search.center,
                           band.top, band.bottom);
     return MotionOfBand(costs, band, search, before, along);
-}
-
-void Tracks::CheckLast(std::size_t t, Motion motion) {
-    // Over two steps the frames must move as far as from the frame before
-    // the last one straight to this one. When they do not, the last frame
-    // was drawn with two scrolls (torn) or misread: it is left out, and this
-    // one is placed from the frame before it.
-    const Motion sum{lastMotion_.dx + motion.dx, lastMotion_.dy + motion.dy};
-    const BandMotion direct = Look(*before_, t, main_, {kCheckRadius, sum}, sum);
-    if (direct.motion == sum) {
-        before_ = last_, lastMotion_ = motion;
-        return;
-    }
-    // Unless the straight way fits clearly better than the two steps, the
-    // two steps stand: the frame before the last may be the torn one, its
-    // two parts fitting two motions about as well, and the steps from it
-    // went by the part the last frame shows.
-    const BandMotion twoSteps = Look(*before_, t, main_, {0, sum}, sum);
-    if (twoSteps.cost <= kClearlyBetter * direct.cost) {
-        before_ = last_, lastMotion_ = motion;
-        return;
-    }
-    leftOut_[last_] = LeftOut::Torn;
-    const Place& from = *places_[main_][*before_];
-    places_[main_][t] = Place{from.region, from.x + direct.motion.dx, from.y + direct.motion.dy};
-    lastMotion_ = direct.motion;
-}
-
-void Tracks::StartRegion(std::size_t t) {
-    before_.reset();
-    last_ = t;
-    places_[main_][t] = Place{regions_, 0, 0};
-    motion_ = {};
-    steps_[t] = {t, {}};
-    ++regions_;
 }
 
 Tracks::BandSteps Tracks::LookAlong(std::size_t b) const {

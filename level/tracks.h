@@ -9,13 +9,10 @@
 #include "level/bands.h"
 #include "level/pair_costs.h"
 #include "level/plane_frame.h"
+#include "level/playfield_walk.h"
 #include "level/session.h"
 
 namespace level {
-
-// How far a frame is looked for from the one before: a recording moves a few
-// pixels a frame; screenshots taken now and then farther.
-inline constexpr int kNearRadius = 8, kFarRadius = 40;
 
 // Each band's place in each frame, on a map that does not wrap yet: frame by
 // frame, from the frame before it, each region starting at 0, 0. A frame
@@ -23,7 +20,8 @@ inline constexpr int kNearRadius = 8, kFarRadius = 40;
 class Tracks {
 public:
     Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const std::vector<Band>& bands,
-           std::size_t main, const PieceWeights& weights, Looking looking = Looking::Pruned);
+           std::size_t main, const PieceWeights& weights, Looking looking = Looking::Pruned,
+           std::size_t parts = 0);
 
     const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
     const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }
@@ -31,9 +29,8 @@ public:
     std::size_t Followed() const { return followed_; }
 
 private:
-    void Step(std::size_t t);
-    void CheckLast(std::size_t t, Motion motion);
-    void StartRegion(std::size_t t);
+    // The playfield's places and steps, as the walk decided them.
+    void PlacePlayfield(const std::vector<WalkStep>& walk);
     // A band's look at each playfield step, and what its steps cost most
     // often.
     struct BandSteps {
@@ -64,7 +61,6 @@ private:
     const PieceWeights& weights_;
     Looking looking_;
     std::vector<std::vector<std::optional<Place>>> places_;  // a band each, a frame each
-    Motion motion_;                                          // the playfield's last motion
     // How the playfield came to each frame: from which frame (itself where a
     // region starts; none: not placed), by which motion.
     struct PlayfieldStep {
@@ -75,9 +71,6 @@ private:
     std::vector<LeftOut> leftOut_;
     std::size_t regions_ = 0;
     std::size_t followed_ = 0;
-    std::size_t last_ = 0;               // the last frame placed
-    std::optional<std::size_t> before_;  // the one before it, in its region
-    Motion lastMotion_;                  // the playfield's motion from before_ to last_
 };
 
 }  // namespace level

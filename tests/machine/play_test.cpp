@@ -330,10 +330,25 @@ const std::vector<Frame>& Recorded(const Play& play) {
 }
 
 level::SessionMaps Register(const std::vector<Frame>& frames,
-                            level::Looking looking = level::Looking::Pruned) {
+                            level::Looking looking = level::Looking::Pruned,
+                            std::size_t parts = 0) {
     level::PlaySession session(machine::kWidth, machine::kHeight);
     for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
-    return session.Finish(nullptr, looking);
+    return session.Finish(nullptr, looking, parts);
+}
+
+void ExpectSamePlaces(const level::SessionMaps& a, const level::SessionMaps& b) {
+    ASSERT_EQ(a.layers.size(), b.layers.size());
+    for (std::size_t l = 0; l < a.layers.size(); ++l) {
+        const auto& p = a.layers[l].places;
+        const auto& q = b.layers[l].places;
+        ASSERT_EQ(p.size(), q.size());
+        for (std::size_t t = 0; t < p.size(); ++t)
+            EXPECT_EQ(p[t], q[t]) << "layer " << l << ", frame " << t;
+    }
+    EXPECT_EQ(a.leftOut, b.leftOut);
+    EXPECT_EQ(a.followed, b.followed);
+    EXPECT_EQ(a.regions, b.regions);
 }
 
 class PlayTest : public testing::TestWithParam<Expected> {};
@@ -377,18 +392,18 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
 // real play where costing every line at every motion does.
 TEST_P(PlayTest, PrunedLookPlacesFramesAsTheCostedLook) {
     const std::vector<Frame>& frames = Recorded(GetParam().play());
-    const level::SessionMaps quick = Register(frames, level::Looking::Pruned);
-    const level::SessionMaps plain = Register(frames, level::Looking::Costed);
-    ASSERT_EQ(quick.layers.size(), plain.layers.size());
-    for (std::size_t b = 0; b < quick.layers.size(); ++b) {
-        const auto& a = quick.layers[b].places;
-        const auto& p = plain.layers[b].places;
-        ASSERT_EQ(a.size(), p.size());
-        for (std::size_t t = 0; t < a.size(); ++t)
-            EXPECT_EQ(a[t], p[t]) << "layer " << b << ", frame " << t;
-    }
-    EXPECT_EQ(quick.leftOut, plain.leftOut);
-    EXPECT_EQ(quick.followed, plain.followed);
+    ExpectSamePlaces(Register(frames, level::Looking::Pruned),
+                     Register(frames, level::Looking::Costed));
+}
+
+// Walked in parts, each from a guess where the parts meet, the playfield's
+// frames are placed as one walk in order places them: torn frames and
+// restarts at the seams too.
+TEST_P(PlayTest, WalkedInPartsAsInOrder) {
+    const std::vector<Frame>& frames = Recorded(GetParam().play());
+    const level::SessionMaps inOrder = Register(frames, level::Looking::Pruned, 1);
+    for (const std::size_t parts : {2, 7, 13})
+        ExpectSamePlaces(Register(frames, level::Looking::Pruned, parts), inOrder);
 }
 
 // The plays at their own lengths, and longer: tear's torn frames at every
