@@ -3,6 +3,8 @@
 // Lines are weighed in pieces of 16 pixels, four to a 64-bit word of a
 // plane: each piece is a 16-bit lane, and a lane's sums stay far below 2^16.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "level/plane_frame.h"
@@ -52,6 +54,18 @@ constexpr int CappedSum(std::uint64_t bits, std::uint64_t weights) {
 constexpr std::uint64_t MovedWord(const std::uint64_t* line, int w, int dx) {
     const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
     return r == 0 ? line[w + q] : line[w + q] >> r | line[w + q + 1] << (64 - r);
+}
+
+// Words 0 to count - 1 of `words` moved by dx, as MovedWord moves each: lines
+// one after another move as one, each reading into the next past its end.
+inline void MoveWords(const std::uint64_t* words, std::size_t count, int dx, std::uint64_t* out) {
+    const int q = dx < 0 ? -1 : 0, r = dx - 64 * q;
+    words += q;
+    if (r == 0) {
+        std::copy_n(words, count, out);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) out[i] = words[i] >> r | words[i + 1] << (64 - r);
 }
 
 // The bits of pixels 0 to width - 1 of word w that still have a pixel after
