@@ -13,8 +13,10 @@
 namespace level {
 namespace {
 
-// Band finding weighs at most this many pairs, spread over the session.
-constexpr std::size_t kBandPairs = 256;
+// Band finding weighs a pair for every kFramesAPair frames, spread over the
+// session, and from kLeastPairs to kMostPairs of them: a short play shows its
+// bands in fewer, while a long one's slow bands, between restarts, take more.
+constexpr std::size_t kFramesAPair = 4, kLeastPairs = 128, kMostPairs = 256;
 // How sharply placing frames favours the pieces textured most often.
 constexpr int kPlacingPower = 3;
 
@@ -24,10 +26,11 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
                                   const PieceWeights& weights) {
     std::vector<PairLook> pairs;
     if (frames.size() < 2) return pairs;
-    // At most kBandPairs, evenly at a step that need not be whole: a whole
-    // step keeps one phase of whatever the game does every few frames (a
-    // score that changes every fourth frame, then, changes in every pair).
-    const std::size_t count = std::min(frames.size() - 1, kBandPairs);
+    // Evenly at a step that need not be whole: a whole step keeps one phase
+    // of whatever the game does every few frames (a score that changes every
+    // fourth frame, then, changes in every pair).
+    const std::size_t count = std::min(
+        frames.size() - 1, std::clamp((frames.size() - 1) / kFramesAPair, kLeastPairs, kMostPairs));
     std::vector<std::size_t> afters;
     for (std::size_t i = 0; i < count; ++i) afters.push_back(1 + i * (frames.size() - 1) / count);
     // Only what band finding needs of each pair's costs is kept.
