@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "level/in_parallel.h"
+#include "level/stretches.h"
 
 namespace level {
 namespace {
@@ -14,8 +14,6 @@ namespace {
 // show it textured: a status bar's changing digits look like motion now and
 // then, and a far background that moves does so in more pairs than that.
 constexpr double kStillSlack = 0.1;
-// A band of lines that move together is at least this high.
-constexpr int kLeastBand = 4;
 // What a band costs, in capped mismatches a weighed pair.
 constexpr long kBandCost = 16;
 // Two stretches are bands of their own only if they moved differently in at
@@ -65,17 +63,6 @@ int StillFromEdge(const LineStillness& lines, int from, int step, int height) {
 
 // Band finding weighs the pairs in which something moved, and for each only
 // the motions that some line of it preferred.
-struct Weighed {
-    const PairLook* pair;
-    std::vector<int> motions;
-    int lines = 0;
-    // Prefix sums over the lines, motion by motion: lines + 1 of each.
-    std::vector<std::int32_t> sums;
-    const std::int32_t* Of(std::size_t motion) const {
-        return &sums[motion * static_cast<std::size_t>(lines + 1)];
-    }
-};
-
 std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bottom) {
     constexpr std::size_t kMostPairs = 256;
     std::vector<const PairLook*> moving;
@@ -109,56 +96,11 @@ std::vector<Weighed> WeighPairs(std::span<const PairLook> pairs, int top, int bo
     return weighed;
 }
 
-// What lines a to b - 1 (from the stretch's top) cost as one band, and the
-// motion each weighed pair gives them.
-long StretchCost(const std::vector<Weighed>& weighed, int a, int b, std::vector<int>* motions) {
-    long total = 0;
-    for (const Weighed& one : weighed) {
-        long best = std::numeric_limits<long>::max();
-        std::size_t bestMotion = 0;
-        for (std::size_t m = 0; m < one.motions.size(); ++m) {
-            const std::int32_t* sums = one.Of(m);
-            if (sums[b] - sums[a] < best) best = sums[b] - sums[a], bestMotion = m;
-        }
-        total += best;
-        if (motions != nullptr) motions->push_back(one.motions[bestMotion]);
-    }
-    return total;
-}
-
-// What each stretch from line a to line b - 1 costs, as StretchCost, into
-// row[b]: a pair's motions a run of lines at a time.
-void StretchesFrom(const std::vector<Weighed>& weighed, std::size_t a, int lines, long* row) {
-    const int first = static_cast<int>(a) + kLeastBand;
-    if (first > lines) return;
-    const auto count = static_cast<std::size_t>(lines + 1 - first);
-    // Summed in 32 bits: a pair's stretch weighs far less than 2^31 / the pairs.
-    std::vector<std::int32_t> least(count), total(count, 0);
-    for (const Weighed& one : weighed) {
-        for (std::size_t m = 0; m < one.motions.size(); ++m) {
-            const std::int32_t* sums = one.Of(m);
-            const std::int32_t above = sums[a];
-            const std::int32_t* below = sums + first;
-            if (m == 0)
-                for (std::size_t i = 0; i < count; ++i) least[i] = below[i] - above;
-            else
-                for (std::size_t i = 0; i < count; ++i)
-                    least[i] = std::min(least[i], below[i] - above);
-        }
-        for (std::size_t i = 0; i < count; ++i) total[i] += least[i];
-    }
-    for (std::size_t i = 0; i < count; ++i) row[static_cast<std::size_t>(first) + i] = total[i];
-}
-
 // The cheapest cut of lines 0 to `lines` - 1 into stretches, each paying
 // `bandCost`: where lines moved differently, a cut pays for itself.
-std::vector<int> CheapestCuts(const std::vector<Weighed>& weighed, int lines, long bandCost) {
+std::vector<int> CheapestCuts(const StretchTable& stretches, int lines, long bandCost) {
     constexpr long kNever = std::numeric_limits<long>::max();
-    // What each stretch costs, worked out on every core first.
     const auto side = static_cast<std::size_t>(lines + 1);
-    std::vector<long> stretches(side * side);
-    InParallel(side,
-               [&](std::size_t a) { StretchesFrom(weighed, a, lines, &stretches[a * side]); });
     std::vector<long> best(side, kNever);
     std::vector<int> from(best.size(), 0);
     best[0] = 0;
@@ -166,10 +108,7 @@ std::vector<int> CheapestCuts(const std::vector<Weighed>& weighed, int lines, lo
         for (int a = 0; a + kLeastBand <= b; ++a) {
             const long before = best[static_cast<std::size_t>(a)];
             if (before == kNever) continue;
-            const long cost =
-                before +
-                stretches[static_cast<std::size_t>(a) * side + static_cast<std::size_t>(b)] +
-                bandCost;
+            const long cost = before + stretches.Of(a, b) + bandCost;
             if (cost < best[static_cast<std::size_t>(b)])
                 best[static_cast<std::size_t>(b)] = cost, from[static_cast<std::size_t>(b)] = a;
         }
@@ -200,12 +139,11 @@ double Stray(const std::vector<int>& own, const std::vector<int>& field, const P
 }
 
 // Moves each cut to where the two bands beside it cost least.
-void SettleCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
+void SettleCuts(const StretchTable& stretches, std::vector<int>& cuts) {
     for (std::size_t c = 1; c + 1 < cuts.size(); ++c) {
         long best = std::numeric_limits<long>::max();
         for (int at = cuts[c - 1] + kLeastBand; at + kLeastBand <= cuts[c + 1]; ++at) {
-            const long cost = StretchCost(weighed, cuts[c - 1], at, nullptr) +
-                              StretchCost(weighed, at, cuts[c + 1], nullptr);
+            const long cost = stretches.Of(cuts[c - 1], at) + stretches.Of(at, cuts[c + 1]);
             if (cost < best) best = cost, cuts[c] = at;
         }
     }
@@ -215,7 +153,8 @@ void SettleCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
 // steady share of the playfield's) to the band below it, or above at the
 // bottom, the most straying first, until every stretch left is a band. The
 // playfield is the stretch that the others stray from least.
-void JoinSprites(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
+void JoinSprites(const std::vector<Weighed>& weighed, const StretchTable& table,
+                 std::vector<int>& cuts) {
     const PairSummary& costs = weighed.front().pair->costs;
     for (;;) {
         const std::size_t stretches = cuts.size() - 1;
@@ -237,7 +176,7 @@ void JoinSprites(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
         if (strays[static_cast<std::size_t>(worst)] <= kLeastStray) return;
         const auto at = static_cast<std::size_t>(worst);
         cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(at + 1 < stretches ? at + 1 : at));
-        SettleCuts(weighed, cuts);
+        SettleCuts(table, cuts);
     }
 }
 
@@ -245,7 +184,8 @@ void JoinSprites(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
 // at a varying line makes the lines on either side of any cut disagree in a
 // few pairs, while a parallax band disagrees with its neighbour nearly
 // whenever either moves.
-void DropWeakCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
+void DropWeakCuts(const std::vector<Weighed>& weighed, const StretchTable& stretches,
+                  std::vector<int>& cuts) {
     for (std::size_t c = 1; c + 1 < cuts.size();) {
         std::vector<int> above, below;
         StretchCost(weighed, cuts[c - 1], cuts[c], &above);
@@ -263,7 +203,7 @@ void DropWeakCuts(const std::vector<Weighed>& weighed, std::vector<int>& cuts) {
             continue;
         }
         cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(c));
-        SettleCuts(weighed, cuts);
+        SettleCuts(stretches, cuts);
         c = 1;
     }
 }
@@ -274,10 +214,11 @@ std::vector<Band> CutStretch(std::span<const PairLook> pairs, int top, int botto
     const std::vector<Weighed> weighed = WeighPairs(pairs, top, bottom);
     const int lines = bottom - top;
     if (weighed.empty() || lines < 2 * kLeastBand) return {{top, bottom, false}};
+    const StretchTable stretches(weighed, lines);
     std::vector<int> cuts =
-        CheapestCuts(weighed, lines, kBandCost * static_cast<long>(weighed.size()));
-    DropWeakCuts(weighed, cuts);
-    JoinSprites(weighed, cuts);
+        CheapestCuts(stretches, lines, kBandCost * static_cast<long>(weighed.size()));
+    DropWeakCuts(weighed, stretches, cuts);
+    JoinSprites(weighed, stretches, cuts);
     std::vector<Band> bands;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
         bands.push_back({top + cuts[i], top + cuts[i + 1], false});
