@@ -1,32 +1,137 @@
 #include "level/in_parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "io/cores.h"
 
 namespace level {
+namespace {
+
+// One call's work: its items are taken one at a time by whichever thread is
+// free, the caller too.
+struct Job {
+    Job(std::size_t items, const std::function<void(std::size_t)>& task)
+        : count(items), work(task) {}
+    std::size_t count;
+    const std::function<void(std::size_t)>& work;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failing{false};
+    std::exception_ptr failed;  // the first exception, once failing
+    // Under the pool's lock: the items finished, and the pool's threads
+    // working on it.
+    std::size_t done = 0, helpers = 0;
+
+    // Takes items until none is left; how many it took. Once one has failed,
+    // the rest are taken without being worked.
+    std::size_t Work() {
+        std::size_t taken = 0;
+        for (std::size_t i; (i = next.fetch_add(1)) < count; ++taken) {
+            if (failing.load()) continue;
+            try {
+                work(i);
+            } catch (...) {
+                if (!failing.exchange(true)) failed = std::current_exception();
+            }
+        }
+        return taken;
+    }
+};
+
+// Threads kept for the whole run, one fewer than the cores the process may
+// run on: a thread started for each call waits to be put on a core, which
+// on a busy machine takes milliseconds, each time.
+class Pool {
+public:
+    Pool() {
+        const unsigned cores = io::UsableCores();
+        for (unsigned w = 1; w < cores; ++w) {
+            try {
+                threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
+            } catch (const std::system_error&) {
+                break;  // out of threads or memory: fewer of them do the work
+            }
+        }
+    }
+    std::size_t Threads() const { return threads_.size(); }
+
+    void Run(Job& job) {
+        {
+            std::lock_guard lock(lock_);
+            jobs_.push_back(&job);
+        }
+        changed_.notify_all();
+        const std::size_t taken = job.Work();
+        std::unique_lock lock(lock_);
+        // No item is left to take: the threads that took some finish them.
+        std::erase(jobs_, &job);
+        job.done += taken;
+        // Meanwhile it helps the others, whose items may be its own's calls.
+        while (job.done < job.count || job.helpers > 0) {
+            if (jobs_.empty())
+                changed_.wait(lock);
+            else
+                Help(lock);
+        }
+    }
+
+private:
+    void Serve(const std::stop_token& stop) {
+        std::unique_lock lock(lock_);
+        for (;;) {
+            if (!changed_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
+            Help(lock);
+        }
+    }
+
+    // Takes items of the first job until none is left, the lock let go
+    // meanwhile.
+    void Help(std::unique_lock<std::mutex>& lock) {
+        Job* job = jobs_.front();
+        ++job->helpers;
+        lock.unlock();
+        const std::size_t taken = job->Work();
+        lock.lock();
+        job->done += taken;
+        --job->helpers;
+        if (!jobs_.empty() && jobs_.front() == job) jobs_.pop_front();
+        changed_.notify_all();
+    }
+
+    std::mutex lock_;
+    std::condition_variable_any changed_;  // a job came, or items were finished
+    std::deque<Job*> jobs_;
+    std::vector<std::jthread> threads_;  // last: stopped and joined first
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+}  // namespace
+
+void StartWorkers() {
+    ThePool();
+}
 
 void InParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    const std::size_t workers =
-        std::clamp<std::size_t>(io::UsableCores(), 1, std::max<std::size_t>(count, 1));
-    std::vector<std::exception_ptr> failed(workers);
-    auto share = [&](std::size_t w) {
-        try {
-            for (std::size_t i = w; i < count; i += workers) work(i);
-        } catch (...) {
-            failed[w] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(share, w);
-        share(0);
-    }
-    for (const std::exception_ptr& failure : failed)
-        if (failure) std::rethrow_exception(failure);
+    if (count == 0) return;
+    Job job(count, work);
+    if (count == 1 || ThePool().Threads() == 0)
+        job.Work();
+    else
+        ThePool().Run(job);
+    if (job.failed) std::rethrow_exception(job.failed);
 }
 
 }  // namespace level
