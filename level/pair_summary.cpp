@@ -1,6 +1,7 @@
 #include "level/pair_summary.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "level/lanes.h"
@@ -39,8 +40,12 @@ public:
             if (after.Textured(y) || y - radius < 0 || y + radius >= lines)
                 slot_[static_cast<std::size_t>(y)] = static_cast<int>(summaries_.size()),
                 summaries_.emplace_back();
-        const std::size_t candidates = static_cast<std::size_t>(side_ * side_);
-        robust_.assign(summaries_.size() * candidates, kNone);
+        // Every motion of a line is written below, but those that move a
+        // line near the top or bottom off the frame.
+        robust_ = std::make_unique_for_overwrite<std::uint16_t[]>(summaries_.size() * Candidates());
+        for (int y = 0; y < lines; ++y)
+            if (Counted(y) && (y - radius < 0 || y + radius >= lines))
+                std::fill_n(&robust_[Slot(y) * Candidates()], Candidates(), kNone);
         PairRuns runs(before, after, weights, radius, {}, 0, lines);
         std::vector<LineCounts> counts(static_cast<std::size_t>(side_));
         for (int i = 0; i < side_; ++i) {
@@ -97,7 +102,7 @@ private:
     int side_;
     std::vector<int> slot_;  // each line's place among those counted; -1: not counted
     std::vector<LineSummary> summaries_;
-    std::vector<std::uint16_t> robust_;  // a counted line's motions after another's
+    std::unique_ptr<std::uint16_t[]> robust_;  // a counted line's motions after another's
 };
 
 }  // namespace

@@ -118,25 +118,31 @@ std::vector<Motion> PairMotions(std::span<const PairLook> pairs, const std::vect
 PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
                          const std::vector<Band>& bands, const std::vector<Motion>& motions) {
     const int pieces = weights.Pieces();
-    std::vector<PieceCounts> counts;
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const PairLook& pair = pairs[p];
-        counts.resize(static_cast<std::size_t>(pair.after->Height() * pieces));
-        for (std::size_t b = 0; b < bands.size(); ++b) {
-            const Band& band = bands[b];
-            if (band.still) continue;
-            const Motion motion = motions[p * bands.size() + b];
-            for (int y = band.top; y < band.bottom; ++y) {
-                const Mismatches mismatches(*pair.before, *pair.after, y, motion);
-                for (int piece = 0; piece < pieces; ++piece) {
-                    if (!pair.after->PieceTextured(y, piece)) continue;
-                    PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
-                    ++count.textured;
-                    count.agreed += mismatches.Of(piece) <= kAgreeing;
-                }
+    const int lines = pairs.empty() ? 0 : pairs.front().after->Height();
+    // Each line's pieces are counted over the pairs on their own: lines on
+    // every core.
+    std::vector<std::size_t> bandOf(static_cast<std::size_t>(lines), bands.size());
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        if (!bands[b].still)
+            for (int y = bands[b].top; y < bands[b].bottom; ++y)
+                bandOf[static_cast<std::size_t>(y)] = b;
+    std::vector<PieceCounts> counts(static_cast<std::size_t>(lines * pieces));
+    InParallel(bandOf.size(), [&](std::size_t line) {
+        const std::size_t b = bandOf[line];
+        if (b == bands.size()) return;
+        const int y = static_cast<int>(line);
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            const PairLook& pair = pairs[p];
+            const Mismatches mismatches(*pair.before, *pair.after, y,
+                                        motions[p * bands.size() + b]);
+            for (int piece = 0; piece < pieces; ++piece) {
+                if (!pair.after->PieceTextured(y, piece)) continue;
+                PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
+                ++count.textured;
+                count.agreed += mismatches.Of(piece) <= kAgreeing;
             }
         }
-    }
+    });
     for (std::size_t i = 0; i < counts.size(); ++i) {
         if (counts[i].textured == 0) continue;
         const double share = counts[i].agreed / static_cast<double>(counts[i].textured);
