@@ -126,8 +126,11 @@ private:
 // `down`, rows) repeat, if any: a background that wraps around.
 std::optional<int> Period(const LayerRegion& map, bool down, int least) {
     const int lines = down ? map.height : map.width, along = down ? map.width : map.height;
-    std::vector<std::optional<std::uint64_t>> keys;  // none: not whole, or of one shade
-    for (int i = 0; i < lines; ++i) {
+    // none: not whole, or of one shade. Each line's key on its own: lines on
+    // every core.
+    std::vector<std::optional<std::uint64_t>> keys(static_cast<std::size_t>(std::max(lines, 0)));
+    InParallel(keys.size(), [&](std::size_t line) {
+        const int i = static_cast<int>(line);
         std::uint64_t key = 0;
         bool whole = true, textured = false;
         for (int j = 0; j < along; ++j) {
@@ -136,8 +139,8 @@ std::optional<int> Period(const LayerRegion& map, bool down, int least) {
             textured = textured || shade != (down ? map.At(0, i) : map.At(i, 0));
             key = io::Mix(key, shade);
         }
-        keys.push_back(whole && textured ? std::optional(key) : std::nullopt);
-    }
+        if (whole && textured) keys[line] = key;
+    });
     for (int period = least; period + least <= lines; ++period) {
         int compared = 0, equal = 0;
         for (int i = 0; i + period < lines; ++i) {
