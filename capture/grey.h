@@ -60,14 +60,6 @@ static_assert(NotGreyBits(kWhite) == 0 && NotGreyBits(kLightGrey) == 0 &&
               NotGreyBits(kDarkGrey) == 0 && NotGreyBits(kBlack) == 0 &&
               NotGreyBits(0x00AAAAAB) != 0 && NotGreyBits(0xFF000000) != 0);
 
-// Whether every pixel of the picture is one of the greys.
-inline bool AllGrey(const Picture& picture) {
-    PixelWord others = 0;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (const PixelWord pixel : picture.ScanLine(y)) others |= NotGreyBits(pixel);
-    return others == 0;
-}
-
 // The grey closest in RGB distance. The greys lie on the grey axis, so that is
 // the grey closest to the mean of the three channels.
 constexpr PixelWord NearestGrey(PixelWord word) {

@@ -76,12 +76,14 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     PieceWeights weights(frames.front()->Height(), frames.front()->Width());
     const int pieces = weights.Pieces();
     std::vector<int> textured(static_cast<std::size_t>(frames.front()->Height() * pieces));
-    // Frame by frame, each frame's pieces read in order.
-    for (const auto& frame : frames)
-        for (int y = lines.top; y < lines.bottom; ++y)
+    // Each line's pieces over the frames on their own: lines on every core.
+    InParallel(static_cast<std::size_t>(std::max(lines.bottom - lines.top, 0)), [&](std::size_t i) {
+        const int y = lines.top + static_cast<int>(i);
+        int* counts = &textured[static_cast<std::size_t>(y * pieces)];
+        for (const auto& frame : frames)
             for (int piece = 0; piece < pieces; ++piece)
-                textured[static_cast<std::size_t>(y * pieces + piece)] +=
-                    frame->PieceTextured(y, piece);
+                counts[piece] += frame->PieceTextured(y, piece);
+    });
     int most = 1;
     for (int y = lines.top; y < lines.bottom; ++y)
         for (int piece = 0; piece < pieces; ++piece)

@@ -19,23 +19,30 @@ constexpr int kSide = io::kBlockSide;
 // follow the picture before.
 constexpr std::size_t kRecording = 2;
 
-// Each pixel's colour index; `grey` when every pixel is one of the greys.
-std::vector<std::uint8_t> ShadesOf(const capture::Picture& picture, bool grey) {
-    std::vector<std::uint8_t> shades(static_cast<std::size_t>(picture.Width() * picture.Height()));
+// Each pixel's colour index into `shades`, read once as a grey's and again
+// as any colour's where some pixel is none of the greys; whether all were.
+// Neither loop has a branch, so that the compiler does many pixels at once.
+bool ReadShades(const capture::Picture& picture, std::vector<std::uint8_t>& shades) {
+    shades.resize(static_cast<std::size_t>(picture.Width() * picture.Height()));
+    capture::PixelWord others = 0;
     std::uint8_t* out = shades.data();
     for (int y = 0; y < picture.Height(); ++y) {
         const auto line = picture.ScanLine(y);
-        // The greys' loop has no branch, so that the compiler does many
-        // pixels at once.
-        if (grey)
-            for (std::size_t x = 0; x < line.size(); ++x)
-                out[x] = static_cast<std::uint8_t>(capture::IndexOfGrey(line[x]));
-        else
-            for (std::size_t x = 0; x < line.size(); ++x)
-                out[x] = static_cast<std::uint8_t>(capture::ColourIndex(line[x]));
+        for (std::size_t x = 0; x < line.size(); ++x) {
+            others |= capture::NotGreyBits(line[x]);
+            out[x] = static_cast<std::uint8_t>(capture::IndexOfGrey(line[x]));
+        }
         out += line.size();
     }
-    return shades;
+    if (others == 0) return true;
+    out = shades.data();
+    for (int y = 0; y < picture.Height(); ++y) {
+        const auto line = picture.ScanLine(y);
+        for (std::size_t x = 0; x < line.size(); ++x)
+            out[x] = static_cast<std::uint8_t>(capture::ColourIndex(line[x]));
+        out += line.size();
+    }
+    return false;
 }
 
 using EncodedBlock = std::array<std::byte, io::kBlockBytes>;
@@ -133,12 +140,11 @@ SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
 
 void SessionRip::Add(Decoded decoded) {
     const capture::Picture& picture = decoded.display->picture;
-    const bool grey = capture::AllGrey(picture);
-    std::vector<std::uint8_t> shades = ShadesOf(picture, grey);
+    const bool grey = ReadShades(picture, shades_);
     // A display in the greys waits packed, from the shades just read.
     std::optional<capture::PackedGreys> packed;
-    if (grey) packed.emplace(shades, picture.Width(), picture.Height());
-    session_.Add(shades);
+    if (grey) packed.emplace(shades_, picture.Width(), picture.Height());
+    session_.Add(shades_);
     pictures_.emplace_back(std::move(decoded), std::move(packed));
 }
 

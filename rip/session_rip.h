@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,7 @@ private:
     RunMerge& merge_;
     level::PlaySession session_;  // the pictures' shades, as they come
     std::vector<Kept> pictures_;
+    std::vector<std::uint8_t> shades_;  // the last picture's, a buffer kept
 };
 
 }  // namespace rip
