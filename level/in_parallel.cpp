@@ -120,6 +120,13 @@ Pool& ThePool() {
 
 }  // namespace
 
+void InParts(std::size_t count, std::size_t parts,
+             const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+    InParallel(parts, [&](std::size_t part) {
+        work(part, part * count / parts, (part + 1) * count / parts);
+    });
+}
+
 void StartWorkers() {
     ThePool();
 }

@@ -15,6 +15,10 @@ namespace {
 // differ there.
 constexpr int kAgreeing = 1;
 
+// Counting over the frames or the pairs is cut into this many parts, each
+// on one core at a time.
+constexpr std::size_t kParts = 8;
+
 struct PieceCounts {
     int textured = 0, agreed = 0;
 };
@@ -68,6 +72,21 @@ std::optional<Motion> CommonestCheapest(const PairLook& pair, const Band& band) 
     return pair.costs.MotionOf(most->first);
 }
 
+// Each textured piece of the band's lines in the pair's later frame, and
+// whether it agrees with the earlier frame moved by the band's motion.
+void CountAgreeing(const PairLook& pair, const Band& band, Motion motion, int pieces,
+                   std::vector<PieceCounts>& counts) {
+    for (int y = band.top; y < band.bottom; ++y) {
+        const Mismatches mismatches(*pair.before, *pair.after, y, motion);
+        for (int piece = 0; piece < pieces; ++piece) {
+            if (!pair.after->PieceTextured(y, piece)) continue;
+            PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
+            ++count.textured;
+            count.agreed += mismatches.Of(piece) <= kAgreeing;
+        }
+    }
+}
+
 }  // namespace
 
 PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power,
@@ -76,14 +95,19 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     PieceWeights weights(frames.front()->Height(), frames.front()->Width());
     const int pieces = weights.Pieces();
     std::vector<int> textured(static_cast<std::size_t>(frames.front()->Height() * pieces));
-    // Each line's pieces over the frames on their own: lines on every core.
-    InParallel(static_cast<std::size_t>(std::max(lines.bottom - lines.top, 0)), [&](std::size_t i) {
-        const int y = lines.top + static_cast<int>(i);
-        int* counts = &textured[static_cast<std::size_t>(y * pieces)];
-        for (const auto& frame : frames)
-            for (int piece = 0; piece < pieces; ++piece)
-                counts[piece] += frame->PieceTextured(y, piece);
+    // The frames in parts on every core, each part's read frame by frame in
+    // order into counts of its own.
+    std::vector<std::vector<int>> parts(kParts, std::vector<int>(textured.size()));
+    InParts(frames.size(), kParts, [&](std::size_t part, std::size_t first, std::size_t end) {
+        std::vector<int>& own = parts[part];
+        for (std::size_t f = first; f < end; ++f)
+            for (int y = lines.top; y < lines.bottom; ++y)
+                for (int piece = 0; piece < pieces; ++piece)
+                    own[static_cast<std::size_t>(y * pieces + piece)] +=
+                        frames[f]->PieceTextured(y, piece);
     });
+    for (const std::vector<int>& own : parts)
+        for (std::size_t i = 0; i < textured.size(); ++i) textured[i] += own[i];
     int most = 1;
     for (int y = lines.top; y < lines.bottom; ++y)
         for (int piece = 0; piece < pieces; ++piece)
@@ -121,30 +145,20 @@ PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
                          const std::vector<Band>& bands, const std::vector<Motion>& motions) {
     const int pieces = weights.Pieces();
     const int lines = pairs.empty() ? 0 : pairs.front().after->Height();
-    // Each line's pieces are counted over the pairs on their own: lines on
-    // every core.
-    std::vector<std::size_t> bandOf(static_cast<std::size_t>(lines), bands.size());
-    for (std::size_t b = 0; b < bands.size(); ++b)
-        if (!bands[b].still)
-            for (int y = bands[b].top; y < bands[b].bottom; ++y)
-                bandOf[static_cast<std::size_t>(y)] = b;
-    std::vector<PieceCounts> counts(static_cast<std::size_t>(lines * pieces));
-    InParallel(bandOf.size(), [&](std::size_t line) {
-        const std::size_t b = bandOf[line];
-        if (b == bands.size()) return;
-        const int y = static_cast<int>(line);
-        for (std::size_t p = 0; p < pairs.size(); ++p) {
-            const PairLook& pair = pairs[p];
-            const Mismatches mismatches(*pair.before, *pair.after, y,
-                                        motions[p * bands.size() + b]);
-            for (int piece = 0; piece < pieces; ++piece) {
-                if (!pair.after->PieceTextured(y, piece)) continue;
-                PieceCounts& count = counts[static_cast<std::size_t>(y * pieces + piece)];
-                ++count.textured;
-                count.agreed += mismatches.Of(piece) <= kAgreeing;
-            }
-        }
+    const std::size_t size = static_cast<std::size_t>(lines * pieces);
+    // The pairs in parts on every core, as the textured pieces are counted.
+    std::vector<std::vector<PieceCounts>> parts(kParts, std::vector<PieceCounts>(size));
+    InParts(pairs.size(), kParts, [&](std::size_t part, std::size_t first, std::size_t end) {
+        std::vector<PieceCounts>& own = parts[part];
+        for (std::size_t p = first; p < end; ++p)
+            for (std::size_t b = 0; b < bands.size(); ++b)
+                if (!bands[b].still)
+                    CountAgreeing(pairs[p], bands[b], motions[p * bands.size() + b], pieces, own);
     });
+    std::vector<PieceCounts> counts(size);
+    for (const std::vector<PieceCounts>& own : parts)
+        for (std::size_t i = 0; i < size; ++i)
+            counts[i].textured += own[i].textured, counts[i].agreed += own[i].agreed;
     for (std::size_t i = 0; i < counts.size(); ++i) {
         if (counts[i].textured == 0) continue;
         const double share = counts[i].agreed / static_cast<double>(counts[i].textured);
