@@ -31,13 +31,24 @@ struct LineStillness {
     std::vector<bool> still, seen;
 };
 
+// Whether line y of a pair moved: standing still costs more than its
+// cheapest motion, counted pixel by pixel and piece by piece alike. A digit
+// that changes in place makes more pixels differ standing still than at
+// some motion, but not more pieces.
+bool LineMoved(const PairLook& pair, int y) {
+    const PairSummary& costs = pair.costs;
+    if (!costs.Moved(y)) return false;
+    const auto line = static_cast<std::size_t>(y);
+    return costs.Weighed(costs.IndexOf(kStill))[line] > costs.Weighed(costs.Cheapest(y))[line];
+}
+
 LineStillness StillLines(std::span<const PairLook> pairs, int height) {
     std::vector<int> moved(static_cast<std::size_t>(height)), shown(moved.size());
     for (const PairLook& pair : pairs) {
         for (int y = 0; y < height; ++y) {
             if (!pair.after->Textured(y)) continue;
             ++shown[static_cast<std::size_t>(y)];
-            moved[static_cast<std::size_t>(y)] += pair.costs.Moved(y);
+            moved[static_cast<std::size_t>(y)] += LineMoved(pair, y);
         }
     }
     LineStillness lines{std::vector<bool>(moved.size()), std::vector<bool>(moved.size())};

@@ -406,9 +406,11 @@ TEST_P(PlayTest, WalkedInPartsAsInOrder) {
         ExpectSamePlaces(Register(frames, level::Looking::Pruned, parts), inOrder);
 }
 
-// The plays at their own lengths, and longer: tear's torn frames at every
-// phase of its speeds; rex-runner's bands at a length where two of them show
-// about as many textured lines, and ten minutes of a hundred restarts.
+// The plays at their own lengths, longer and shorter: tear's torn frames at
+// every phase of its speeds; rex-runner's bands at a length where two of them
+// show about as many textured lines, ten minutes of a hundred restarts, and
+// as few frames as its status bar's score changes in more than a tenth of
+// the pairs.
 Play TearLonger() {
     return machine::Longer(machine::Tear(), 1200);
 }
@@ -418,6 +420,12 @@ Play RexRunnerLonger() {
 Play RexRunnerTenMinutes() {
     return machine::Longer(machine::RexRunner(), 3600);
 }
+Play RexRunnerShorter() {
+    return machine::Longer(machine::RexRunner(), 300);
+}
+Play RexRunnerShort() {
+    return machine::Longer(machine::RexRunner(), 400);
+}
 
 INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
                          testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0, 0, 1.0},
@@ -425,7 +433,9 @@ INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
                                          Expected{TearLonger, 0.99, 1.0, 0.01, 0, 1.0},
                                          Expected{machine::RexRunner, 0.99, 0.99, 0.01, 0, 1.0},
                                          Expected{RexRunnerLonger, 0.99, 0.99, 0.01, 0, 1.0},
-                                         Expected{RexRunnerTenMinutes, 0.99, 0.99, 0.01, 0, 1.0}),
+                                         Expected{RexRunnerTenMinutes, 0.99, 0.99, 0.01, 0, 1.0},
+                                         Expected{RexRunnerShorter, 0.99, 0.99, 0.01, 0, 1.0},
+                                         Expected{RexRunnerShort, 0.99, 0.99, 0.01, 0, 1.0}),
                          [](const auto& info) {
                              std::string name = info.param.play().name;
                              std::replace(name.begin(), name.end(), '-', '_');
