@@ -69,7 +69,12 @@ public:
             std::lock_guard lock(lock_);
             jobs_.push_back(&job);
         }
-        changed_.notify_all();
+        // As many threads as the job has items for besides the caller's.
+        if (job.count - 1 >= threads_.size())
+            arrived_.notify_all();
+        else
+            for (std::size_t i = 1; i < job.count; ++i) arrived_.notify_one();
+        settled_.notify_all();  // a caller waiting for its own may help
         const std::size_t taken = job.Work();
         std::unique_lock lock(lock_);
         // No item is left to take: the threads that took some finish them.
@@ -78,7 +83,7 @@ public:
         // Meanwhile it helps the others, whose items may be its own's calls.
         while (job.done < job.count || job.helpers > 0) {
             if (jobs_.empty())
-                changed_.wait(lock);
+                settled_.wait(lock);
             else
                 Help(lock);
         }
@@ -88,7 +93,7 @@ private:
     void Serve(const std::stop_token& stop) {
         std::unique_lock lock(lock_);
         for (;;) {
-            if (!changed_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
+            if (!arrived_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
             Help(lock);
         }
     }
@@ -104,11 +109,13 @@ private:
         job->done += taken;
         --job->helpers;
         if (!jobs_.empty() && jobs_.front() == job) jobs_.pop_front();
-        changed_.notify_all();
+        if (job->done >= job->count && job->helpers == 0) settled_.notify_all();
     }
 
     std::mutex lock_;
-    std::condition_variable_any changed_;  // a job came, or items were finished
+    // A job came, for the threads kept; a job came or one was finished, for
+    // the callers waiting. Apart, so that finishing wakes no idle thread.
+    std::condition_variable_any arrived_, settled_;
     std::deque<Job*> jobs_;
     std::vector<std::jthread> threads_;  // last: stopped and joined first
 };
