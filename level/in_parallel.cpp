@@ -17,30 +17,51 @@
 namespace level {
 namespace {
 
-// One call's work: its items are taken one at a time by whichever thread is
-// free, the caller too.
+// Each thread takes about this many runs of a call's items, so that threads
+// that come late still find some, and few take turns at the counter.
+constexpr std::size_t kChunksPerThread = 4;
+
+// How long a caller whose items are done waits awake for the others'.
+constexpr int kSpins = 4000;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// One call's work: its items are taken a run at a time by whichever thread
+// is free, the caller too.
 struct Job {
-    Job(std::size_t items, const std::function<void(std::size_t)>& task)
-        : count(items), work(task) {}
+    Job(std::size_t items, const std::function<void(std::size_t)>& task, std::size_t threads)
+        : count(items),
+          chunk(std::max<std::size_t>(1, items / (kChunksPerThread * threads))),
+          work(task) {}
     std::size_t count;
+    std::size_t chunk;  // items taken at once
     const std::function<void(std::size_t)>& work;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failing{false};
     std::exception_ptr failed;  // the first exception, once failing
-    // Under the pool's lock: the items finished, and the pool's threads
-    // working on it.
-    std::size_t done = 0, helpers = 0;
+    // Written under the pool's lock: the items finished, and the pool's
+    // threads working on it.
+    std::atomic<std::size_t> done{0}, helpers{0};
+    bool Finished() const { return done.load() >= count && helpers.load() == 0; }
 
     // Takes items until none is left; how many it took. Once one has failed,
     // the rest are taken without being worked.
     std::size_t Work() {
         std::size_t taken = 0;
-        for (std::size_t i; (i = next.fetch_add(1)) < count; ++taken) {
-            if (failing.load()) continue;
-            try {
-                work(i);
-            } catch (...) {
-                if (!failing.exchange(true)) failed = std::current_exception();
+        for (std::size_t first; (first = next.fetch_add(chunk)) < count;) {
+            const std::size_t end = std::min(count, first + chunk);
+            taken += end - first;
+            for (std::size_t i = first; i < end; ++i) {
+                if (failing.load()) continue;
+                try {
+                    work(i);
+                } catch (...) {
+                    if (!failing.exchange(true)) failed = std::current_exception();
+                }
             }
         }
         return taken;
@@ -80,8 +101,14 @@ public:
         // No item is left to take: the threads that took some finish them.
         std::erase(jobs_, &job);
         job.done += taken;
+        lock.unlock();
+        // Their last items are often done within microseconds: waiting for
+        // them awake spares being woken, which takes far longer.
+        for (int spin = 0; spin < kSpins && !job.Finished(); ++spin) Pause();
+        if (job.Finished()) return;
+        lock.lock();
         // Meanwhile it helps the others, whose items may be its own's calls.
-        while (job.done < job.count || job.helpers > 0) {
+        while (!job.Finished()) {
             if (jobs_.empty())
                 settled_.wait(lock);
             else
@@ -107,9 +134,12 @@ private:
         const std::size_t taken = job->Work();
         lock.lock();
         job->done += taken;
-        --job->helpers;
+        const bool last = job->done.load() >= job->count && job->helpers.load() == 1;
         if (!jobs_.empty() && jobs_.front() == job) jobs_.pop_front();
-        if (job->done >= job->count && job->helpers == 0) settled_.notify_all();
+        // The last the job is touched: its caller may return once no thread
+        // works on it.
+        --job->helpers;
+        if (last) settled_.notify_all();
     }
 
     std::mutex lock_;
@@ -140,7 +170,7 @@ void StartWorkers() {
 
 void InParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
     if (count == 0) return;
-    Job job(count, work);
+    Job job(count, work, ThePool().Threads() + 1);
     if (count == 1 || ThePool().Threads() == 0)
         job.Work();
     else
