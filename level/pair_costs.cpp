@@ -12,8 +12,7 @@
 namespace level {
 
 PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
-                     const PieceWeights* weights, Motion center, int top, int bottom,
-                     bool texturedOnly)
+                     const PieceWeights* weights, Motion center, int top, int bottom)
     : lines_(after.Height()),
       width_(after.Width()),
       radius_(radius),
@@ -23,7 +22,6 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
           static_cast<std::size_t>(lines_ * side_ * side_))),
       robust_(std::make_unique_for_overwrite<std::uint16_t[]>(
           static_cast<std::size_t>(lines_ * side_ * side_))),
-
       least_(static_cast<std::size_t>(lines_), kNone),
       leastRobust_(least_.size(), kNone),
       weight_(least_.size(), 0) {
@@ -31,25 +29,20 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     auto offFrame = [&](int y) {
         return y + center.dy - radius < 0 || y + center.dy + radius >= lines_;
     };
-    auto costed = [&](int y) {
-        return y >= top && y < bottom && (!texturedOnly || after.Textured(y) || offFrame(y));
-    };
+    auto costed = [&](int y) { return y >= top && y < bottom; };
     // Each piece's weight in its lane, four to a word as the pixels are.
     std::optional<PieceWeights> full;
     if (!weights) full.emplace(lines_, width_);
     const PieceWeights& pieces = weights ? *weights : *full;
     for (int y = top; y < bottom; ++y)
         weight_[static_cast<std::size_t>(y)] = pieces.TexturedWeight(after, y);
-    costed_.resize(static_cast<std::size_t>(lines_));
-    for (int y = 0; y < lines_; ++y) {
-        costed_[static_cast<std::size_t>(y)] = costed(y);
-        if (!Costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
-    }
+    for (int y = 0; y < lines_; ++y)
+        if (!costed(y)) leastRobust_[static_cast<std::size_t>(y)] = 0;
     // A line's motions are all written below unless it is not costed or lies
     // so near the top or bottom that some motions move it off the frame.
     const std::size_t candidates = static_cast<std::size_t>(Candidates());
     for (int y = 0; y < lines_; ++y)
-        if (!Costed(y) || offFrame(y)) {
+        if (!costed(y) || offFrame(y)) {
             const std::size_t at = static_cast<std::size_t>(y) * candidates;
             std::fill_n(&costs_[at], candidates, kNone);
             std::fill_n(&robust_[at], candidates, kNone);
@@ -59,7 +52,6 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
     for (int i = 0; i < side_; ++i) {
         runs.MoveTo(i);
         for (int y = top; y < bottom; ++y) {
-            if (!Costed(y)) continue;
             const int reach = runs.Reach(y);
             if (reach == 0) continue;
             runs.Count(y, counts.data());
@@ -71,7 +63,6 @@ PairCosts::PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radi
         }
     }
     for (int y = top; y < bottom; ++y) {
-        if (!Costed(y)) continue;
         const auto line = static_cast<std::ptrdiff_t>(y * Candidates());
         least_[static_cast<std::size_t>(y)] =
             *std::min_element(&costs_[line], &costs_[line] + Candidates());

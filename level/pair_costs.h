@@ -77,12 +77,9 @@ public:
     // looked at lie within `radius` of `center` each way; only the lines
     // `top` to `bottom` - 1 are costed (the others cost kNone, weigh
     // nothing and say nothing: Weighed is 0).
-    // `texturedOnly` leaves out, as if beyond `top` to `bottom`, the lines
-    // that `after` shows without texture, but for those that some motion
-    // moves off the frame.
     PairCosts(const PlaneFrame& before, const PlaneFrame& after, int radius,
               const PieceWeights* weights = nullptr, Motion center = {}, int top = 0,
-              int bottom = -1, bool texturedOnly = false);
+              int bottom = -1);
 
     int Lines() const { return lines_; }
     int Width() const { return width_; }
@@ -106,9 +103,6 @@ public:
     std::uint16_t Robust(int y, int k) const { return robust_[Stored(y, k)]; }
     static constexpr int kPieceCap = lanes::kPieceCap;
 
-    // Whether line y was costed: between `top` and `bottom`, and not left
-    // out for want of texture.
-    bool Costed(int y) const { return costed_[static_cast<std::size_t>(y)]; }
     // The cheapest of a line's costs.
     std::uint16_t Least(int y) const { return least_[static_cast<std::size_t>(y)]; }
     // What line y's textured pieces weigh, all told: how much it can tell.
@@ -135,7 +129,6 @@ private:
     std::vector<std::uint16_t> least_;
     std::vector<std::uint16_t> leastRobust_;
     std::vector<int> weight_;
-    std::vector<bool> costed_;
 };
 
 }  // namespace level

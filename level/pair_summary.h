@@ -14,9 +14,10 @@ namespace level {
 // cheapest of some textured line. A pair's full costs are many times that.
 class PairSummary {
 public:
-    // From the pair's costs at radius `radius` under `weights`, counted for
-    // the lines that tell a motion (PairCosts' texturedOnly): the others
-    // are counted here at the motions kept alone.
+    // From the pair's costs at radius `radius` under `weights`, counted at
+    // every motion for the lines that tell a motion (textured) and those
+    // that some motion moves off the frame: the others are counted at the
+    // motions kept alone.
     PairSummary(const PlaneFrame& before, const PlaneFrame& after, int radius,
                 const PieceWeights& weights);
 
