@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "level/band_motion.h"
 #include "level/in_parallel.h"
@@ -21,7 +22,27 @@ constexpr std::size_t kParts = 8;
 
 struct PieceCounts {
     int textured = 0, agreed = 0;
+    PieceCounts& operator+=(const PieceCounts& other) {
+        textured += other.textured, agreed += other.agreed;
+        return *this;
+    }
 };
+
+// Items 0 to items - 1 counted in kParts runs on every core, each run in
+// order into `size` counts of its own, and the runs' counts summed.
+template <class Count>
+std::vector<Count> CountInParts(
+    std::size_t items, std::size_t size,
+    const std::function<void(std::size_t item, std::vector<Count>& counts)>& count) {
+    std::vector<std::vector<Count>> parts(kParts, std::vector<Count>(size));
+    InParts(items, kParts, [&](std::size_t part, std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) count(i, parts[part]);
+    });
+    std::vector<Count> total(size);
+    for (const std::vector<Count>& own : parts)
+        for (std::size_t i = 0; i < size; ++i) total[i] += own[i];
+    return total;
+}
 
 // Which of each piece's pixels of line y differ from the frame before
 // moved by `motion`, a word at a time; a pixel moved in from beyond the
@@ -94,20 +115,14 @@ PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames,
     if (frames.empty()) return PieceWeights(0, 0);
     PieceWeights weights(frames.front()->Height(), frames.front()->Width());
     const int pieces = weights.Pieces();
-    std::vector<int> textured(static_cast<std::size_t>(frames.front()->Height() * pieces));
-    // The frames in parts on every core, each part's read frame by frame in
-    // order into counts of its own.
-    std::vector<std::vector<int>> parts(kParts, std::vector<int>(textured.size()));
-    InParts(frames.size(), kParts, [&](std::size_t part, std::size_t first, std::size_t end) {
-        std::vector<int>& own = parts[part];
-        for (std::size_t f = first; f < end; ++f)
+    const std::vector<int> textured = CountInParts<int>(
+        frames.size(), static_cast<std::size_t>(frames.front()->Height() * pieces),
+        [&](std::size_t f, std::vector<int>& counts) {
             for (int y = lines.top; y < lines.bottom; ++y)
                 for (int piece = 0; piece < pieces; ++piece)
-                    own[static_cast<std::size_t>(y * pieces + piece)] +=
+                    counts[static_cast<std::size_t>(y * pieces + piece)] +=
                         frames[f]->PieceTextured(y, piece);
-    });
-    for (const std::vector<int>& own : parts)
-        for (std::size_t i = 0; i < textured.size(); ++i) textured[i] += own[i];
+        });
     int most = 1;
     for (int y = lines.top; y < lines.bottom; ++y)
         for (int piece = 0; piece < pieces; ++piece)
@@ -145,20 +160,14 @@ PieceWeights ByAgreement(PieceWeights weights, std::span<const PairLook> pairs,
                          const std::vector<Band>& bands, const std::vector<Motion>& motions) {
     const int pieces = weights.Pieces();
     const int lines = pairs.empty() ? 0 : pairs.front().after->Height();
-    const std::size_t size = static_cast<std::size_t>(lines * pieces);
-    // The pairs in parts on every core, as the textured pieces are counted.
-    std::vector<std::vector<PieceCounts>> parts(kParts, std::vector<PieceCounts>(size));
-    InParts(pairs.size(), kParts, [&](std::size_t part, std::size_t first, std::size_t end) {
-        std::vector<PieceCounts>& own = parts[part];
-        for (std::size_t p = first; p < end; ++p)
+    // The pairs counted as the textured pieces are.
+    const std::vector<PieceCounts> counts = CountInParts<PieceCounts>(
+        pairs.size(), static_cast<std::size_t>(lines * pieces),
+        [&](std::size_t p, std::vector<PieceCounts>& own) {
             for (std::size_t b = 0; b < bands.size(); ++b)
                 if (!bands[b].still)
                     CountAgreeing(pairs[p], bands[b], motions[p * bands.size() + b], pieces, own);
-    });
-    std::vector<PieceCounts> counts(size);
-    for (const std::vector<PieceCounts>& own : parts)
-        for (std::size_t i = 0; i < size; ++i)
-            counts[i].textured += own[i].textured, counts[i].agreed += own[i].agreed;
+        });
     for (std::size_t i = 0; i < counts.size(); ++i) {
         if (counts[i].textured == 0) continue;
         const double share = counts[i].agreed / static_cast<double>(counts[i].textured);
