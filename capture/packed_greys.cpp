@@ -71,7 +71,7 @@ PackedGreys::PackedGreys(const Picture& picture)
             const PixelWord pixel = pixels[x];
             const std::uint32_t other = NotGreyBits(pixel);
             others |= other;
-            line[x] = other == 0 ? ~pixel & 3 : 0;
+            line[x] = other == 0 ? static_cast<std::uint32_t>(IndexOfGrey(pixel)) : 0;
         }
         for (std::size_t column = 0; column < columns; ++column) {
             const std::uint32_t* eight = &line[column * kPixelsPerWord];

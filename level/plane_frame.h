@@ -45,13 +45,13 @@ public:
     // from + i (0 beyond the line).
     std::uint64_t LowFrom(int y, int from) const { return WordAt(Low(y), from); }
     std::uint64_t HighFrom(int y, int from) const { return WordAt(High(y), from); }
-    // The pixels of word w of line y that differ from line `from` of
-    // `before` moved by dx: bit i compares pixel 64 w + i with its pixel
-    // 64 w + i + dx (0 beyond its line).
     // The pixels of word w of line y whose shade differs from the pixel's
     // before it on the line: bit i for pixel 64 w + i (pixel 0 has none
     // before it, and none lie past the line).
     std::uint64_t Edges(int y, int w) const;
+    // The pixels of word w of line y that differ from line `from` of
+    // `before` moved by dx: bit i compares pixel 64 w + i with its pixel
+    // 64 w + i + dx (0 beyond its line).
     std::uint64_t DifferFrom(const PlaneFrame& before, int y, int from, int dx, int w) const {
         const int at = w * 64 + dx;
         return (Low(y)[w] ^ before.LowFrom(from, at)) | (High(y)[w] ^ before.HighFrom(from, at));
