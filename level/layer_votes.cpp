@@ -224,10 +224,11 @@ std::vector<std::pair<std::uint32_t, Place>> Voting(const RegionFrames& region, 
     return voting;
 }
 
+// The votes of the `voting` frames on a map `width` by `height`, wrapping
+// where told.
 Votes VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
-                 const RegionFrames& region, int width, int height, bool across, bool down) {
-    const std::vector<std::pair<std::uint32_t, Place>> voting =
-        Voting(region, band, width, height, across, down);
+                 const std::vector<std::pair<std::uint32_t, Place>>& voting, int width, int height,
+                 bool across, bool down) {
     // The map's rows in parts, each voted on its own core.
     Votes votes(width, height, across, down);
     const int parts = std::min(height, kVoteParts);
@@ -384,25 +385,23 @@ struct BuiltRegion {
 
 BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
                         const RegionFrames& region) {
-    Votes flatVotes = VoteRegion(frames, band, region, region.width, region.height, false, false);
+    const auto flatVoting = Voting(region, band, region.width, region.height, false, false);
+    Votes flatVotes =
+        VoteRegion(frames, band, flatVoting, region.width, region.height, false, false);
     LayerRegion flat = flatVotes.Result();
     const std::optional<int> across = Period(flat, false, frames.front()->Width());
     const std::optional<int> down = Period(flat, true, frames.front()->Height());
     // A map that repeats neither way is its flat map.
     if (!across && !down)
-        return {
-            TakeBackSpriteRests(flatVotes, std::move(flat), frames, band,
-                                Voting(region, band, region.width, region.height, false, false)),
-            region.placed};
+        return {TakeBackSpriteRests(flatVotes, std::move(flat), frames, band, flatVoting),
+                region.placed};
     const int width = across.value_or(region.width), height = down.value_or(region.height);
     const bool wrapsAcross = across.has_value(), wrapsDown = down.has_value();
+    const auto voting = Voting(region, band, width, height, wrapsAcross, wrapsDown);
     Votes folded = StandAFoldApart(region, band, width, height, wrapsAcross, wrapsDown)
-                       ? VoteRegion(frames, band, region, width, height, wrapsAcross, wrapsDown)
+                       ? VoteRegion(frames, band, voting, width, height, wrapsAcross, wrapsDown)
                        : flatVotes.Folded(width, height, wrapsAcross, wrapsDown);
-    BuiltRegion built{
-        TakeBackSpriteRests(folded, folded.Result(), frames, band,
-                            Voting(region, band, width, height, wrapsAcross, wrapsDown)),
-        {}};
+    BuiltRegion built{TakeBackSpriteRests(folded, folded.Result(), frames, band, voting), {}};
     for (const auto& [t, place] : region.placed)
         built.placed.push_back({t, Folded(place, band, width, height, wrapsAcross, wrapsDown)});
     return built;
@@ -424,8 +423,11 @@ FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const B
     for (const auto& [t, place] : placed)
         left = std::min(left, place.x), top = std::min(top, place.y);
     const RegionFrames region = Normalized(std::move(placed), band, frames.front()->Width());
-    return {VoteRegion(frames, band, region, region.width, region.height, false, false).Result(),
-            left, top + band.top};
+    return {
+        VoteRegion(frames, band, Voting(region, band, region.width, region.height, false, false),
+                   region.width, region.height, false, false)
+            .Result(),
+        left, top + band.top};
 }
 
 Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
