@@ -412,19 +412,19 @@ TEST_P(PlayTest, WalkedInPartsAsInOrder) {
 // as few frames as its status bar's score changes in more than a tenth of
 // the pairs.
 Play TearLonger() {
-    return machine::Longer(machine::Tear(), 1200);
+    return machine::Lasting(machine::Tear(), 1200);
 }
 Play RexRunnerLonger() {
-    return machine::Longer(machine::RexRunner(), 1000);
+    return machine::Lasting(machine::RexRunner(), 1000);
 }
 Play RexRunnerTenMinutes() {
-    return machine::Longer(machine::RexRunner(), 3600);
+    return machine::Lasting(machine::RexRunner(), 3600);
 }
 Play RexRunnerShorter() {
-    return machine::Longer(machine::RexRunner(), 300);
+    return machine::Lasting(machine::RexRunner(), 300);
 }
 Play RexRunnerShort() {
-    return machine::Longer(machine::RexRunner(), 400);
+    return machine::Lasting(machine::RexRunner(), 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,

@@ -32,7 +32,7 @@ Play Tear() {
     return {"tear", kRoms / "tear.gb", 10, 410, 1, [](int) { return 0u; }};
 }
 
-Play Longer(Play play, int frames) {
+Play Lasting(Play play, int frames) {
     play.name.append("-").append(std::to_string(frames));
     play.end = play.first + play.every * frames;
     return play;

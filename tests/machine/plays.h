@@ -25,7 +25,7 @@ Play RexRunner();
 Play Tour8();
 Play Tear();
 // A play recording `frames` frames instead, named for how many.
-Play Longer(Play play, int frames);
+Play Lasting(Play play, int frames);
 
 // Runs a play from power-on, recording the frames it names.
 std::vector<Frame> Record(const Play& play);
