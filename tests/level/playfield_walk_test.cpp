@@ -84,9 +84,15 @@ TEST(PlayfieldWalkTest, ShortOrEmptyWalks) {
         return play.Look(from, to, search, before);
     };
     EXPECT_TRUE(level::WalkPlayfield(0, look, 4).empty());
-    for (const std::size_t frames : {1u, 2u, 40u})
-        EXPECT_EQ(level::WalkPlayfield(frames, look, 8), level::WalkPlayfield(frames, look, 1))
-            << frames << " frames";
+    for (const std::size_t frames : {1u, 2u, 40u}) {
+        const std::vector<WalkStep> walk = level::WalkPlayfield(frames, look, 8);
+        // A step for every frame, the first where the first region starts,
+        // each looked for from a frame before it.
+        ASSERT_EQ(walk.size(), frames);
+        EXPECT_EQ(walk.front().from, 0u);
+        for (std::size_t t = 1; t < walk.size(); ++t) EXPECT_LE(walk[t].from, t) << t;
+        EXPECT_EQ(walk, level::WalkPlayfield(frames, look, 1)) << frames << " frames";
+    }
 }
 
 }  // namespace
