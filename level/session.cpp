@@ -83,13 +83,11 @@ std::uint32_t LayerRegion::SeenAt(int x, int y) const {
     return firstSeen[static_cast<std::size_t>(y * width + x)];
 }
 
-PlaySession::PlaySession(int width, int height) : width_(width), height_(height) {
-    // While frames come in, the threads that finish the session get ready.
-    StartWorkers();
-}
-
 void PlaySession::Add(std::span<const std::uint8_t> shades) {
     frames_.push_back(std::make_unique<PlaneFrame>(shades, width_, height_));
+    // Once there is a session to finish, its threads get ready while the
+    // other frames come in.
+    if (frames_.size() == 2) StartWorkers();
 }
 
 SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking, std::size_t parts) const {

@@ -93,7 +93,7 @@ using KnownBlock = std::function<bool(std::span<const std::uint8_t>)>;
 // The frames of one session, registered once all are in.
 class PlaySession {
 public:
-    PlaySession(int width, int height);
+    PlaySession(int width, int height) : width_(width), height_(height) {}
     // One frame's shades, 0 to 3 a pixel, row by row.
     void Add(std::span<const std::uint8_t> shades);
     std::size_t Frames() const { return frames_.size(); }
