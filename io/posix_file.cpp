@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "io/message.h"
 
@@ -147,19 +148,57 @@ void RemoveStaleTemporaries(const fs::path& file) {
 
 }  // namespace
 
-void ReplaceFile(const fs::path& file, std::span<const std::byte> bytes) {
+namespace {
+
+// Writes `bytes` to a new temporary file of `file` and returns its path; with
+// `sync`, they are on disk before it returns.
+fs::path WriteTemporary(const fs::path& file, std::span<const std::byte> bytes, bool sync) {
     RemoveStaleTemporaries(file);
     fs::path temporary = file;
     temporary.replace_filename(TemporaryName(file, ::getpid()));
     UniqueFd fd = OpenFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, "write", file);
     try {
         WriteAt(fd.Get(), bytes, 0, file);
+        if (sync) SyncFile(fd.Get(), file);
         CloseFile(std::move(fd), file);
-        if (::rename(temporary.c_str(), file.c_str()) != 0) throw FileError("write", file, errno);
     } catch (const FileError&) {
         ::unlink(temporary.c_str());
         throw;
     }
+    return temporary;
+}
+
+void Rename(const fs::path& temporary, const fs::path& file) {
+    if (::rename(temporary.c_str(), file.c_str()) == 0) return;
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    throw FileError("write", file, error);
+}
+
+}  // namespace
+
+void ReplaceFile(const fs::path& file, std::span<const std::byte> bytes) {
+    Rename(WriteTemporary(file, bytes, false), file);
+}
+
+StagedFile::StagedFile(const fs::path& file, std::span<const std::byte> bytes)
+    : file_(file), temporary_(WriteTemporary(file, bytes, true)) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : file_(std::move(other.file_)), temporary_(std::exchange(other.temporary_, {})) {}
+
+StagedFile::~StagedFile() {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void StagedFile::Commit() {
+    Rename(std::exchange(temporary_, {}), file_);
+}
+
+void SyncFolderOf(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const UniqueFd fd = OpenFile(folder, O_RDONLY | O_DIRECTORY, "write", file);
+    SyncFile(fd.Get(), file);
 }
 
 }  // namespace io

@@ -74,4 +74,24 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path&
 // processes that no longer exist (killed while writing) are removed first.
 void ReplaceFile(const std::filesystem::path& file, std::span<const std::byte> bytes);
 
+// A file's new bytes, written beside it and synced, that take its place only
+// at Commit(): files that must change together are each staged first, then
+// put in place in the order that keeps what a reader sees whole. Dropped
+// uncommitted, the new bytes are removed and the file stays as it was.
+class StagedFile {
+public:
+    StagedFile(const std::filesystem::path& file, std::span<const std::byte> bytes);
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    ~StagedFile();
+    const std::filesystem::path& File() const { return file_; }
+    void Commit();
+
+private:
+    std::filesystem::path file_, temporary_;
+};
+
+// Makes the renames and removals in the folder that holds `file` durable.
+void SyncFolderOf(const std::filesystem::path& file);
+
 }  // namespace io

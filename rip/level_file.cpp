@@ -4,7 +4,9 @@
 #include <sys/file.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "capture/decoder.h"
@@ -50,16 +52,43 @@ io::UniqueFd LockFolder(const std::filesystem::path& map) {
     return fd;
 }
 
-// The region pictures of an earlier run that this map no longer has. One
-// that cannot be removed is left: the map and its pictures are whole.
-void RemoveOtherRegions(const LevelFiles& files, std::size_t regions) {
+// The region pictures that the map there now names (by their number, for a
+// map of an earlier version), as paths beside it.
+std::vector<std::filesystem::path> PicturesOfTheEarlierMap(const LevelFiles& files) {
+    std::optional<std::vector<std::byte>> text;
+    try {
+        text = io::ReadWholeFile(files.map);
+    } catch (const io::FileError&) {
+        return {};  // no map of ours to go by: nothing is removed
+    }
+    if (!text) return {};
+    const MapPictures named = PicturesNamedBy(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    std::vector<std::filesystem::path> pictures;
+    for (const std::string& name : named.names) pictures.push_back(files.Beside(name));
+    if (named.names.empty())
+        for (std::size_t n = 0; n < named.layers; ++n) pictures.push_back(files.Picture(n));
+    return pictures;
+}
+
+// Of the pictures the earlier map named, those this map no longer has. Only
+// a region picture's name, and only a plain file, is removed: what the user
+// put there under another name, a folder or a link is theirs. One that
+// cannot be removed is left: the map and its pictures are whole.
+void RemoveEarlierRegions(const LevelFiles& files,
+                          const std::vector<std::filesystem::path>& earlier,
+                          std::size_t regions) {
     std::set<std::filesystem::path> written;
     for (std::size_t n = 0; n < regions; ++n) written.insert(files.Picture(n));
-    for (const std::filesystem::path& picture : RegionPicturesOf(files.Base()))
-        if (!written.contains(picture)) {
-            std::error_code error;
-            std::filesystem::remove(picture, error);
-        }
+    const std::vector<std::filesystem::path> there = RegionPicturesOf(files.Base());
+    const std::set<std::filesystem::path> regionNamed(there.begin(), there.end());
+    for (const std::filesystem::path& picture : earlier) {
+        std::error_code error;
+        if (written.contains(picture) || !regionNamed.contains(picture) ||
+            !std::filesystem::is_regular_file(std::filesystem::symlink_status(picture, error)))
+            continue;
+        std::filesystem::remove(picture, error);
+    }
 }
 
 }  // namespace
@@ -80,29 +109,47 @@ std::filesystem::path LevelFiles::Picture(std::size_t region) const {
     return base_.string() + Message("-%zu.png", region + 1);
 }
 
+std::filesystem::path LevelFiles::Beside(const std::string& name) const {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    return map.parent_path() / name;
+}
+
 void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
                 std::span<const std::byte> tileSet, const reading::Palette& palette, int columns) {
     // Runs writing the same OUT take turns, so that the files are one run's.
     const io::UniqueFd folder = LockFolder(files.map);
+    const std::vector<std::filesystem::path> earlier = PicturesOfTheEarlierMap(files);
+    // Every file is staged before any is put in place, and the map goes
+    // last: a map never names a picture that is not there. The sheet's blocks
+    // keep their numbers (the tile set only grows), so an earlier map reads
+    // right on a newer sheet.
     const std::size_t count = tileSet.size() / kBlockBytes;
     const capture::SheetSize size = capture::SheetSizeOf(count, columns);
-    io::ReplaceFile(files.tiles, EncodeGreysAs(size.width, size.height, palette, [&](int top) {
-                        return capture::DrawSheetRow(tileSet, columns,
-                                                     static_cast<std::size_t>(top / kBlockSide));
-                    }));
+    std::vector<io::StagedFile> staged;
+    staged.emplace_back(files.tiles,
+                        EncodeGreysAs(size.width, size.height, palette, [&](int top) {
+                            return capture::DrawSheetRow(
+                                tileSet, columns, static_cast<std::size_t>(top / kBlockSide));
+                        }));
+    std::vector<std::string> pictures;
     for (std::size_t n = 0; n < map.regions.size(); ++n) {
         const level::Region& region = map.regions[n];
-        io::ReplaceFile(
+        staged.emplace_back(
             files.Picture(n),
             EncodeGreysAs(
                 region.across * kBlockSide, region.down * kBlockSide, palette,
                 [&](int top) { return DrawRegionRow(region, tileSet, top / kBlockSide); }, true));
+        pictures.push_back(files.Picture(n).filename().string());
     }
     const TileSheet sheet{files.tiles.filename().string(), size.width / kBlockSide, count,
                           size.width, size.height};
-    const std::string text = TiledMap(map.regions, sheet);
-    io::ReplaceFile(files.map, std::as_bytes(std::span(text)));
-    RemoveOtherRegions(files, map.regions.size());
+    const std::string text = TiledMap(map.regions, sheet, pictures);
+    io::StagedFile mapFile(files.map, std::as_bytes(std::span(text)));
+    for (io::StagedFile& file : staged) file.Commit();
+    io::SyncFolderOf(files.map);
+    mapFile.Commit();
+    io::SyncFolderOf(files.map);
+    RemoveEarlierRegions(files, earlier, map.regions.size());
 }
 
 std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,

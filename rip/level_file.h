@@ -23,6 +23,9 @@ level::View ViewOf(std::span<const std::byte> capture, capture::CaptureMode mode
 struct LevelFiles {
     std::filesystem::path map, tiles;
     std::filesystem::path Picture(std::size_t region) const;  // OUT.png, OUT-2.png, ...
+    // A file the map names, in the map's folder; empty for a name that
+    // leads elsewhere.
+    std::filesystem::path Beside(const std::string& name) const;
     explicit LevelFiles(const std::filesystem::path& base);
     const std::filesystem::path& Base() const { return base_; }
 
@@ -32,9 +35,11 @@ private:
 
 // Writes the map of placed views, its tile sheet (the tile set's blocks,
 // `columns` to a row) and each region's picture, all in the palette's
-// colours, and removes region pictures of an earlier run that the map no
-// longer has. Runs writing the same OUT take turns on its folder's lock.
-// Throws io::FileError when a file cannot be written.
+// colours, and removes the region pictures that the earlier map there named
+// and this one no longer has. Each file is synced before the map that names
+// it takes the place of the earlier one. Runs writing the same OUT take
+// turns on its folder's lock. Throws io::FileError when a file cannot be
+// written; the earlier map then still names only pictures that are there.
 void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
                 std::span<const std::byte> tileSet, const reading::Palette& palette, int columns);
 

@@ -30,11 +30,22 @@ std::vector<Kept> KeptFiles(const RipOptions& options) {
     return kept;
 }
 
-// The file an output would replace, if any.
+// Where a name leads, through the links and folders that are there now.
+fs::path Resolved(const fs::path& name) {
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(name, error), error);
+    return error ? fs::absolute(name, error).lexically_normal() : resolved;
+}
+
+// The file an output would replace, if any: the same file, or one not there
+// yet by the same name (tiles.bin must never become a picture, even in a
+// fresh folder).
 const Kept* Replaced(const fs::path& output, const std::vector<Kept>& kept) {
+    const fs::path where = Resolved(output);
     for (const Kept& file : kept) {
-        std::error_code error;  // either missing: nothing to replace
-        if (fs::equivalent(output, file.path, error)) return &file;
+        std::error_code error;  // either missing: not the same file
+        if (fs::equivalent(output, file.path, error) || where == Resolved(file.path))
+            return &file;
     }
     return nullptr;
 }

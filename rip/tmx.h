@@ -2,6 +2,8 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "level/placement.h"
 
@@ -18,7 +20,19 @@ struct TileSheet {
 
 // A Tiled map (TMX): orthogonal, 16 x 16 tiles, as wide and high as the
 // largest region, one tile layer a region (its cells from the top-left,
-// 0 where no view saw), CSV data. A cell of block n is tile n + 1.
-std::string TiledMap(std::span<const level::Region> regions, const TileSheet& sheet);
+// 0 where no view saw), CSV data. A cell of block n is tile n + 1. Each
+// layer names its region's picture (`pictures`, file names beside the map)
+// in a property "picture", so that a later run knows which files it wrote.
+std::string TiledMap(std::span<const level::Region> regions, const TileSheet& sheet,
+                     std::span<const std::string> pictures);
+
+// What a map's text says of the region pictures its run wrote: the names of
+// its layers' "picture" properties, unescaped, and how many layers it has
+// (a map of an earlier version named no picture).
+struct MapPictures {
+    std::vector<std::string> names;
+    std::size_t layers = 0;
+};
+MapPictures PicturesNamedBy(std::string_view map);
 
 }  // namespace rip

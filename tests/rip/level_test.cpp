@@ -5,6 +5,8 @@
 #include "support/level.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -15,12 +17,16 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <span>
 #include <sstream>
+#include <thread>
 
 #include "capture/crop.h"
 #include "capture/grey.h"
 #include "reading/palette.h"
 #include "rip/command.h"
+#include "rip/level_file.h"
+#include "support/child.h"
 #include "rip/png.h"
 #include "support/rip_in_process.h"
 #include "support/screenshots.h"
@@ -34,6 +40,7 @@ constexpr int kSide = 16;
 
 struct Layer {
     int width = 0, height = 0;
+    std::string picture;  // the region picture its property names
     std::vector<std::uint32_t> cells;  // tile numbers, 0 for none
     std::uint32_t At(int x, int y) const { return cells[static_cast<std::size_t>(y * width + x)]; }
 };
@@ -112,7 +119,11 @@ Map ReadMap(const std::filesystem::path& file) {
             Layer& layer = map.layers.emplace_back();
             layer.width = Number(node, "width"), layer.height = Number(node, "height");
             for (xmlNode* data = node->children; data; data = data->next)
-                if (Named(data, "data")) {
+                if (Named(data, "properties")) {
+                    for (xmlNode* property = data->children; property; property = property->next)
+                        if (Named(property, "property") && Attribute(property, "name") == "picture")
+                            layer.picture = Attribute(property, "value");
+                } else if (Named(data, "data")) {
                     EXPECT_EQ(Attribute(data, "encoding"), "csv");
                     xmlChar* text = xmlNodeGetContent(data);
                     layer.cells = Csv(reinterpret_cast<const char*>(text));
@@ -461,6 +472,146 @@ TEST(LevelTest, ARerunLeavesNoPictureOfAnEarlierRegion) {
     ASSERT_LT(after, before);
     for (int region = 1; region <= before; ++region)
         EXPECT_EQ(std::filesystem::exists(picture(region)), region <= after) << region;
+    const Map map = ReadMap(dir / "out.tmx");
+    ASSERT_EQ(map.layers.size(), static_cast<std::size_t>(after));
+    for (int region = 1; region <= after; ++region)
+        EXPECT_EQ(dir / map.layers[static_cast<std::size_t>(region - 1)].picture, picture(region));
+}
+
+// The files beside OUT that its own earlier map did not name are the user's:
+// a folder of stage-N.png files, a folder of that name and a link stay as they
+// were, whatever map was there before. A map of an earlier version named its
+// pictures by their number only.
+TEST(LevelTest, ALevelRemovesOnlyWhatItsEarlierMapNamed) {
+    const testing_support::Level level = testing_support::MakeLevel(4, 40, 20, 1);
+    TempDir shots;
+    const std::string shot = (shots / "shot.png").string();
+    testing_support::WriteBytes(shot, testing_support::EncodePng(level.views[0].picture));
+    const std::string oldMap =
+        "<map>\n <layer id=\"1\" name=\"region 1\">\n </layer>\n"
+        " <layer id=\"2\" name=\"region 2\">\n </layer>\n"
+        " <layer id=\"3\" name=\"region 3\">\n </layer>\n</map>\n";
+    const std::string namingMap =
+        "<map>\n <layer id=\"1\">\n  <properties>\n"
+        "   <property name=\"picture\" value=\"stage.png\"/>\n  </properties>\n </layer>\n"
+        " <layer id=\"2\">\n  <properties>\n"
+        "   <property name=\"picture\" value=\"stage-10.png\"/>\n  </properties>\n </layer>\n"
+        " <layer id=\"3\">\n  <properties>\n"
+        "   <property name=\"picture\" value=\"stage-4.png\"/>\n  </properties>\n </layer>\n"
+        " <layer id=\"5\">\n  <properties>\n"
+        "   <property name=\"picture\" value=\"stage-5.png\"/>\n  </properties>\n </layer>\n"
+        " <layer id=\"4\">\n  <properties>\n"
+        "   <property name=\"picture\" value=\"../shot.png\"/>\n  </properties>\n </layer>\n"
+        "</map>\n";
+    const struct {
+        const char* name;
+        std::string earlierMap;  // none when empty
+        std::vector<std::string> removed;
+    } cases[] = {
+        {"no earlier map", "", {}},
+        {"a map of an earlier version, of three regions", oldMap, {"stage-2.png", "stage-3.png"}},
+        {"a map that names its pictures", namingMap, {"stage-10.png"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::vector<std::string> theirs = {"stage-2.png", "stage-3.png", "stage-10.png",
+                                                 "stage-02.png", "stage-x.png"};
+        for (const std::string& name : theirs)
+            testing_support::WriteBytes(dir / name, std::vector<std::byte>(7, std::byte{'u'}));
+        std::filesystem::create_directory(dir / "stage-4.png");
+        testing_support::WriteBytes(dir / "stage-4.png" / "inside", {});
+        testing_support::WriteBytes(dir / "elsewhere", {});
+        std::filesystem::create_symlink(dir / "elsewhere", dir / "stage-5.png");
+        if (!c.earlierMap.empty())
+            testing_support::WriteBytes(dir / "stage.tmx", std::as_bytes(std::span(c.earlierMap)));
+        const testing_support::RipResult run = testing_support::RipInProcess(
+            {"-C", dir.Path().string(), "--bare", "--level", (dir / "stage").string(), shot});
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        for (const std::string& name : theirs) {
+            const bool removed = std::find(c.removed.begin(), c.removed.end(), name) !=
+                                 c.removed.end();
+            EXPECT_EQ(std::filesystem::exists(dir / name), !removed) << c.name << ": " << name;
+            if (!removed) {
+                EXPECT_EQ(testing_support::ReadBytes(dir / name).size(), 7u)
+                    << c.name << ": " << name;
+            }
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir / "stage-4.png" / "inside")) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "stage-5.png")) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(shot)) << c.name;
+        const Map map = ReadMap(dir / "stage.tmx");
+        ASSERT_EQ(map.layers.size(), 1u) << c.name;
+        EXPECT_EQ(map.layers[0].picture, "stage.png") << c.name;
+    }
+}
+
+// Killed at any moment while it writes the level again and again, with one,
+// two or three regions in turn, the run leaves a map that names only whole
+// pictures that are there.
+TEST(LevelTest, AKillWhileWritingLeavesAMapOfPicturesThatAreThere) {
+    TempDir dir;
+    const rip::LevelFiles files(dir / "stage");
+    std::vector<std::byte> tileSet(4 * capture::kBlockBytes);
+    for (std::size_t i = 0; i < tileSet.size(); ++i)
+        tileSet[i] = static_cast<std::byte>(i * 37 % 251);
+    const auto mapOf = [](std::size_t regions) {
+        level::LevelMap map;
+        for (std::size_t n = 0; n < regions; ++n) {
+            level::Region& region = map.regions.emplace_back();
+            region.across = 30 + static_cast<int>(n), region.down = 20;
+            for (int i = 0; i < region.across * region.down; ++i)
+                region.cells.push_back(static_cast<std::uint32_t>((i + n) % 5));
+        }
+        return map;
+    };
+    std::mt19937 random(2027);
+    for (int round = 0; round < 100; ++round) {
+        int written[2];
+        ASSERT_EQ(::pipe(written), 0);
+        const pid_t child = testing_support::StartChild([&] {
+            ::close(written[0]);
+            for (std::size_t n = 0;; ++n) {
+                rip::WriteLevel(files, mapOf(1 + (n + static_cast<std::size_t>(round)) % 3),
+                                tileSet, reading::kExactGreys, 16);
+                if (::write(written[1], "w", 1) != 1) return 1;
+            }
+        });
+        ::close(written[1]);
+        char report;
+        for (unsigned i = random() % 3; i > 0; --i) ASSERT_EQ(::read(written[0], &report, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(testing_support::WaitChild(child), 128 + SIGKILL);
+        ::close(written[0]);
+        if (!std::filesystem::exists(files.map)) continue;  // killed before the first map
+        const Map map = ReadMap(files.map);
+        ASSERT_FALSE(map.layers.empty()) << "round " << round;
+        for (const Layer& layer : map.layers) {
+            ASSERT_TRUE(std::filesystem::exists(dir / layer.picture))
+                << "round " << round << ": " << layer.picture;
+            EXPECT_EQ(rip::ReadPngFile(dir / layer.picture).Height(), 20 * kSide);
+        }
+    }
+}
+
+// --sheet and --level never take the name of tiles.bin or mosaro.bin, in the
+// run's folder, even where neither is there yet: the next run would read the
+// picture as blocks.
+TEST(LevelTest, OutputsNeverTakeTheDataFilesNames) {
+    const testing_support::Level level = testing_support::MakeLevel(4, 40, 20, 1);
+    TempDir shots;
+    const std::string shot = (shots / "shot.png").string();
+    testing_support::WriteBytes(shot, testing_support::EncodePng(level.views[0].picture));
+    for (const char* name : {"tiles.bin", "mosaro.bin", "./sub/../tiles.bin"}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "sub");
+        const testing_support::RipResult run = testing_support::RipInProcess(
+            {"-C", dir.Path().string(), "--sheet", (dir / name).string()});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find("would replace"), std::string::npos) << name << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "tiles.bin")) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "mosaro.bin")) << name;
+    }
 }
 
 // OUT names that XML cannot carry as they are: white space is written as
