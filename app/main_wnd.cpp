@@ -167,7 +167,7 @@ void TMainWnd::RipPicture(capture::Picture picture) {
 
 void TMainWnd::ShowRip(const ReadPicture& read) {
     capture::WriteCaptureFile(read.ripped.capture);
-    const Merged merged = MergeCapture(read.ripped.capture);
+    const Merged merged = MergeCapture(reading::SureBlocks(read.ripped));
     SetCaption(QString::asprintf("Mosaro - %i", static_cast<int>(merged.count)));
     SetStatus(DescribeRip(read, merged.count - merged.before));
     if (tileSetWnd_ && tileSetWnd_->isVisible()) tileSetWnd_->ShowTileSet(merged.before);

@@ -28,6 +28,8 @@ ReadPicture ReadClipboardPicture(capture::Picture picture, bool halfAligned,
 
 std::string DescribeRip(const ReadPicture& read, std::size_t newBlocks) {
     std::string said = io::Message("%zu new block%s", newBlocks, newBlocks == 1 ? "" : "s");
+    if (const std::size_t heldBack = read.ripped.HeldBack(); heldBack != 0)
+        said += io::Message(", %zu held back, read doubtfully", heldBack);
     if (!read.usual) said += "; read as " + read.ripped.found;
     for (const std::string& warning : read.ripped.warnings) said += "; " + warning;
     return said;

@@ -384,6 +384,14 @@ CellColours Unblurred(const CellColours& cells, int pictureWidth, int pictureHei
     return sharp;
 }
 
+bool AnyDoubtful(const DoubtfulAt& doubtfulAt, int left, int top, int width, int height) {
+    if (doubtfulAt.empty()) return false;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            if (doubtfulAt[static_cast<std::size_t>(y * capture::kDisplayWidth + x)]) return true;
+    return false;
+}
+
 bool TooManyDoubtful(std::size_t doubtful) {
     constexpr std::size_t kMostDoubtful = 20;
     return doubtful * kMostDoubtful >
@@ -407,7 +415,7 @@ Shades ToShades(const CellColours& cells) {
     std::vector<long> counts(centres.size());
     std::vector<std::size_t> shadeOf;
     shadeOf.reserve(static_cast<std::size_t>(means.Width() * means.Height()));
-    Shades shades{Picture(means.Width(), means.Height()), 0};
+    Shades shades{Picture(means.Width(), means.Height()), 0, {}};
     // Each level's nearest shade, that shade's gap, and whether the level
     // lies clearly at it: worked out once, not for every cell.
     struct AtLevel {
@@ -442,10 +450,16 @@ Shades ToShades(const CellColours& cells) {
             ++i;
             shadeOf.push_back(c);
             shades.doubtful += doubtful;
-            if (doubtful) continue;
-            sums[c][0] += Channel(colour, 16), sums[c][1] += Channel(colour, 8);
-            sums[c][2] += Channel(colour, 0);
-            ++counts[c];
+            if (!doubtful) {
+                sums[c][0] += Channel(colour, 16), sums[c][1] += Channel(colour, 8);
+                sums[c][2] += Channel(colour, 0);
+                ++counts[c];
+                continue;
+            }
+            if (shades.doubtfulAt.empty())
+                shades.doubtfulAt.assign(static_cast<std::size_t>(means.Width() * means.Height()),
+                                         false);
+            shades.doubtfulAt[i - 1] = true;
         }
     std::vector<PixelWord> colours;
     for (std::size_t c = 0; c < centres.size(); ++c)

@@ -24,6 +24,12 @@ struct Placement {
     std::string Describe(int pictureWidth, int pictureHeight) const;
 };
 
+// Which display pixels were read doubtfully, a flag each, row by row; empty
+// when none was.
+using DoubtfulAt = std::vector<bool>;
+// Whether any display pixel of the rectangle was read doubtfully.
+bool AnyDoubtful(const DoubtfulAt& doubtfulAt, int left, int top, int width, int height);
+
 // Each cell's mean colour, over its inner pixels (a cell's edges are what
 // smoothing and lossy coding smear), and how far their brightness spreads.
 struct CellColours {
@@ -59,6 +65,7 @@ CellColours Unblurred(const CellColours& cells, int pictureWidth, int pictureHei
 struct Shades {
     capture::Picture display;  // 160 x 144, each pixel its shade's colour
     std::size_t doubtful = 0;
+    DoubtfulAt doubtfulAt;
 };
 Shades ToShades(const CellColours& cells);
 

@@ -203,7 +203,11 @@ std::optional<FoundDisplay> ExactDisplay(const Picture& picture, const Placement
                                 static_cast<int>(placement.top), static_cast<int>(placement.width),
                                 static_cast<int>(placement.height)),
                 static_cast<int>(scale)),
-            placement, 0, 0, true};
+            placement,
+            0,
+            {},
+            0,
+            true};
     } catch (const capture::NotExactEnlargement&) {
         return std::nullopt;  // smoothed or lossy
     }
@@ -234,7 +238,8 @@ FoundDisplay FromCells(const CellColours& cells, int pictureWidth, int pictureHe
         if (unblurred.doubtful < shades.doubtful) shades = std::move(unblurred);
     }
 
-    return {std::move(shades.display), placement, shades.doubtful, cells.blur, false};
+    return {std::move(shades.display),    placement,  shades.doubtful,
+            std::move(shades.doubtfulAt), cells.blur, false};
 }
 
 FoundDisplay ReadFromCells(const Picture& picture, const Placement& placement) {

@@ -13,6 +13,7 @@ struct FoundDisplay {
     capture::Picture display;  // 160 x 144, in at most four colours once read from cells
     Placement placement;
     std::size_t doubtful = 0;  // cells read, but not surely
+    DoubtfulAt doubtfulAt;     // which they are
     double blur = 0;           // as CellColours::blur; 0 when exact
     bool exact = false;        // every cell one colour: the picture's own pixels
 };

@@ -65,6 +65,7 @@ std::optional<Display> ReadAtPlace(const capture::GreyPlane& plane, const KnownP
     if (TooManyDoubtful(read.doubtful)) return std::nullopt;
     display.found += DoubtfulCells(read.doubtful);
     display.picture = std::move(read.display);
+    display.doubtfulAt = std::move(read.doubtfulAt);
     return display;
 }
 

@@ -138,6 +138,7 @@ Display SearchedDisplay(const capture::Picture& picture) {
     display.layout = found->placement.Describe(picture.Width(), picture.Height());
     display.found = display.layout + DoubtfulCells(found->doubtful);
     display.picture = std::move(found->display);
+    display.doubtfulAt = std::move(found->doubtfulAt);
     const Placement& place = found->placement;
     display.frame = {static_cast<int>(place.left), static_cast<int>(place.top),
                      static_cast<int>(picture.Width() - place.left - place.width),
@@ -170,7 +171,9 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
         {double(layout.frame.left), double(layout.frame.top),
          double(scale * capture::kDisplayWidth), double(scale * capture::kDisplayHeight)},
         FoundLayout(layout, scale),
-        false};
+        false,
+        kExactGreys,
+        {}};
     try {
         display.picture = CutDisplay(std::move(picture), layout.frame, scale);
         display.exact = true;
@@ -179,6 +182,7 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
         FoundDisplay read = ReadFromCells(picture, display.placement);
         RequireFewDoubtful(read);
         display.picture = std::move(read.display);
+        display.doubtfulAt = std::move(read.doubtfulAt);
         display.found += DoubtfulCells(read.doubtful);
     }
     return display;
@@ -202,6 +206,18 @@ bool ChoosePalette(Display& display, const ReadOptions& options, RunPalettes& pa
 
 namespace {
 
+// Which blocks of the grid hold a pixel read doubtfully; none when no pixel was.
+std::vector<bool> HeldBackBlocks(const DoubtfulAt& doubtfulAt, capture::CaptureMode mode) {
+    if (doubtfulAt.empty()) return {};
+    std::vector<bool> heldBack;
+    for (int y = 0; y < mode.BlocksDown(); ++y)
+        for (int x = 0; x < mode.BlocksAcross(); ++x)
+            heldBack.push_back(AnyDoubtful(doubtfulAt, mode.margin + x * capture::kBlockSide,
+                                           mode.top + y * capture::kBlockSide, capture::kBlockSide,
+                                           capture::kBlockSide));
+    return heldBack;
+}
+
 // A display's rip; its capture only `withCapture`.
 Ripped Rip(const Display& display, const ReadOptions& options, const std::optional<Alignment>& grid,
            bool withCapture) {
@@ -222,10 +238,27 @@ Ripped Rip(const Display& display, const ReadOptions& options, const std::option
     ripped.found = display.found;
     if (grid) ripped.found += (ripped.found.empty() ? "" : ", ") + DescribeAlignment(*grid);
     if (withCapture) ripped.capture = capture::EncodeGrid(pixels, ripped.mode);
+    ripped.heldBack = HeldBackBlocks(display.doubtfulAt, ripped.mode);
     return ripped;
 }
 
 }  // namespace
+
+std::size_t Ripped::HeldBack() const {
+    return static_cast<std::size_t>(std::count(heldBack.begin(), heldBack.end(), true));
+}
+
+std::vector<std::byte> SureBlocks(const Ripped& ripped) {
+    if (ripped.heldBack.empty()) return ripped.capture;
+    std::vector<std::byte> sure;
+    for (std::size_t n = 0; n < ripped.heldBack.size(); ++n)
+        if (!ripped.heldBack[n]) {
+            const auto block =
+                std::span(ripped.capture).subspan(n * capture::kBlockBytes, capture::kBlockBytes);
+            sure.insert(sure.end(), block.begin(), block.end());
+        }
+    return sure;
+}
 
 Ripped RipDisplay(const Display& display, const ReadOptions& options,
                   const std::optional<Alignment>& grid) {

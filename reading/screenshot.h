@@ -29,7 +29,15 @@ struct Ripped {
                         // the exact greys: "border 3x, palette C6DE8C,..."
     std::vector<std::string> warnings;
     bool undecided = false;  // --align auto found no evidence for the grid
+    // A flag a block of the grid, in the capture's order: a pixel of it was
+    // read doubtfully, so it is not merged (a lossy or damaged frame's guess
+    // must not enter the tile set, which only grows). Empty when none was.
+    std::vector<bool> heldBack;
+    std::size_t HeldBack() const;
 };
+
+// The capture's blocks that were read surely: those to merge.
+std::vector<std::byte> SureBlocks(const Ripped& ripped);
 
 // A screenshot's display at one pixel a display pixel, in the greys once its
 // palette is chosen (unless --exact), before its grid is cut out.
@@ -44,6 +52,7 @@ struct Display {
     std::string layout;             // what `found` says of that
     bool exact = false;             // the picture's own pixels, not read from cells
     Palette palette = kExactGreys;  // once chosen
+    DoubtfulAt doubtfulAt;          // read from cells: those read doubtfully
 };
 
 // Finds the display in a screenshot's picture (the frame given, or from its

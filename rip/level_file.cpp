@@ -76,8 +76,7 @@ std::vector<std::filesystem::path> PicturesOfTheEarlierMap(const LevelFiles& fil
 // put there under another name, a folder or a link is theirs. One that
 // cannot be removed is left: the map and its pictures are whole.
 void RemoveEarlierRegions(const LevelFiles& files,
-                          const std::vector<std::filesystem::path>& earlier,
-                          std::size_t regions) {
+                          const std::vector<std::filesystem::path>& earlier, std::size_t regions) {
     std::set<std::filesystem::path> written;
     for (std::size_t n = 0; n < regions; ++n) written.insert(files.Picture(n));
     const std::vector<std::filesystem::path> there = RegionPicturesOf(files.Base());
@@ -126,8 +125,7 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
     const std::size_t count = tileSet.size() / kBlockBytes;
     const capture::SheetSize size = capture::SheetSizeOf(count, columns);
     std::vector<io::StagedFile> staged;
-    staged.emplace_back(files.tiles,
-                        EncodeGreysAs(size.width, size.height, palette, [&](int top) {
+    staged.emplace_back(files.tiles, EncodeGreysAs(size.width, size.height, palette, [&](int top) {
                             return capture::DrawSheetRow(
                                 tileSet, columns, static_cast<std::size_t>(top / kBlockSide));
                         }));
@@ -153,12 +151,18 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
 }
 
 std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,
-                          std::size_t undecided) {
-    const std::size_t views = map.placements.size() + undecided, placed = map.Placed();
+                          std::size_t undecided, std::size_t doubtful) {
+    const std::size_t views = map.placements.size() + undecided + doubtful, placed = map.Placed();
     std::string said = Message("%s: %zu of %zu view%s placed, in %zu region%s; %zu left out",
                                Quoted(files.map.string()).c_str(), placed, views, Plural(views),
                                map.regions.size(), Plural(map.regions.size()), views - placed);
-    if (undecided != 0) said += Message(" (%zu with the grid undecided)", undecided);
+    if (undecided != 0 && doubtful != 0)
+        said += Message(" (%zu with the grid undecided, %zu with blocks held back)", undecided,
+                        doubtful);
+    else if (undecided != 0)
+        said += Message(" (%zu with the grid undecided)", undecided);
+    else if (doubtful != 0)
+        said += Message(" (%zu with blocks held back)", doubtful);
     return said;
 }
 

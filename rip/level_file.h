@@ -44,9 +44,10 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
                 std::span<const std::byte> tileSet, const reading::Palette& palette, int columns);
 
 // "OUT.tmx: 58 of 60 views placed, in 1 region; 2 left out", counting
-// `undecided` more views left out for their grid.
+// `undecided` more views left out for their grid and `doubtful` for a block
+// held back.
 std::string DescribeLevel(const LevelFiles& files, const level::LevelMap& map,
-                          std::size_t undecided);
+                          std::size_t undecided, std::size_t doubtful);
 
 // "OUT.tmx: 600 frames on 1 region, in 4 layers": a session's map, a layer
 // for each band's region.

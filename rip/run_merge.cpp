@@ -19,6 +19,9 @@ std::string Summary(const Tally& tally, std::size_t blocks,
         Message("Ripped %zu of %zu file%s: %zu new block%s, %zu in the tile set", tally.ripped,
                 tally.seen, Plural(tally.seen), tally.fresh, Plural(tally.fresh), blocks);
     if (tally.skipped != 0) summary += Message("; %zu skipped", tally.skipped);
+    if (tally.heldBack != 0)
+        summary += Message("; %zu block%s held back, read doubtfully", tally.heldBack,
+                           Plural(tally.heldBack));
     if (tally.leftOut != 0) summary += Message("; %zu torn, left out of the map", tally.leftOut);
     if (!bands.empty()) summary += "; " + bands;
     if (tally.frameRepeats != 0)
@@ -57,9 +60,12 @@ void RunMerge::Repeat(const Input& input) {
 void RunMerge::Merge(const Input& input, reading::Ripped ripped) {
     for (const auto& warning : ripped.warnings)
         console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
-    const std::size_t fresh = session_.Merge(ripped.capture);
+    const std::size_t fresh = session_.Merge(reading::SureBlocks(ripped));
+    // A view with a block held back cannot show it on the map: its cell's
+    // block is not in the tile set.
     if (options_.level && ripped.undecided) ++undecided_;
-    if (options_.level && !ripped.undecided)
+    if (options_.level && !ripped.undecided && ripped.HeldBack() != 0) ++doubtful_;
+    if (options_.level && !ripped.undecided && ripped.HeldBack() == 0)
         views_.push_back(ViewOf(ripped.capture, ripped.mode, session_.Numbers(ripped.capture)));
     const std::string found = ripped.found;
     Tell(input, std::move(ripped), fresh, found);
@@ -71,9 +77,13 @@ void RunMerge::Tell(const Input& input, reading::Ripped ripped, std::size_t fres
         console_.Problem(Message("%s: warning: %s", Quoted(input.name).c_str(), warning.c_str()));
     ++tally_.ripped;
     tally_.fresh += fresh;
+    const std::size_t heldBack = ripped.HeldBack();
+    tally_.heldBack += heldBack;
+    const std::string held = heldBack == 0 ? "" : Message(", %zu held back", heldBack);
     const std::string said = found.empty() ? "" : " (" + found + ")";
-    console_.Line(Message("%s: %zu new block%s, %zu in the tile set%s", Quoted(input.name).c_str(),
-                          fresh, Plural(fresh), session_.BlockCount(), said.c_str()));
+    console_.Line(Message("%s: %zu new block%s, %zu in the tile set%s%s",
+                          Quoted(input.name).c_str(), fresh, Plural(fresh), session_.BlockCount(),
+                          held.c_str(), said.c_str()));
     // The pictures may come out of order (those that waited): mosaro.bin gets
     // the run's last. A line told without its capture keeps the one before.
     if (ripped.capture.empty()) return;
@@ -139,11 +149,12 @@ int RunMerge::WriteTheLevel(const LevelFiles& files,
                             const std::vector<reading::Palette>& palettes) {
     const level::LevelMap map = sessionMap_ ? *sessionMap_ : level::PlaceViews(views_);
     if (map.regions.empty()) {
-        console_.Problem(FromProgram(
-            Message("%s: %s", DescribeLevel(files, map, undecided_).c_str(),
-                    views_.empty() && undecided_ != 0 ? "no view's grid was decided; no map written"
-                    : views_.empty()                  ? "no view was ripped; no map written"
-                                     : "no view could be placed; no map written")));
+        console_.Problem(
+            FromProgram(Message("%s: %s", DescribeLevel(files, map, undecided_, doubtful_).c_str(),
+                                views_.empty() && undecided_ + doubtful_ != 0
+                                    ? "no view was read surely with its grid; no map written"
+                                : views_.empty() ? "no view was ripped; no map written"
+                                                 : "no view could be placed; no map written")));
         return 1;
     }
     std::vector<std::byte> tileSet;
@@ -157,7 +168,7 @@ int RunMerge::WriteTheLevel(const LevelFiles& files,
         WriteLevel(files, map, tileSet, palette, options_.columns);
         console_.Line(sessionMap_ ? DescribeSessionLevel(files, tally_.ripped, sessionRegions_,
                                                          map.regions.size())
-                                  : DescribeLevel(files, map, undecided_));
+                                  : DescribeLevel(files, map, undecided_, doubtful_));
     } catch (const io::FileError& error) {
         // The error names the file alone; the map's path says where it went.
         console_.Problem(

@@ -23,6 +23,7 @@ struct Tally {
     std::size_t seen = 0, ripped = 0, skipped = 0, repeats = 0, fresh = 0;
     std::size_t frameRepeats = 0;  // video frames that showed the display of the one before
     std::size_t leftOut = 0;       // torn frames of a session, left out of its map
+    std::size_t heldBack = 0;      // blocks read doubtfully, not merged
 };
 
 // "Ripped 3 of 4 files: 12 new blocks, 40 in the tile set; 1 skipped", with
@@ -86,6 +87,7 @@ private:
     // lie on the level's grid).
     std::vector<level::View> views_;
     std::size_t undecided_ = 0;
+    std::size_t doubtful_ = 0;  // views left out for a block held back
     // A session's bands and map, which --level writes instead of placing views.
     std::string bands_;
     std::optional<level::LevelMap> sessionMap_;

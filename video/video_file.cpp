@@ -98,6 +98,10 @@ VideoFile::VideoFile(const std::filesystem::path& path) {
     // its own (an hour at 1080 lines took 230 MB with 16 of them).
     codec_->thread_count = std::min(Av().av_cpu_count(), kMostDecoderThreads);
     codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // Damage a decoder would hide (concealed macroblocks, a bitstream that
+    // reads on past an error) is told as damage: a frame drawn from a guess
+    // must not give blocks to the tile set.
+    codec_->err_recognition |= AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
     if ((error = Av().avcodec_open2(codec_.get(), decoder, nullptr)) < 0)
         throw VideoError("its video cannot be decoded: " + TakeLoggedError(ErrorText(error)));
 }
@@ -221,6 +225,13 @@ void VideoFile::ReadPacket() {
     // Told where the video goes on after it.
     if (stepped) Damaged(seconds, TakeLoggedError(""));
     damaged_.Read(seconds, (packet_->flags & AV_PKT_FLAG_KEY) != 0);
+    // A demuxer that found a packet's pieces missing or out of order (MPEG-TS's
+    // continuity counter) flags it and says nothing: what the decoder makes
+    // of it is drawn from what was lost.
+    if ((packet_->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+        damaged_.InContainer();
+        Damaged(seconds, TakeLoggedError("a packet of the video is damaged"));
+    }
     error = Av().avcodec_send_packet(codec_.get(), packet_.get());
     if (error < 0 && error != AVERROR(EAGAIN)) {
         damaged_.InDecoding(seconds);

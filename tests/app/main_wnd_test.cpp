@@ -24,6 +24,7 @@
 #include "capture/decoder.h"
 #include "gui_support.h"
 #include "support/temp_dir.h"
+#include "support/tiles.h"
 #include "tileset/tileset_file.h"
 
 namespace fs = std::filesystem;
@@ -414,6 +415,24 @@ private slots:
         QCOMPARE(Window().Status(), std::to_string(blocks) + " new blocks");
         Rip(FramedWindow(LoadScreenImage("acid2")), false);
         QCOMPARE(Window().Status(), std::string("0 new blocks"));
+    }
+
+    // A block read doubtfully is shown and written to mosaro.bin, but held
+    // back from tiles.bin, and the status line says so.
+    void blocksReadDoubtfullyAreHeldBack() {
+        QImage blotted = Enlarged(LoadScreenImage("acid2"), 3);
+        for (int y = 0; y < blotted.height(); y += 3)
+            for (int x = 2; x < blotted.width(); x += 3) blotted.setPixel(x, y, 0xFFD0D0D0);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) blotted.setPixel(i, j, 0xFF808080);
+        Rip(blotted, false);
+        const auto capture = testing_support::ReadBytes("mosaro.bin");
+        QCOMPARE(capture.size(), capture::kFullMode.byteSize);
+        const std::vector<std::byte> sure(capture.begin() + 64, capture.end());
+        QCOMPARE(testing_support::ReadBytes("tiles.bin"),
+                 testing_support::MergedTheSlowWay({}, sure));
+        const QString status = QString::fromStdString(Window().Status());
+        QVERIFY2(status.contains("1 held back, read doubtfully"), qPrintable(status));
     }
 
     // More than four colours cannot be read right: the box says so, and

@@ -32,6 +32,50 @@ Play Tear() {
     return {"tear", kRoms / "tear.gb", 10, 410, 1, [](int) { return 0u; }};
 }
 
+Play GalacticArmada() {
+    // Through the title and two story pages, then left, right and left
+    // again (a cycle of 96 frames), firing three frames of every twelve.
+    return {"galactic-armada", kRoms / "galactic-armada.gb", 340, 1543, 3, [](int frame) {
+                if (frame < 330)
+                    return frame >= 60 && frame <= 304 && (frame - 60) % 40 < 5 ? std::uint32_t{kA}
+                                                                                : 0u;
+                const int cycle = (frame - 330) % 96;
+                std::uint32_t held = cycle < 24 ? kLeft : cycle < 72 ? kRight : kLeft;
+                if (frame % 12 < 3) held |= kA;
+                return held;
+            }};
+}
+
+Play Carazu() {
+    // Past the splash and into a new game; right and up (through a door),
+    // left for a while, jumping for 18 frames of every 50.
+    return {"carazu", kRoms / "carazu.gb", 620, 2603, 3, [](int frame) {
+                if (frame >= 120 && frame < 126) return std::uint32_t{kStart};
+                if (frame >= 480 && frame < 486) return std::uint32_t{kA};
+                if (frame < 620) return 0u;
+                std::uint32_t held = frame >= 2150 && frame < 2450 ? kLeft : kRight | kUp;
+                if ((frame - 620) % 50 < 18) held |= kA;
+                return held;
+            }};
+}
+
+Play HillZone() {
+    // The test suite's Hill zone scroll, its speed and way changed by the
+    // pad now and then, five frames a press.
+    return {"hill-zone", kRoms / "gb240p.gb", 450, 1953, 3, [](int frame) {
+                const auto pressed = [frame](int at) { return frame >= at && frame < at + 5; };
+                if (pressed(200)) return std::uint32_t{kB};
+                if (pressed(300) || pressed(1500)) return std::uint32_t{kRight};
+                if (pressed(340) || pressed(360) || pressed(380) || pressed(1200))
+                    return std::uint32_t{kDown};
+                if (pressed(420) || pressed(1350) || pressed(1420)) return std::uint32_t{kA};
+                if (pressed(600) || pressed(800) || pressed(1600) || pressed(1750))
+                    return std::uint32_t{kUp};
+                if (pressed(1000)) return std::uint32_t{kLeft};
+                return 0u;
+            }};
+}
+
 Play Lasting(Play play, int frames) {
     play.name.append("-").append(std::to_string(frames));
     play.end = play.first + play.every * frames;

@@ -24,6 +24,11 @@ struct Play {
 Play RexRunner();
 Play Tour8();
 Play Tear();
+// The real programs of tests/roms: a shooter over a sparse star field, a
+// platformer of two levels and three deaths, and a test suite's parallax.
+Play GalacticArmada();
+Play Carazu();
+Play HillZone();
 // A play recording `frames` frames instead, named for how many.
 Play Lasting(Play play, int frames);
 

@@ -1,7 +1,7 @@
 // Writes a play's frames as PNG files, for benchmarks and for looking at:
 //   record_frames PLAY DIRECTORY [FRAMES]
-// PLAY is rex-runner, tour8 or tear; FRAMES, if given, ends the play after
-// that many recorded frames.
+// PLAY is rex-runner, tour8, tear, galactic-armada, carazu or hill-zone; FRAMES, if given, ends the
+// play after that many recorded frames.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,14 +12,18 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: record_frames rex-runner|tour8|tear DIRECTORY [FRAMES]\n";
+        std::cerr << "usage: record_frames rex-runner|tour8|tear|galactic-armada|carazu|hill-zone "
+                     "DIRECTORY [FRAMES]\n";
         return 2;
     }
     const std::string name = argv[1];
-    machine::Play play = name == "rex-runner" ? machine::RexRunner()
-                         : name == "tour8"    ? machine::Tour8()
-                         : name == "tear"     ? machine::Tear()
-                                              : machine::Play{};
+    machine::Play play = name == "rex-runner"        ? machine::RexRunner()
+                         : name == "tour8"           ? machine::Tour8()
+                         : name == "tear"            ? machine::Tear()
+                         : name == "galactic-armada" ? machine::GalacticArmada()
+                         : name == "carazu"          ? machine::Carazu()
+                         : name == "hill-zone"       ? machine::HillZone()
+                                                     : machine::Play{};
     if (play.name.empty()) {
         std::cerr << "record_frames: no play named " << name << "\n";
         return 2;

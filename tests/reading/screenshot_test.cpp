@@ -101,6 +101,49 @@ TEST(ScreenshotTest, ReadsASmoothedEnlargementFromItsCells) {
         << reason;
 }
 
+// A few cells that lie between two shades are read, but not surely: each
+// block that holds one is held back from the merge, wherever the grid lies,
+// and the rest are the screen's own.
+TEST(ScreenshotTest, BlocksWithADoubtfulCellAreHeldBack) {
+    const Picture screen = LoadScreen("acid2");
+    Picture blotted = Enlarged(screen, 3);
+    const struct {
+        int x, y;  // display pixels
+    } blots[] = {{0, 0}, {17, 5}, {31, 140}, {159, 143}};
+    // Smoothed at the cells' edges, as in the test above: read from the cells.
+    for (int y = 0; y < blotted.Height(); y += 3)
+        for (int x = 2; x < blotted.Width(); x += 3) blotted.Set(x, y, 0x00D0D0D0);
+    for (const auto& blot : blots)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) blotted.Set(blot.x * 3 + i, blot.y * 3 + j, 0x00808080);
+    for (const bool halfAligned : {false, true}) {
+        SCOPED_TRACE(halfAligned ? "half aligned" : "aligned");
+        reading::ReadOptions options = Options(capture::kNoFrame, halfAligned);
+        const reading::Ripped ripped = reading::RipScreenshot(blotted, options);
+        const capture::CaptureMode mode = capture::ModeFor(halfAligned);
+        std::vector<bool> expected(static_cast<std::size_t>(mode.BlockCount()), false);
+        for (const auto& blot : blots) {
+            const int x = blot.x - mode.margin;
+            if (x >= 0 && x < mode.width)
+                expected[static_cast<std::size_t>(blot.y / 16 * mode.BlocksAcross() + x / 16)] =
+                    true;
+        }
+        EXPECT_EQ(ripped.heldBack, expected);
+        EXPECT_NE(ripped.found.find("doubtful cell"), std::string::npos) << ripped.found;
+        const std::vector<std::byte> screenBlocks = EncodedScreen(screen, halfAligned);
+        std::vector<std::byte> sure;
+        for (std::size_t n = 0; n < expected.size(); ++n)
+            if (!expected[n])
+                sure.insert(sure.end(), screenBlocks.begin() + static_cast<std::ptrdiff_t>(n * 64),
+                            screenBlocks.begin() + static_cast<std::ptrdiff_t>(n * 64 + 64));
+        EXPECT_EQ(reading::SureBlocks(ripped), sure);
+    }
+    // A picture read surely holds nothing back.
+    const reading::Ripped sure = reading::RipScreenshot(Enlarged(screen, 3), Options({}));
+    EXPECT_TRUE(sure.heldBack.empty());
+    EXPECT_EQ(reading::SureBlocks(sure), sure.capture);
+}
+
 TEST(ScreenshotTest, RefusesAPictureTooSmallForTheFrame) {
     const Picture bare = LoadScreen("acid2");
     EXPECT_EQ(Reason(bare, Options(capture::kWindowFrame)),

@@ -254,6 +254,37 @@ TEST_F(CommandTest, WarnsOfOffGreyPixelsAndMapsThemWithNearest) {
     EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), Encoded(testing_support::LoadScreen("acid2")));
 }
 
+// A block read doubtfully stays in mosaro.bin (the display as read) but
+// is held back from the tile set; its line and the summary count it.
+TEST_F(CommandTest, BlocksReadDoubtfullyAreHeldBackAndCounted) {
+    const Picture screen = testing_support::LoadScreen("acid2");
+    Picture blotted = testing_support::Enlarged(screen, 3);
+    for (int y = 0; y < blotted.Height(); y += 3)
+        for (int x = 2; x < blotted.Width(); x += 3) blotted.Set(x, y, 0x00D0D0D0);
+    // Two cells between two shades, in the first and the last block.
+    for (const int cell : {0, 159 + 143 * 160})
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                blotted.Set(cell % 160 * 3 + i, cell / 160 * 3 + j, 0x00808080);
+    const std::string file = Save("blotted.png", blotted);
+    const Result result = Rip({file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    Bytes sure = Encoded(screen);
+    sure.erase(sure.end() - 64, sure.end());
+    sure.erase(sure.begin(), sure.begin() + 64);
+    const Bytes expected = testing_support::MergedTheSlowWay({}, sure);
+    const std::size_t count = expected.size() / 64;
+    EXPECT_NE(result.out.find(file + ": " + std::to_string(count) + " new blocks, " +
+                              std::to_string(count) +
+                              " in the tile set, 2 held back (display 3x, 2 doubtful cells)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("; 2 blocks held back, read doubtfully"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(TileSet(), expected);
+    EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin").size(), capture::kFullMode.byteSize);
+}
+
 TEST_F(CommandTest, ATileSetItCannotOpenStopsTheRunBeforeAnyFile) {
     std::filesystem::create_directory(dir_ / "tiles.bin");
     const Result result = Rip({"--bare", Save("a.png", testing_support::LoadScreen("acid2"))});

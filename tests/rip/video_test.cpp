@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/rip_in_process.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
+#include "support/tiles.h"
 
 namespace {
 
@@ -50,18 +52,35 @@ std::vector<std::string> Files(const fs::path& directory) {
 struct Coding {
     const char* name;
     const char* options;  // ffmpeg's, for the frames enlarged 3x
+    bool lossy;
 };
 
-// Lossless in colour and in grey (brightness alone), and lossy: the tile set
-// is the one of the same frames as PNG files, decoded by ffmpeg.
+// The blocks of a tile set, each once.
+std::set<std::vector<std::byte>> BlocksOf(const fs::path& tileSet) {
+    const std::vector<std::byte> bytes = testing_support::ReadBytes(tileSet);
+    std::set<std::vector<std::byte>> blocks;
+    for (std::size_t at = 0; at + 64 <= bytes.size(); at += 64)
+        blocks.emplace(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 64));
+    return blocks;
+}
+
+// Lossless in colour and in grey (brightness alone): the tile set is the one
+// of the same frames as PNG files, decoded by ffmpeg. Lossy: the two read
+// their pixels from other planes, so each may hold back other blocks it read
+// doubtfully, but neither holds a block that the frames did not show.
 TEST(VideoTest, RipsAsTheSameFramesAsFiles) {
     const Coding codings[] = {
-        {"lossless in colour", "-c:v ffv1"},
-        {"lossless in grey", "-c:v ffv1 -pix_fmt gray"},
-        {"H.264", "-c:v libx264 -pix_fmt yuv420p -crf 23"},
+        {"lossless in colour", "-c:v ffv1", false},
+        {"lossless in grey", "-c:v ffv1 -pix_fmt gray", false},
+        {"H.264", "-c:v libx264 -pix_fmt yuv420p -crf 23", true},
     };
-    TempDir frames;
+    TempDir frames, truth;
     WriteFrames(frames.Path());
+    std::vector<std::string> shown = {"-C", truth.Path().string()};
+    for (const std::string& file : Files(frames.Path())) shown.push_back(file);
+    ASSERT_EQ(RipInProcess(shown).status, 0);
+    const std::set<std::vector<std::byte>> trueBlocks = BlocksOf(truth / "tiles.bin");
     for (const Coding& coding : codings) {
         SCOPED_TRACE(coding.name);
         TempDir work;
@@ -79,8 +98,18 @@ TEST(VideoTest, RipsAsTheSameFramesAsFiles) {
         const auto video =
             RipInProcess({"-C", (work / "video").string(), (work / "play.mkv").string()});
         ASSERT_EQ(video.status, 0) << video.err;
-        EXPECT_EQ(testing_support::ReadBytes(work / "video" / "tiles.bin"),
-                  testing_support::ReadBytes(work / "files" / "tiles.bin"));
+        if (!coding.lossy) {
+            EXPECT_EQ(testing_support::ReadBytes(work / "video" / "tiles.bin"),
+                      testing_support::ReadBytes(work / "files" / "tiles.bin"));
+        }
+        for (const char* rip : {"video", "files"}) {
+            const std::set<std::vector<std::byte>> blocks = BlocksOf(work / rip / "tiles.bin");
+            std::size_t foreign = 0;
+            for (const auto& block : blocks) foreign += !trueBlocks.contains(block);
+            EXPECT_EQ(foreign, 0u) << rip;
+            // Most of what the frames showed is read surely all the same.
+            EXPECT_GE(blocks.size() * 10, trueBlocks.size() * 9) << rip;
+        }
         EXPECT_NE(video.out.find("/play.mkv@00:00:00.100: "), std::string::npos) << video.out;
     }
 }
