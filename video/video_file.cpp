@@ -73,7 +73,7 @@ void VideoFile::PacketFree::operator()(AVPacket* packet) const {
     Av().av_packet_free(&packet);
 }
 
-VideoFile::VideoFile(const std::filesystem::path& path) {
+VideoFile::VideoFile(const std::filesystem::path& path) : checks_(path) {
     QuietCodecLog();
     TakeLoggedError("");
     const AVInputFormat* container = ContainerOf(path);
@@ -226,11 +226,17 @@ void VideoFile::ReadPacket() {
     if (stepped) Damaged(seconds, TakeLoggedError(""));
     damaged_.Read(seconds, (packet_->flags & AV_PKT_FLAG_KEY) != 0);
     // A demuxer that found a packet's pieces missing or out of order (MPEG-TS's
-    // continuity counter) flags it and says nothing: what the decoder makes
-    // of it is drawn from what was lost.
+    // continuity counter) flags it and says nothing, and one that reads past
+    // a cluster's wrong sum (Matroska's) does not even flag it: what the
+    // decoder makes of it is drawn from what was lost.
     if ((packet_->flags & AV_PKT_FLAG_CORRUPT) != 0) {
         damaged_.InContainer();
         Damaged(seconds, TakeLoggedError("a packet of the video is damaged"));
+    } else if (const std::optional<std::size_t> cluster = checks_.Damaged(packet_->pos)) {
+        damaged_.InContainer();
+        // One line a cluster, however many frames it held.
+        if (std::exchange(damagedCluster_, cluster) != cluster)
+            Damaged(seconds, "a cluster of the video fails its checksum");
     }
     error = Av().avcodec_send_packet(codec_.get(), packet_.get());
     if (error < 0 && error != AVERROR(EAGAIN)) {

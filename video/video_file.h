@@ -8,6 +8,7 @@
 
 #include "video/damaged_stretches.h"
 #include "video/frame.h"
+#include "video/matroska_checks.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -64,8 +65,10 @@ private:
     int stream_ = -1;
     bool draining_ = false, ended_ = false;
     DamagedStretches damaged_;
-    std::int64_t count_ = 0;  // frames given so far
-    double seconds_ = 0;      // where decoding is
+    MatroskaChecks checks_;
+    std::optional<std::size_t> damagedCluster_;  // the last told
+    std::int64_t count_ = 0;                     // frames given so far
+    double seconds_ = 0;                         // where decoding is
     std::optional<Piece> held_, damage_;
 };
 

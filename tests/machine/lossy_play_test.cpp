@@ -73,6 +73,9 @@ const Coding kCodings[] = {
     {"3x smooth, lossless", "scale=480:432:flags=bilinear", "-c:v ffv1", "play.mkv", 0},
     {"3x sharp, H.264 in MPEG-TS, 2 KB damaged", "scale=480:432:flags=neighbor",
      "-c:v libx264 -pix_fmt yuv420p -crf 23 -g 50", "play.ts", 2048},
+    // No decoder notices: only the cluster's sum does.
+    {"3x sharp, H.264 in Matroska, 16 bytes damaged", "scale=480:432:flags=neighbor",
+     "-c:v libx264 -pix_fmt yuv420p -crf 23 -g 50", "play.mkv", 16},
 };
 
 class LossyPlayTest : public testing::TestWithParam<machine::Play (*)()> {};
