@@ -8,7 +8,7 @@
 #include "capture/encoder.h"
 #include "capture/grey.h"
 #include "io/message.h"
-#include "level/layer_votes.h"
+#include "registration/layer_votes.h"
 
 namespace rip {
 namespace {
@@ -61,12 +61,12 @@ struct LayerBlock {
     EncodedBlock bytes{};
 };
 
-std::vector<LayerBlock> BlocksOf(const level::SessionMaps& maps) {
+std::vector<LayerBlock> BlocksOf(const registration::SessionMaps& maps) {
     std::vector<LayerBlock> blocks;
     for (std::size_t l = 0; l < maps.layers.size(); ++l)
         for (std::size_t r = 0; r < maps.layers[l].regions.size(); ++r) {
-            const level::LayerRegion& region = maps.layers[l].regions[r];
-            for (const level::MapBlock& block : level::BlocksOf(region))
+            const registration::LayerRegion& region = maps.layers[l].regions[r];
+            for (const registration::MapBlock& block : registration::BlocksOf(region))
                 blocks.push_back({l, r, (block.x - region.phaseX) / kSide,
                                   (block.y - region.phaseY) / kSide, block.shownBy,
                                   Encode(block.shades)});
@@ -80,10 +80,10 @@ std::vector<LayerBlock> BlocksOf(const level::SessionMaps& maps) {
 }
 
 // "status bar: lines 0-31; bands: lines 32-54, 55-92, 93-143"
-std::string DescribeBands(const std::vector<level::Layer>& layers) {
+std::string DescribeBands(const std::vector<registration::Layer>& layers) {
     std::string still, moving;
     std::size_t movingCount = 0;
-    for (const level::Layer& layer : layers) {
+    for (const registration::Layer& layer : layers) {
         const std::string lines = Message("%d-%d", layer.band.top, layer.band.bottom - 1);
         if (layer.band.still) {
             still += (still.empty() ? "status bar: lines " : ", ") + lines;
@@ -98,7 +98,7 @@ std::string DescribeBands(const std::vector<level::Layer>& layers) {
 }
 
 // The level's map: a region of cells for each layer's region.
-level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerBlock>& blocks,
+level::LevelMap LevelOf(const registration::SessionMaps& maps, const std::vector<LayerBlock>& blocks,
                         const std::vector<std::uint32_t>& numbers) {
     std::map<std::pair<std::size_t, std::size_t>, level::Region> regions;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -115,7 +115,7 @@ level::LevelMap LevelOf(const level::SessionMaps& maps, const std::vector<LayerB
     }
     level::LevelMap map;
     for (auto& [key, region] : regions) {
-        const level::Band& band = maps.layers[key.first].band;
+        const registration::Band& band = maps.layers[key.first].band;
         region.name = Message("%s lines %d-%d, region %zu", band.still ? "status bar," : "band,",
                               band.top, band.bottom - 1, key.second + 1);
         map.regions.push_back(std::move(region));
@@ -150,13 +150,13 @@ void SessionRip::Add(Decoded decoded) {
 
 bool SessionRip::Finish() {
     const tileset::MergeSession& tiles = merge_.Session();
-    const level::SessionMaps maps = session_.Finish(
+    const registration::SessionMaps maps = session_.Finish(
         [&tiles](std::span<const std::uint8_t> shades) { return tiles.Holds(Encode(shades)); });
     if (maps.followed * kRecording < pictures_.size() - 1) return false;
     const std::vector<LayerBlock> blocks = BlocksOf(maps);
-    const level::Layer& main = maps.layers[maps.main];
+    const registration::Layer& main = maps.layers[maps.main];
     auto placed = [&](std::size_t t) {
-        return maps.leftOut[t] != level::LeftOut::Torn && main.places[t].has_value();
+        return maps.leftOut[t] != registration::LeftOut::Torn && main.places[t].has_value();
     };
     // Only the last picture placed gives its capture, to mosaro.bin.
     std::size_t last = pictures_.size() - 1;
@@ -174,10 +174,10 @@ bool SessionRip::Finish() {
                            "torn: its lines were drawn with two scrolls; left out of the map");
             continue;
         }
-        const level::Place& place = *main.places[t];
-        const level::LayerRegion& region = main.regions[place.region];
-        const reading::Alignment grid{level::Wrap(region.phaseX - place.x, kSide),
-                                      level::Wrap(region.phaseY - place.y, kSide),
+        const registration::Place& place = *main.places[t];
+        const registration::LayerRegion& region = main.regions[place.region];
+        const reading::Alignment grid{registration::Wrap(region.phaseX - place.x, kSide),
+                                      registration::Wrap(region.phaseY - place.y, kSide),
                                       reading::Alignment::Evidence::Map};
         merge_.Place(input, RipAt(t, grid, t == last), added,
                      Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capture/packed_greys.h"
-#include "level/session.h"
+#include "registration/session.h"
 #include "rip/decoded.h"
 #include "rip/options.h"
 #include "rip/run_merge.h"
@@ -55,7 +55,7 @@ private:
 
     const RipOptions& options_;
     RunMerge& merge_;
-    level::PlaySession session_;  // the pictures' shades, as they come
+    registration::PlaySession session_;  // the pictures' shades, as they come
     std::vector<Kept> pictures_;
     std::vector<std::uint8_t> shades_;  // the last picture's, a buffer kept
 };

@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "level/layer_votes.h"
-#include "level/session.h"
+#include "registration/layer_votes.h"
+#include "registration/session.h"
 #include "machine/plays.h"
 
 namespace {
@@ -126,7 +126,7 @@ std::vector<int> ToldApart(std::vector<int> found, const std::vector<int>& truth
 }
 
 // Whether a frame's lines from top to bottom were drawn with two scrolls.
-bool TornIn(const Frame& frame, const level::Band& band) {
+bool TornIn(const Frame& frame, const registration::Band& band) {
     for (int y = band.top + 1; y < band.bottom; ++y)
         if (frame.lines[static_cast<std::size_t>(y)].scy !=
             frame.lines[static_cast<std::size_t>(band.top)].scy)
@@ -136,7 +136,7 @@ bool TornIn(const Frame& frame, const level::Band& band) {
 
 // The share of a layer's frames (after the first of each region) placed at
 // their true scroll relative to the frame placed before them.
-double Registered(const level::Layer& layer, const std::vector<Frame>& frames) {
+double Registered(const registration::Layer& layer, const std::vector<Frame>& frames) {
     const auto line = static_cast<std::size_t>((layer.band.top + layer.band.bottom) / 2);
     std::map<std::size_t, std::size_t> last;  // region: last frame placed
     std::size_t counted = 0, right = 0;
@@ -173,7 +173,7 @@ struct RegionOnBackground {
     std::size_t any = 0;
 };
 
-RegionOnBackground OnBackground(const level::Layer& layer, const std::vector<Frame>& frames,
+RegionOnBackground OnBackground(const registration::Layer& layer, const std::vector<Frame>& frames,
                                 std::size_t r) {
     const auto line = static_cast<std::size_t>((layer.band.top + layer.band.bottom) / 2);
     std::map<std::pair<int, int>, int> offsets;
@@ -192,11 +192,11 @@ RegionOnBackground OnBackground(const level::Layer& layer, const std::vector<Fra
     return {offset, any};
 }
 
-double CellsRight(const level::Layer& layer, const std::vector<Frame>& frames) {
+double CellsRight(const registration::Layer& layer, const std::vector<Frame>& frames) {
     std::size_t blocks = 0, right = 0;
     for (std::size_t r = 0; r < layer.regions.size(); ++r) {
         const auto offset = OnBackground(layer, frames, r).offset;
-        for (const level::MapBlock& block : level::BlocksOf(layer.regions[r])) {
+        for (const registration::MapBlock& block : registration::BlocksOf(layer.regions[r])) {
             // A game writes its background ahead as it scrolls: the truth
             // is VRAM as it was when the block was first shown whole.
             const Frame& shown = frames[block.shownBy];
@@ -213,26 +213,26 @@ double CellsRight(const level::Layer& layer, const std::vector<Frame>& frames) {
     return blocks == 0 ? 0 : static_cast<double>(right) / static_cast<double>(blocks);
 }
 
-BlockText TextOf(const level::MapBlock& block) {
+BlockText TextOf(const registration::MapBlock& block) {
     return BlockText(block.shades.begin(), block.shades.end());
 }
 
 // Each frame's blocks at the grid chosen, within the playfield's lines,
 // whose pixels all equal the background there (no sprite, no window, no
 // other layer over them): none may be missing from the map's blocks.
-void CountMissed(const level::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
+void CountMissed(const registration::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
     std::set<BlockText> mapped;
     std::vector<RegionOnBackground> grounds;
     for (std::size_t r = 0; r < layer.regions.size(); ++r) {
-        for (const level::MapBlock& block : level::BlocksOf(layer.regions[r]))
+        for (const registration::MapBlock& block : registration::BlocksOf(layer.regions[r]))
             mapped.insert(TextOf(block));
         grounds.push_back(OnBackground(layer, frames, r));
     }
     std::set<BlockText> shown;
     for (std::size_t t = 0; t < frames.size(); ++t) {
         if (!layer.places[t]) continue;
-        const level::Place& place = *layer.places[t];
-        const level::LayerRegion& region = layer.regions[place.region];
+        const registration::Place& place = *layer.places[t];
+        const registration::LayerRegion& region = layer.regions[place.region];
         const auto offset = grounds[place.region].offset;
         const std::vector<std::uint8_t> pixels = machine::ShadesOf(frames[t]);
         // Frame pixel x, y is map pixel place.x + x, place.y + y.
@@ -265,10 +265,10 @@ void CountMissed(const level::Layer& layer, const std::vector<Frame>& frames, Fi
 // The map's distinct blocks, against the background's that the frames
 // showed whole at the game's own grid (even tile positions), in VRAM as
 // each frame had it.
-void CountDistinct(const level::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
+void CountDistinct(const registration::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
     std::set<BlockText> ours, games;
-    for (const level::LayerRegion& region : layer.regions)
-        for (const level::MapBlock& block : level::BlocksOf(region)) ours.insert(TextOf(block));
+    for (const registration::LayerRegion& region : layer.regions)
+        for (const registration::MapBlock& block : registration::BlocksOf(region)) ours.insert(TextOf(block));
     for (std::size_t t = 0; t < frames.size(); ++t) {
         if (!layer.places[t]) continue;
         for (int fy = layer.band.top; fy + 16 <= layer.band.bottom; ++fy) {
@@ -292,13 +292,13 @@ void CountDistinct(const level::Layer& layer, const std::vector<Frame>& frames, 
     figures.distinct = ours.size(), figures.gamesDistinct = games.size();
 }
 
-Figures Measure(const std::vector<Frame>& frames, const level::SessionMaps& maps) {
+Figures Measure(const std::vector<Frame>& frames, const registration::SessionMaps& maps) {
     Figures figures;
     figures.statusTruth = WindowRuns(frames);
     figures.splitsTruth = SplitLines(frames, figures.statusTruth);
     std::vector<int> splits;
     bool firstMoving = true;
-    for (const level::Layer& layer : maps.layers)
+    for (const registration::Layer& layer : maps.layers)
         if (layer.band.still) {
             figures.statusFound.push_back({layer.band.top, layer.band.bottom});
         } else {
@@ -310,11 +310,11 @@ Figures Measure(const std::vector<Frame>& frames, const level::SessionMaps& maps
     figures.cells = CellsRight(maps.layers[maps.main], frames);
     CountMissed(maps.layers[maps.main], frames, figures);
     CountDistinct(maps.layers[maps.main], frames, figures);
-    const level::Band& main = maps.layers[maps.main].band;
+    const registration::Band& main = maps.layers[maps.main].band;
     for (std::size_t t = 0; t < frames.size(); ++t) {
         const bool torn = TornIn(frames[t], main);
         figures.torn += torn;
-        if (maps.leftOut[t] == level::LeftOut::No) continue;
+        if (maps.leftOut[t] == registration::LeftOut::No) continue;
         ++figures.leftOut;
         figures.leftOutTorn += torn;
     }
@@ -329,15 +329,15 @@ const std::vector<Frame>& Recorded(const Play& play) {
     return found->second;
 }
 
-level::SessionMaps Register(const std::vector<Frame>& frames,
-                            level::Looking looking = level::Looking::Pruned,
+registration::SessionMaps Register(const std::vector<Frame>& frames,
+                            registration::Looking looking = registration::Looking::Pruned,
                             std::size_t parts = 0) {
-    level::PlaySession session(machine::kWidth, machine::kHeight);
+    registration::PlaySession session(machine::kWidth, machine::kHeight);
     for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
     return session.Finish(nullptr, looking, parts);
 }
 
-void ExpectSamePlaces(const level::SessionMaps& a, const level::SessionMaps& b) {
+void ExpectSamePlaces(const registration::SessionMaps& a, const registration::SessionMaps& b) {
     ASSERT_EQ(a.layers.size(), b.layers.size());
     for (std::size_t l = 0; l < a.layers.size(); ++l) {
         const auto& p = a.layers[l].places;
@@ -356,7 +356,7 @@ class PlayTest : public testing::TestWithParam<Expected> {};
 TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     const Play play = GetParam().play();
     const std::vector<Frame>& frames = Recorded(play);
-    const level::SessionMaps maps = Register(frames);
+    const registration::SessionMaps maps = Register(frames);
     const Figures figures = Measure(frames, maps);
 
     std::cout << play.name << ": " << frames.size() << " frames, " << maps.regions
@@ -392,8 +392,8 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
 // real play where costing every line at every motion does.
 TEST_P(PlayTest, PrunedLookPlacesFramesAsTheCostedLook) {
     const std::vector<Frame>& frames = Recorded(GetParam().play());
-    ExpectSamePlaces(Register(frames, level::Looking::Pruned),
-                     Register(frames, level::Looking::Costed));
+    ExpectSamePlaces(Register(frames, registration::Looking::Pruned),
+                     Register(frames, registration::Looking::Costed));
 }
 
 // Walked in parts, each from a guess where the parts meet, the playfield's
@@ -401,9 +401,9 @@ TEST_P(PlayTest, PrunedLookPlacesFramesAsTheCostedLook) {
 // restarts at the seams too.
 TEST_P(PlayTest, WalkedInPartsAsInOrder) {
     const std::vector<Frame>& frames = Recorded(GetParam().play());
-    const level::SessionMaps inOrder = Register(frames, level::Looking::Pruned, 1);
+    const registration::SessionMaps inOrder = Register(frames, registration::Looking::Pruned, 1);
     for (const std::size_t parts : {2, 7, 13})
-        ExpectSamePlaces(Register(frames, level::Looking::Pruned, parts), inOrder);
+        ExpectSamePlaces(Register(frames, registration::Looking::Pruned, parts), inOrder);
 }
 
 // The plays at their own lengths, longer and shorter: tear's torn frames at

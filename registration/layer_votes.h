@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "io/formats.h"
+#include "registration/bands.h"
+#include "registration/plane_frame.h"
+#include "registration/session.h"
+
+namespace registration {
+
+// A band's layer from its places on a map that does not wrap: its regions'
+// pixels by the frames' votes, folded where the map repeats, and cut on the
+// phase whose blocks repeat most.
+Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 const std::vector<std::optional<Place>>& places, const KnownBlock& known);
+
+// The map that frames vote for at their places, flat (it does not wrap):
+// frame pixel x, y at `place` is map pixel place.x + x - left,
+// place.y + y - top.
+struct FlatMap {
+    LayerRegion map;
+    int left = 0, top = 0;
+};
+FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+                 std::vector<std::pair<std::uint32_t, Place>> placed);
+
+// One whole block of a region's map at its phase.
+struct MapBlock {
+    int x = 0, y = 0;  // its top-left pixel on the map
+    std::array<std::uint8_t, io::kBlockSide * io::kBlockSide> shades{};
+    std::uint32_t shownBy = 0;  // the frame that showed its last pixel first
+};
+
+// The region's blocks whose every pixel some frame showed, row by row.
+std::vector<MapBlock> BlocksOf(const LayerRegion& region);
+
+}  // namespace registration

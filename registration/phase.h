@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include "registration/session.h"
+
+namespace registration {
+
+// Where the blocks of one phase start along a side of a map of `size`
+// pixels: on a map that wraps, a block may go on past its edge.
+std::vector<int> BlockStarts(int phase, int size, bool wraps);
+
+// Gives the region the phase whose whole blocks repeat most; on a tie the
+// one of more distinct blocks the tile set knows, then the first (row by
+// row, from 0, 0).
+void ChoosePhase(LayerRegion& region, const KnownBlock& known);
+
+}  // namespace registration

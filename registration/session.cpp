@@ -1,0 +1,125 @@
+#include "registration/session.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "registration/in_parallel.h"
+#include "registration/layer_votes.h"
+#include "registration/pair_costs.h"
+#include "registration/piece_weights.h"
+#include "registration/tracks.h"
+
+namespace registration {
+namespace {
+
+// Band finding weighs a pair for every kFramesAPair frames, spread over the
+// session, and from kLeastPairs to kMostPairs of them: a short play shows its
+// bands in fewer, while a long one's slow bands, between restarts, take more.
+constexpr std::size_t kFramesAPair = 4, kLeastPairs = 128, kMostPairs = 256;
+// How sharply placing frames favours the pieces textured most often.
+constexpr int kPlacingPower = 3;
+
+// Pairs of consecutive frames spread over the session, for learning its bands
+// and which pieces of the lines show the background.
+std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+                                  const PieceWeights& weights) {
+    std::vector<PairLook> pairs;
+    if (frames.size() < 2) return pairs;
+    // Evenly at a step that need not be whole: a whole step keeps one phase
+    // of whatever the game does every few frames (a score that changes every
+    // fourth frame, then, changes in every pair).
+    const std::size_t count = std::min(
+        frames.size() - 1, std::clamp((frames.size() - 1) / kFramesAPair, kLeastPairs, kMostPairs));
+    std::vector<std::size_t> afters;
+    for (std::size_t i = 0; i < count; ++i) afters.push_back(1 + i * (frames.size() - 1) / count);
+    // Only what band finding needs of each pair's costs is kept.
+    std::vector<std::optional<PairSummary>> costs(afters.size());
+    InParallel(afters.size(), [&](std::size_t i) {
+        const std::size_t t = afters[i];
+        costs[i].emplace(*frames[t - 1], *frames[t], kNearRadius, weights);
+    });
+    for (std::size_t i = 0; i < afters.size(); ++i)
+        pairs.push_back(
+            {std::move(*costs[i]), frames[afters[i] - 1].get(), frames[afters[i]].get()});
+    return pairs;
+}
+
+// The layer that places a frame (the playfield): the moving band that shows
+// the most motion over the session, its textured lines times how far it
+// moved in the pairs. Of parallax bands the nearest moves farthest, and two
+// bands may show about as many textured lines. The first of those tied.
+std::size_t MainLayer(const std::vector<Band>& bands,
+                      const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+                      const std::vector<Motion>& motions) {
+    std::size_t main = 0;
+    double most = -1;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        if (bands[b].still) continue;
+        long textured = 0, moved = 0;
+        for (const auto& frame : frames)
+            for (int y = bands[b].top; y < bands[b].bottom; ++y) textured += frame->Textured(y);
+        for (std::size_t p = b; p < motions.size(); p += bands.size())
+            moved += std::abs(motions[p].dx) + std::abs(motions[p].dy);
+        // Without pairs, or where nothing moved, the textured lines alone.
+        const double shown = static_cast<double>(textured) * static_cast<double>(moved + 1);
+        if (shown > most) most = shown, main = b;
+    }
+    return main;
+}
+
+}  // namespace
+
+std::uint8_t LayerRegion::At(int x, int y) const {
+    if (wrapsAcross) x = Wrap(x, width);
+    if (wrapsDown) y = Wrap(y, height);
+    if (x < 0 || y < 0 || x >= width || y >= height) return kUnseen;
+    return shades[static_cast<std::size_t>(y * width + x)];
+}
+
+std::uint32_t LayerRegion::SeenAt(int x, int y) const {
+    if (wrapsAcross) x = Wrap(x, width);
+    if (wrapsDown) y = Wrap(y, height);
+    return firstSeen[static_cast<std::size_t>(y * width + x)];
+}
+
+void PlaySession::Add(std::span<const std::uint8_t> shades) {
+    frames_.push_back(std::make_unique<PlaneFrame>(shades, width_, height_));
+    // Once there is a session to finish, its threads get ready while the
+    // other frames come in.
+    if (frames_.size() == 2) StartWorkers();
+}
+
+SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking, std::size_t parts) const {
+    SessionMaps maps;
+    std::vector<Band> bands{{0, height_, false}};
+    // Bands are told by every piece that moves, sparse clouds too. The
+    // playfield's frames are placed by the pieces that show in nearly every
+    // frame, so that sprites passing often sway nothing; the other bands have
+    // too few of those.
+    const PieceWeights linear = TextureWeights(frames_, 1, {0, height_, false});
+    PieceWeights weights = linear;
+    const std::vector<PairLook> pairs = SamplePairs(frames_, linear);
+    if (!pairs.empty()) bands = FindBands(pairs, height_);
+    const std::vector<Motion> motions = PairMotions(pairs, bands, linear);
+    maps.main = MainLayer(bands, frames_, motions);
+    if (!pairs.empty()) {
+        const PieceWeights sharp = TextureWeights(frames_, kPlacingPower, bands[maps.main]);
+        for (int y = bands[maps.main].top; y < bands[maps.main].bottom; ++y)
+            for (int piece = 0; piece < weights.Pieces(); ++piece)
+                weights.Set(y, piece, sharp.At(y, piece));
+        weights = ByAgreement(std::move(weights), pairs, bands, motions);
+    }
+    const Tracks tracks(frames_, bands, maps.main, weights, looking, parts);
+    maps.leftOut = tracks.LeftOutFrames();
+    maps.followed = tracks.Followed();
+    std::vector<std::optional<Layer>> layers(bands.size());
+    InParallel(bands.size(), [&](std::size_t b) {
+        layers[b].emplace(BuildLayer(frames_, bands[b], tracks.Of(b), known));
+    });
+    for (std::optional<Layer>& layer : layers) maps.layers.push_back(std::move(*layer));
+    maps.regions = maps.layers[maps.main].regions.size();
+    return maps;
+}
+
+}  // namespace registration
