@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -13,7 +14,18 @@
 namespace registration {
 namespace {
 
+std::vector<int> Starts(int phase, int size, bool wraps, int side) {
+    std::vector<int> starts;
+    for (int at = phase; wraps ? at < size : at + side <= size; at += side) starts.push_back(at);
+    return starts;
+}
+
 constexpr int kSide = io::kBlockSide;
+// The machine draws every background from 8 x 8 tiles on a lattice fixed to
+// its map: on that lattice the map shows the fewest distinct tiles, since
+// each is one of the game's, where a window off it mixes two to four.
+constexpr int kTile = io::kTileSide;
+static_assert(kSide % kTile == 0, "a block is whole tiles");
 // A block's row of 16 shades packed 2 bits a shade, its first the highest:
 // a block is its 16 rows, exactly.
 using PackedRow = std::uint32_t;
@@ -28,31 +40,34 @@ struct BlockHash {
     }
 };
 
-// Every row of 16 shades of the map from each pixel rightwards, wrapping
-// where the map wraps, and whether all 16 were seen.
+// Every row of `side` shades (a block's or a tile's) of the map from each
+// pixel rightwards, wrapping where the map wraps, and whether all were seen.
 class PackedRows {
 public:
-    explicit PackedRows(const LayerRegion& region)
-        : across_(region.wrapsAcross ? region.width : region.width - kSide + 1),
-          down_(region.wrapsDown ? region.height + kSide - 1 : region.height),
+    PackedRows(const LayerRegion& region, int side)
+        : side_(side),
+          across_(region.wrapsAcross ? region.width : region.width - side + 1),
+          down_(region.wrapsDown ? region.height + side - 1 : region.height),
           rows_(static_cast<std::size_t>(std::max(0, across_) * down_)),
           whole_(rows_.size()) {
         for (int y = 0; y < down_ && across_ > 0; ++y) {
             PackedRow packed = 0;
             int seen = 0;  // of the last 16
-            for (int x = 0; x < across_ + kSide - 1; ++x) {
+            const PackedRow mask = side == kSide ? ~PackedRow{0} : (PackedRow{1} << 2 * side) - 1;
+            for (int x = 0; x < across_ + side - 1; ++x) {
                 const std::uint8_t shade = region.At(x, y);
-                packed = packed << 2 | (shade & 3u);
+                packed = (packed << 2 | (shade & 3u)) & mask;
                 seen = shade == kUnseen ? 0 : seen + 1;
-                if (x < kSide - 1) continue;
-                const std::size_t at = Index(x - kSide + 1, y);
-                rows_[at] = packed, whole_[at] = seen >= kSide;
+                if (x < side - 1) continue;
+                const std::size_t at = Index(x - side + 1, y);
+                rows_[at] = packed, whole_[at] = seen >= side;
             }
         }
     }
-    // The block whose top-left is x, y, if every pixel of it was seen.
+    // The block (or tile: its first rows) whose top-left is x, y, if every
+    // pixel of it was seen.
     bool Block(int x, int y, PackedBlock& block) const {
-        for (int j = 0; j < kSide; ++j) {
+        for (int j = 0; j < side_; ++j) {
             const std::size_t at = Index(x, y + j);
             if (!whole_[at]) return false;
             block[static_cast<std::size_t>(j)] = rows_[at];
@@ -62,7 +77,7 @@ public:
 
 private:
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y * across_ + x); }
-    int across_, down_;
+    int side_, across_, down_;
     std::vector<PackedRow> rows_;
     std::vector<std::uint8_t> whole_;
 };
@@ -88,8 +103,8 @@ struct PhaseBlocks {
 long RepeatsAt(const LayerRegion& region, const PackedRows& rows, int phaseX, int phaseY) {
     std::vector<PackedBlock> blocks;
     PackedBlock block{};
-    for (const int y : BlockStarts(phaseY, region.height, region.wrapsDown))
-        for (const int x : BlockStarts(phaseX, region.width, region.wrapsAcross))
+    for (const int y : Starts(phaseY, region.height, region.wrapsDown, kSide))
+        for (const int x : Starts(phaseX, region.width, region.wrapsAcross, kSide))
             if (rows.Block(x, y, block)) blocks.push_back(block);
     std::vector<std::pair<std::size_t, std::size_t>> keys;  // hash, block
     for (std::size_t i = 0; i < blocks.size(); ++i) keys.push_back({BlockHash{}(blocks[i]), i});
@@ -108,6 +123,66 @@ long RepeatsAt(const LayerRegion& region, const PackedRows& rows, int phaseX, in
     return static_cast<long>(blocks.size()) - distinct;
 }
 
+// How many tiles it takes to draw the map on a lattice phase: its distinct
+// whole tiles, and each tile that the map shows only in part (at its edge,
+// or beside what no frame showed) and no other tile draws. Every phase draws
+// the whole map, so none gains from showing less of it.
+std::size_t TilesToDrawAt(const LayerRegion& region, int phaseX, int phaseY) {
+    using TileRows = std::array<std::uint16_t, kTile>;  // 2 bits a shade
+    struct Part {
+        TileRows shades, seen;
+    };
+    const auto starts = [](int phase, int size, bool wraps) {
+        std::vector<int> at;
+        for (int x = wraps || phase == 0 ? phase : phase - kTile; x < size; x += kTile)
+            at.push_back(x);
+        return at;
+    };
+    std::set<TileRows> whole;
+    std::vector<Part> parts;
+    for (const int y : starts(phaseY, region.height, region.wrapsDown))
+        for (const int x : starts(phaseX, region.width, region.wrapsAcross)) {
+            Part part{};
+            int seen = 0;
+            for (int j = 0; j < kTile; ++j)
+                for (int i = 0; i < kTile; ++i) {
+                    const std::uint8_t shade = region.At(x + i, y + j);
+                    if (shade == kUnseen) continue;
+                    part.shades[static_cast<std::size_t>(j)] |=
+                        static_cast<std::uint16_t>(shade << 2 * i);
+                    part.seen[static_cast<std::size_t>(j)] |=
+                        static_cast<std::uint16_t>(3u << 2 * i);
+                    ++seen;
+                }
+            if (seen == kTile * kTile)
+                whole.insert(part.shades);
+            else if (seen != 0)
+                parts.push_back(part);
+        }
+    // A tile drawn for a part alone is known where the part was seen: it
+    // draws another part that agrees with it where both were.
+    const auto agree = [](const Part& tile, const Part& part) {
+        for (std::size_t j = 0; j < kTile; ++j) {
+            const auto both = static_cast<std::uint16_t>(tile.seen[j] & part.seen[j]);
+            if ((tile.shades[j] & both) != (part.shades[j] & both)) return false;
+        }
+        return true;
+    };
+    std::size_t tiles = whole.size();
+    std::vector<Part> more;
+    for (const Part& part : parts) {
+        const auto drawsIt = [&](const TileRows& tile) {
+            return agree({tile, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
+                         part);
+        };
+        if (std::none_of(whole.begin(), whole.end(), drawsIt) &&
+            std::none_of(more.begin(), more.end(),
+                         [&](const Part& tile) { return agree(tile, part); }))
+            ++tiles, more.push_back(part);
+    }
+    return tiles;
+}
+
 PhaseBlocks BlocksAt(const LayerRegion& region, const PackedRows& rows, int phaseX, int phaseY) {
     PhaseBlocks blocks;
     PackedBlock block{};
@@ -120,21 +195,38 @@ PhaseBlocks BlocksAt(const LayerRegion& region, const PackedRows& rows, int phas
 }  // namespace
 
 std::vector<int> BlockStarts(int phase, int size, bool wraps) {
-    std::vector<int> starts;
-    for (int at = phase; wraps ? at < size : at + kSide <= size; at += kSide) starts.push_back(at);
-    return starts;
+    return Starts(phase, size, wraps, kSide);
+}
+
+std::vector<bool> TileLattices(const LayerRegion& region) {
+    std::vector<std::size_t> tiles(kTile * kTile);
+    InParallel(tiles.size(), [&](std::size_t phase) {
+        const int at = static_cast<int>(phase);
+        tiles[phase] = TilesToDrawAt(region, at % kTile, at / kTile);
+    });
+    // A texture smaller than a tile shows whole at several phases: each of
+    // them may be the lattice.
+    const std::size_t fewest = *std::min_element(tiles.begin(), tiles.end());
+    std::vector<bool> lattices;
+    for (const std::size_t count : tiles) lattices.push_back(count == fewest);
+    return lattices;
 }
 
 void ChoosePhase(LayerRegion& region, const KnownBlock& known) {
-    const PackedRows rows(region);
-    // Known blocks are counted only where they decide: among the phases of
-    // the most repeats.
+    const PackedRows rows(region, kSide);
+    // Only phases on a tile lattice the map may have: a grid that cuts
+    // through tiles is never the game's.
+    const std::vector<bool> lattices = TileLattices(region);
     // Every phase on its own, on every core.
-    std::vector<long> repeats(kSide * kSide);
+    std::vector<long> repeats(kSide * kSide, -1);
     InParallel(repeats.size(), [&](std::size_t phase) {
         const int at = static_cast<int>(phase);
-        repeats[phase] = RepeatsAt(region, rows, at % kSide, at / kSide);
+        const int x = at % kSide, y = at / kSide;
+        if (lattices[static_cast<std::size_t>(y % kTile * kTile + x % kTile)])
+            repeats[phase] = RepeatsAt(region, rows, x, y);
     });
+    // Known blocks are counted only where they decide: among the phases of
+    // the most repeats.
     const long most = *std::max_element(repeats.begin(), repeats.end());
     long bestKnown = -1;
     for (int phase = 0; phase < kSide * kSide; ++phase) {

@@ -80,6 +80,17 @@ const Coding kCodings[] = {
 
 class LossyPlayTest : public testing::TestWithParam<machine::Play (*)()> {};
 
+}  // namespace
+
+namespace machine {
+// A play reads as its name, not as the address of what records it.
+void PrintTo(Play (*play)(), std::ostream* out) {
+    *out << play().name;
+}
+}  // namespace machine
+
+namespace {
+
 TEST_P(LossyPlayTest, OnlyBlocksTheMachineDrewAreMerged) {
     const machine::Play play = machine::Lasting(GetParam()(), kFrames);
     const testing_support::TempDir frames, truth;

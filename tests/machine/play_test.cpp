@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "machine/plays.h"
 #include "registration/layer_votes.h"
 #include "registration/session.h"
-#include "machine/plays.h"
 
 namespace {
 
@@ -25,12 +25,23 @@ using machine::Play;
 
 struct Expected {
     Play (*play)();
-    double registered;    // share of whole frames at their true scroll, each moving band
-    double cells;         // share of the playfield map's blocks equal to VRAM's
-    double leftOut;       // share of frames left out, at most
-    std::size_t missed;   // blocks shown whole and clean, missing from the map, at most
-    double distinctOver;  // the map's distinct blocks over the game's own, at most
+    double registered;           // share of whole frames at their true scroll, each moving band
+    double cells;                // share of the playfield map's blocks equal to VRAM's
+    double leftOut;              // share of frames left out, at most
+    std::size_t missed;          // blocks shown whole and clean, missing from the map, at most
+    double distinctOver;         // the map's distinct blocks over the game's own, at most
+    std::size_t offLattice = 0;  // regions whose grid cuts through tiles, at most
+    // Plays that the registration does not read right yet: their status bar
+    // and bands are printed, not held, and their regions held to at most
+    // `regions`.
+    bool bandsHeld = true;
+    std::size_t regions = 1;
 };
+
+// A case reads as its play's name, not as its bytes.
+void PrintTo(const Expected& expected, std::ostream* out) {
+    *out << expected.play().name;
+}
 
 struct Figures {
     std::vector<std::pair<int, int>> statusTruth, statusFound;
@@ -45,6 +56,9 @@ struct Figures {
     // Distinct blocks of the map at the grid chosen, and of the background
     // in VRAM that the map covers, at the game's own (even tile positions).
     std::size_t distinct = 0, gamesDistinct = 0;
+    // The moving layers' regions, and those whose block grid cuts through the
+    // background's 8 x 8 tiles.
+    std::size_t grids = 0, offLattice = 0;
 };
 
 // A block's 256 shades, as text: kept in sets as it is.
@@ -220,7 +234,8 @@ BlockText TextOf(const registration::MapBlock& block) {
 // Each frame's blocks at the grid chosen, within the playfield's lines,
 // whose pixels all equal the background there (no sprite, no window, no
 // other layer over them): none may be missing from the map's blocks.
-void CountMissed(const registration::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
+void CountMissed(const registration::Layer& layer, const std::vector<Frame>& frames,
+                 Figures& figures) {
     std::set<BlockText> mapped;
     std::vector<RegionOnBackground> grounds;
     for (std::size_t r = 0; r < layer.regions.size(); ++r) {
@@ -265,10 +280,12 @@ void CountMissed(const registration::Layer& layer, const std::vector<Frame>& fra
 // The map's distinct blocks, against the background's that the frames
 // showed whole at the game's own grid (even tile positions), in VRAM as
 // each frame had it.
-void CountDistinct(const registration::Layer& layer, const std::vector<Frame>& frames, Figures& figures) {
+void CountDistinct(const registration::Layer& layer, const std::vector<Frame>& frames,
+                   Figures& figures) {
     std::set<BlockText> ours, games;
     for (const registration::LayerRegion& region : layer.regions)
-        for (const registration::MapBlock& block : registration::BlocksOf(region)) ours.insert(TextOf(block));
+        for (const registration::MapBlock& block : registration::BlocksOf(region))
+            ours.insert(TextOf(block));
     for (std::size_t t = 0; t < frames.size(); ++t) {
         if (!layer.places[t]) continue;
         for (int fy = layer.band.top; fy + 16 <= layer.band.bottom; ++fy) {
@@ -292,8 +309,25 @@ void CountDistinct(const registration::Layer& layer, const std::vector<Frame>& f
     figures.distinct = ours.size(), figures.gamesDistinct = games.size();
 }
 
+// Each moving layer's regions whose grid does not start on the tile lattice
+// of the background they lie on.
+void CountOffLattice(const registration::SessionMaps& maps, const std::vector<Frame>& frames,
+                     Figures& figures) {
+    for (const registration::Layer& layer : maps.layers) {
+        if (layer.band.still) continue;
+        for (std::size_t r = 0; r < layer.regions.size(); ++r) {
+            const auto offset = OnBackground(layer, frames, r).offset;
+            const registration::LayerRegion& region = layer.regions[r];
+            ++figures.grids;
+            figures.offLattice += Wrap(region.phaseX - offset.first) % 8 != 0 ||
+                                  Wrap(region.phaseY - offset.second) % 8 != 0;
+        }
+    }
+}
+
 Figures Measure(const std::vector<Frame>& frames, const registration::SessionMaps& maps) {
     Figures figures;
+    CountOffLattice(maps, frames, figures);
     figures.statusTruth = WindowRuns(frames);
     figures.splitsTruth = SplitLines(frames, figures.statusTruth);
     std::vector<int> splits;
@@ -330,8 +364,8 @@ const std::vector<Frame>& Recorded(const Play& play) {
 }
 
 registration::SessionMaps Register(const std::vector<Frame>& frames,
-                            registration::Looking looking = registration::Looking::Pruned,
-                            std::size_t parts = 0) {
+                                   registration::Looking looking = registration::Looking::Pruned,
+                                   std::size_t parts = 0) {
     registration::PlaySession session(machine::kWidth, machine::kHeight);
     for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
     return session.Finish(nullptr, looking, parts);
@@ -365,6 +399,12 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     for (const int line : figures.splitsFound) std::cout << " " << line;
     std::cout << " (the game's:";
     for (const int line : figures.splitsTruth) std::cout << " " << line;
+    std::cout << ")\n  status bar found:";
+    for (const auto& [top, bottom] : figures.statusFound)
+        std::cout << " " << top << "-" << bottom - 1;
+    std::cout << " (the game's:";
+    for (const auto& [top, bottom] : figures.statusTruth)
+        std::cout << " " << top << "-" << bottom - 1;
     std::cout << ")\n  bands at their true scroll:";
     for (const double share : figures.registered) std::cout << " " << 100 * share << " %";
     std::cout << "\n  playfield blocks equal to VRAM as first shown whole: " << 100 * figures.cells
@@ -373,13 +413,21 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
               << figures.leftOutTorn << " torn)"
               << "\n  blocks shown whole and clean: " << figures.shownClean << ", missed "
               << figures.missed << "\n  distinct blocks: " << figures.distinct
-              << ", the game's own that the frames showed whole " << figures.gamesDistinct << "\n";
+              << ", the game's own that the frames showed whole " << figures.gamesDistinct
+              << "\n  grids off the tile lattice: " << figures.offLattice << " of " << figures.grids
+              << "\n";
 
-    EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
-    EXPECT_EQ(figures.splitsFound, figures.splitsTruth) << "each band with a scroll of its own";
+    if (GetParam().bandsHeld) {
+        EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
+        EXPECT_EQ(figures.splitsFound, figures.splitsTruth) << "each band with a scroll of its own";
+        EXPECT_EQ(maps.regions, 1u) << "one region per continuous play";
+    } else {
+        EXPECT_LE(maps.regions, GetParam().regions);
+    }
     for (const double share : figures.registered) EXPECT_GE(share, GetParam().registered);
     EXPECT_GE(figures.cells, GetParam().cells);
-    EXPECT_EQ(maps.regions, 1u) << "one region per continuous play";
+    EXPECT_LE(figures.offLattice, GetParam().offLattice)
+        << "grids on the background's tile lattice";
     EXPECT_LE(static_cast<double>(figures.leftOut),
               GetParam().leftOut * static_cast<double>(frames.size()));
     EXPECT_LE(figures.missed, GetParam().missed) << "blocks shown whole and clean, not in the map";
@@ -427,19 +475,31 @@ Play RexRunnerShort() {
     return machine::Lasting(machine::RexRunner(), 400);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plays, PlayTest,
-                         testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0, 0, 1.0},
-                                         Expected{machine::Tear, 0.99, 1.0, 0.01, 0, 1.0},
-                                         Expected{TearLonger, 0.99, 1.0, 0.01, 0, 1.0},
-                                         Expected{machine::RexRunner, 0.99, 0.99, 0.01, 0, 1.0},
-                                         Expected{RexRunnerLonger, 0.99, 0.99, 0.01, 0, 1.0},
-                                         Expected{RexRunnerTenMinutes, 0.99, 0.99, 0.01, 0, 1.0},
-                                         Expected{RexRunnerShorter, 0.99, 0.99, 0.01, 0, 1.0},
-                                         Expected{RexRunnerShort, 0.99, 0.99, 0.01, 0, 1.0}),
-                         [](const auto& info) {
-                             std::string name = info.param.play().name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Plays, PlayTest,
+    testing::Values(Expected{machine::Tour8, 1.0, 1.0, 0, 0, 1.0},
+                    Expected{machine::Tear, 0.99, 1.0, 0.01, 0, 1.0},
+                    Expected{TearLonger, 0.99, 1.0, 0.01, 0, 1.0},
+                    // Above the ground, the clouds and the hills show texture
+                    // that fits a tile with room to spare: several lattices fit.
+                    Expected{machine::RexRunner, 0.99, 0.99, 0.01, 0, 1.0, 2},
+                    Expected{RexRunnerLonger, 0.99, 0.99, 0.01, 0, 1.0, 3},
+                    Expected{RexRunnerTenMinutes, 0.99, 0.99, 0.01, 0, 1.0, 10},
+                    Expected{RexRunnerShorter, 0.99, 0.99, 0.01, 0, 1.0, 2},
+                    Expected{RexRunnerShort, 0.99, 0.99, 0.01, 0, 1.0, 2},
+                    // Not read right yet: the bullets lead the sparse star
+                    // field; the palette inverts at each death, and the two
+                    // levels and the restarts make more regions than the
+                    // play's two; the three bands of the Hill zone are not
+                    // found. Held where they stand, so that no change makes
+                    // them worse unseen.
+                    Expected{machine::GalacticArmada, 0.17, 0.51, 0.01, 10, 2.8, 2, false, 1},
+                    Expected{machine::Carazu, 0.98, 0.65, 0.01, 8, 1.5, 0, false, 5},
+                    Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1}),
+    [](const auto& info) {
+        std::string name = info.param.play().name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 }  // namespace

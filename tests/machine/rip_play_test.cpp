@@ -70,6 +70,10 @@ struct Recording {
     std::size_t notBackground;  // tiles.bin's blocks that may be none of the background's
 };
 
+void PrintTo(const Recording& recording, std::ostream* out) {
+    *out << recording.play().name;
+}
+
 class RipPlayTest : public testing::TestWithParam<Recording> {};
 
 // The lines say where each frame stands, the status bar is a layer of the

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -13,32 +15,87 @@ namespace {
 
 using registration::LayerRegion;
 
-constexpr int kSide = 16;
+constexpr int kSide = 16, kTile = 8;
 // A block's shades as text: compared and kept in sets as it is.
 using Shades = std::string;
 
-// The phase as the rule says it: the most repeats, then the most distinct
-// known blocks, then the first, row by row.
+// The whole squares of `side` at a phase, each once, and how many there were.
+std::set<Shades> SquaresAt(const LayerRegion& region, int px, int py, int side, long& total) {
+    std::set<Shades> distinct;
+    total = 0;
+    for (int y = py; region.wrapsDown ? y < region.height : y + side <= region.height; y += side)
+        for (int x = px; region.wrapsAcross ? x < region.width : x + side <= region.width;
+             x += side) {
+            Shades square;
+            for (int j = 0; j < side; ++j)
+                for (int i = 0; i < side; ++i)
+                    square.push_back(static_cast<char>(region.At(x + i, y + j)));
+            if (std::find(square.begin(), square.end(), registration::kUnseen) != square.end())
+                continue;
+            ++total;
+            distinct.insert(square);
+        }
+    return distinct;
+}
+
+// How many 8 x 8 tiles draw the map at a lattice phase, told pixel by pixel:
+// every tile the phase lays over the map, those only partly on it or seen
+// too, each a new tile unless one before agrees with it wherever both show.
+std::size_t TilesToDraw(const LayerRegion& region, int lx, int ly) {
+    const auto starts = [](int phase, int size, bool wraps) {
+        std::vector<int> at;
+        for (int x = wraps || phase == 0 ? phase : phase - kTile; x < size; x += kTile)
+            at.push_back(x);
+        return at;
+    };
+    std::set<Shades> whole;
+    std::vector<Shades> parts;
+    for (const int y : starts(ly, region.height, region.wrapsDown))
+        for (const int x : starts(lx, region.width, region.wrapsAcross)) {
+            Shades tile;
+            for (int j = 0; j < kTile; ++j)
+                for (int i = 0; i < kTile; ++i)
+                    tile.push_back(static_cast<char>(region.At(x + i, y + j)));
+            const auto unseen = std::count(tile.begin(), tile.end(), registration::kUnseen);
+            if (unseen == 0)
+                whole.insert(tile);
+            else if (unseen < kTile * kTile)
+                parts.push_back(tile);
+        }
+    const auto draws = [](const Shades& tile, const Shades& part) {
+        for (std::size_t i = 0; i < part.size(); ++i)
+            if (part[i] != registration::kUnseen && tile[i] != registration::kUnseen &&
+                part[i] != tile[i])
+                return false;
+        return true;
+    };
+    std::vector<Shades> drawn(whole.begin(), whole.end());
+    for (const Shades& part : parts)
+        if (std::none_of(drawn.begin(), drawn.end(),
+                         [&](const Shades& t) { return draws(t, part); }))
+            drawn.push_back(part);
+    return drawn.size();
+}
+
+// The phase as the rule says it: at a tile lattice where the fewest tiles
+// draw the map, the most repeats, then the most distinct known blocks, then
+// the first, row by row.
 std::pair<int, int> PlainPhase(const LayerRegion& region, const std::set<Shades>& known) {
+    std::map<std::pair<int, int>, std::size_t> tiles;
+    for (int ly = 0; ly < kTile; ++ly)
+        for (int lx = 0; lx < kTile; ++lx) tiles[{lx, ly}] = TilesToDraw(region, lx, ly);
+    std::size_t fewest = tiles.begin()->second;
+    for (const auto& [lattice, count] : tiles) fewest = std::min(fewest, count);
+    const auto onLattice = [&](int px, int py) {
+        return tiles[{px % kTile, py % kTile}] == fewest;
+    };
     long bestRepeats = -1, bestKnown = -1;
     std::pair<int, int> best{0, 0};
     for (int py = 0; py < kSide; ++py)
         for (int px = 0; px < kSide; ++px) {
-            std::set<Shades> distinct;
+            if (!onLattice(px, py)) continue;
             long total = 0;
-            for (int y = py; region.wrapsDown ? y < region.height : y + kSide <= region.height;
-                 y += kSide)
-                for (int x = px; region.wrapsAcross ? x < region.width : x + kSide <= region.width;
-                     x += kSide) {
-                    Shades block;
-                    for (int j = 0; j < kSide; ++j)
-                        for (int i = 0; i < kSide; ++i)
-                            block.push_back(static_cast<char>(region.At(x + i, y + j)));
-                    if (std::find(block.begin(), block.end(), registration::kUnseen) != block.end())
-                        continue;
-                    ++total;
-                    distinct.insert(block);
-                }
+            const std::set<Shades> distinct = SquaresAt(region, px, py, kSide, total);
             long knownBlocks = 0;
             for (const Shades& block : distinct) knownBlocks += known.count(block);
             const long repeats = total - static_cast<long>(distinct.size());
@@ -99,11 +156,13 @@ TEST(PhaseTest, PackedRowsChooseThePhaseAsBlockByBlock) {
                                 block.push_back(static_cast<char>(region.At(x + i, y + j)));
                         known.insert(block);
                     }
-                    registration::ChoosePhase(region, [&known](std::span<const std::uint8_t> shades) {
-                        Shades block;
-                        for (const std::uint8_t s : shades) block.push_back(static_cast<char>(s));
-                        return known.count(block) > 0;
-                    });
+                    registration::ChoosePhase(region,
+                                              [&known](std::span<const std::uint8_t> shades) {
+                                                  Shades block;
+                                                  for (const std::uint8_t s : shades)
+                                                      block.push_back(static_cast<char>(s));
+                                                  return known.count(block) > 0;
+                                              });
                     const auto [px, py] = PlainPhase(region, known);
                     EXPECT_EQ(region.phaseX, px) << width << " x " << height << " kinds " << kinds;
                     EXPECT_EQ(region.phaseY, py) << width << " x " << height << " kinds " << kinds;
