@@ -84,6 +84,13 @@ std::uint32_t LayerRegion::SeenAt(int x, int y) const {
 }
 
 void PlaySession::Add(std::span<const std::uint8_t> shades) {
+    const Remap remap = palette_.Next(shades);
+    if (remap != kSameShades) {
+        ++remapped_;
+        remapped_shades_.resize(shades.size());
+        for (std::size_t i = 0; i < shades.size(); ++i) remapped_shades_[i] = remap[shades[i] & 3u];
+        shades = remapped_shades_;
+    }
     frames_.push_back(std::make_unique<PlaneFrame>(shades, width_, height_));
     // Once there is a session to finish, its threads get ready while the
     // other frames come in.

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "registration/bands.h"
+#include "registration/palette_remap.h"
 #include "registration/plane_frame.h"
 
 namespace registration {
@@ -118,9 +119,15 @@ public:
     SessionMaps Finish(const KnownBlock& known, Looking looking = Looking::Pruned,
                        std::size_t parts = 0) const;
 
+    // How many frames were read through another palette than the session's.
+    std::size_t Remapped() const { return remapped_; }
+
 private:
     int width_, height_;
     std::vector<std::unique_ptr<PlaneFrame>> frames_;
+    PaletteRemap palette_;
+    std::size_t remapped_ = 0;
+    std::vector<std::uint8_t> remapped_shades_;
 };
 
 }  // namespace registration

@@ -98,7 +98,8 @@ std::string DescribeBands(const std::vector<registration::Layer>& layers) {
 }
 
 // The level's map: a region of cells for each layer's region.
-level::LevelMap LevelOf(const registration::SessionMaps& maps, const std::vector<LayerBlock>& blocks,
+level::LevelMap LevelOf(const registration::SessionMaps& maps,
+                        const std::vector<LayerBlock>& blocks,
                         const std::vector<std::uint32_t>& numbers) {
     std::map<std::pair<std::size_t, std::size_t>, level::Region> regions;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -185,7 +186,11 @@ bool SessionRip::Finish() {
     std::vector<std::uint32_t> numbers;
     for (const LayerBlock& block : blocks)
         numbers.push_back(merge_.Session().Numbers(block.bytes).front());
-    merge_.SessionDone(DescribeBands(maps.layers), LevelOf(maps, blocks, numbers), maps.regions);
+    std::string found = DescribeBands(maps.layers);
+    if (const std::size_t remapped = session_.Remapped(); remapped != 0)
+        found += Message("%s%zu frame%s in another palette, read through it",
+                         found.empty() ? "" : "; ", remapped, remapped == 1 ? "" : "s");
+    merge_.SessionDone(std::move(found), LevelOf(maps, blocks, numbers), maps.regions);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "machine/gb_machine.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <stdexcept>
 
@@ -98,7 +100,7 @@ Frame GbMachine::Record() {
     return frame;
 }
 
-int BackgroundShade(const Frame& frame, int x, int y) {
+int BackgroundShade(const Frame& frame, int x, int y, int bgp) {
     const LineRegisters& first = frame.lines[0];
     const std::size_t map = (first.lcdc & 0x08) ? 0x1C00 : 0x1800;
     const int tile = frame.vram[map + static_cast<std::size_t>((y / 8) * 32 + x / 8)];
@@ -109,7 +111,13 @@ int BackgroundShade(const Frame& frame, int x, int y) {
     const std::size_t row = data + static_cast<std::size_t>(y % 8) * 2;
     const int bit = 7 - x % 8;
     const int colour = ((frame.vram[row] >> bit) & 1) | (((frame.vram[row + 1] >> bit) & 1) << 1);
-    return (first.bgp >> (colour * 2)) & 3;
+    return ((bgp < 0 ? first.bgp : bgp) >> (colour * 2)) & 3;
+}
+
+int MostShownPalette(const std::vector<Frame>& frames) {
+    std::array<std::size_t, 256> shown{};
+    for (const Frame& frame : frames) ++shown[frame.lines[0].bgp];
+    return static_cast<int>(std::max_element(shown.begin(), shown.end()) - shown.begin());
 }
 
 }  // namespace machine

@@ -60,7 +60,11 @@ private:
 };
 
 // The background's shade number (0 white to 3 black, through BGP) at pixel
-// x, y of the 256 x 256 background map, with the frame's first line's LCDC.
-int BackgroundShade(const Frame& frame, int x, int y);
+// x, y of the 256 x 256 background map, with the frame's first line's LCDC
+// and BGP, or through the palette `bgp` given.
+int BackgroundShade(const Frame& frame, int x, int y, int bgp = -1);
+
+// The BGP that most frames show on their first line.
+int MostShownPalette(const std::vector<Frame>& frames);
 
 }  // namespace machine

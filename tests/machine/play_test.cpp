@@ -207,6 +207,8 @@ RegionOnBackground OnBackground(const registration::Layer& layer, const std::vec
 }
 
 double CellsRight(const registration::Layer& layer, const std::vector<Frame>& frames) {
+    // The map is drawn in the palette the game mostly shows.
+    const int palette = machine::MostShownPalette(frames);
     std::size_t blocks = 0, right = 0;
     for (std::size_t r = 0; r < layer.regions.size(); ++r) {
         const auto offset = OnBackground(layer, frames, r).offset;
@@ -219,7 +221,7 @@ double CellsRight(const registration::Layer& layer, const std::vector<Frame>& fr
                 for (int i = 0; i < 16 && same; ++i)
                     same = block.shades[static_cast<std::size_t>(j * 16 + i)] ==
                            machine::BackgroundShade(shown, Wrap(block.x + i - offset.first),
-                                                    Wrap(block.y + j - offset.second));
+                                                    Wrap(block.y + j - offset.second), palette);
             ++blocks;
             right += same;
         }
@@ -244,6 +246,7 @@ void CountMissed(const registration::Layer& layer, const std::vector<Frame>& fra
         grounds.push_back(OnBackground(layer, frames, r));
     }
     std::set<BlockText> shown;
+    const int palette = machine::MostShownPalette(frames);
     for (std::size_t t = 0; t < frames.size(); ++t) {
         if (!layer.places[t]) continue;
         const registration::Place& place = *layer.places[t];
@@ -267,7 +270,9 @@ void CountMissed(const registration::Layer& layer, const std::vector<Frame>& fra
                         const int truth = machine::BackgroundShade(frames[t], Wrap(scroll.scx + x),
                                                                    Wrap(scroll.scy + y));
                         clean = truth == pixels[static_cast<std::size_t>(y * machine::kWidth + x)];
-                        block.push_back(static_cast<char>(truth));
+                        // What the map holds: the palette the game mostly shows.
+                        block.push_back(static_cast<char>(machine::BackgroundShade(
+                            frames[t], Wrap(scroll.scx + x), Wrap(scroll.scy + y), palette)));
                     }
                 }
                 if (clean) shown.insert(block);
@@ -283,6 +288,7 @@ void CountMissed(const registration::Layer& layer, const std::vector<Frame>& fra
 void CountDistinct(const registration::Layer& layer, const std::vector<Frame>& frames,
                    Figures& figures) {
     std::set<BlockText> ours, games;
+    const int palette = machine::MostShownPalette(frames);
     for (const registration::LayerRegion& region : layer.regions)
         for (const registration::MapBlock& block : registration::BlocksOf(region))
             ours.insert(TextOf(block));
@@ -300,8 +306,9 @@ void CountDistinct(const registration::Layer& layer, const std::vector<Frame>& f
                 BlockText block;
                 for (int j = 0; j < 16; ++j)
                     for (int i = 0; i < 16; ++i)
-                        block.push_back(static_cast<char>(machine::BackgroundShade(
-                            frames[t], Wrap(scroll.scx + fx + i), Wrap(scroll.scy + fy + j))));
+                        block.push_back(static_cast<char>(
+                            machine::BackgroundShade(frames[t], Wrap(scroll.scx + fx + i),
+                                                     Wrap(scroll.scy + fy + j), palette)));
                 games.insert(block);
             }
         }
@@ -494,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // found. Held where they stand, so that no change makes
                     // them worse unseen.
                     Expected{machine::GalacticArmada, 0.17, 0.51, 0.01, 10, 2.8, 2, false, 1},
-                    Expected{machine::Carazu, 0.98, 0.65, 0.01, 8, 1.5, 0, false, 5},
+                    Expected{machine::Carazu, 0.98, 0.84, 0.01, 3, 1.5, 0, false, 5},
                     Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1}),
     [](const auto& info) {
         std::string name = info.param.play().name;
