@@ -23,6 +23,9 @@ constexpr int kMostScale = 16;
 // The shapes a display is shown in: its own (10:9), and stretched to 4:3 or
 // 16:9, as (width, height) ratios.
 constexpr double kShapes[][2] = {{10, 9}, {4, 3}, {16, 9}};
+// A window resized freely stretches its display to any shape: from half as
+// wide as its own to twice as wide.
+constexpr double kLeastStretch = 0.5, kMostStretch = 2.0;
 // A bar's pixels are its corner's colour, each channel within this.
 constexpr int kBarChannel = 24;
 // Two places' cells are about as sharp when their blur differs by less than
@@ -165,26 +168,43 @@ void BesideBars(const Picture& picture, std::vector<Placement>& places) {
     }
 }
 
+// Whether a display read shows two to four colours: a picture of the
+// display, not a plain stretch of a desktop, nor something of more colours.
+bool ShowsADisplay(const Picture& display) {
+    std::vector<PixelWord> colours;
+    for (int y = 0; y < display.Height(); ++y)
+        for (const PixelWord pixel : display.ScanLine(y))
+            if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+                if (colours.size() == 4) return false;
+                colours.push_back(pixel);
+            }
+    return colours.size() > 1;
+}
+
 // Where a display may lie in a picture of no known layout: the whole
 // picture; inside the bars of one colour at its edges (`inside`: black bars,
 // a plain background), as it is or widened to the display's shape, 4:3 or
 // 16:9; and a whole-number enlargement as wide (or as high) as the picture,
-// under or over a bar (an emulator's menu bar); and under a bar between
-// pillars.
+// under or over a bar (an emulator's menu bar); under a bar between
+// pillars. The whole picture may
+// be the display stretched to any shape (a window resized freely); another
+// place only to the shapes a display is shown in.
 std::vector<Placement> PlacesToTry(const Picture& picture, const Box& inside) {
     std::vector<Placement> places{{0, 0, double(picture.Width()), double(picture.Height())}};
     if (inside.right > inside.left && inside.bottom > inside.top) AroundBox(inside, places);
     BesideBars(picture, places);
     BetweenPillars(picture, places);
     std::vector<Placement> fitting;
-    for (const Placement& place : places) {
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Placement& place = places[i];
         const double shape = place.ScaleX() / place.ScaleY();
         const bool duplicate = std::any_of(fitting.begin(), fitting.end(), [&](const Placement& p) {
             return p.left == place.left && p.top == place.top && p.width == place.width &&
                    p.height == place.height;
         });
-        if (Fits(picture, place) && shape > 0.95 && shape < 1.65 && !duplicate)
-            fitting.push_back(place);
+        const bool shaped =
+            i == 0 ? shape > kLeastStretch && shape < kMostStretch : shape > 0.95 && shape < 1.65;
+        if (Fits(picture, place) && shaped && !duplicate) fitting.push_back(place);
     }
     return fitting;
 }
@@ -250,6 +270,54 @@ FoundDisplay ReadFromCells(const capture::GreyPlane& plane, const Placement& pla
     return FromCells(ReadCells(plane, placement), plane.width, plane.height, placement);
 }
 
+namespace {
+
+// Whether the pixels right around a place at 1x are mostly of colours the
+// place does not show: a display is framed, where a stretch of a larger
+// picture of few colours (text) goes on past any edge.
+bool EndsAtItsEdges(const Picture& picture, const Placement& place) {
+    const int left = static_cast<int>(place.left), top = static_cast<int>(place.top);
+    const int right = left + static_cast<int>(place.width),
+              bottom = top + static_cast<int>(place.height);
+    std::vector<PixelWord> colours;
+    for (int y = top; y < bottom; ++y)
+        for (const PixelWord pixel : picture.ScanLine(y).subspan(
+                 static_cast<std::size_t>(left), static_cast<std::size_t>(right - left)))
+            if (std::find(colours.begin(), colours.end(), pixel) == colours.end())
+                colours.push_back(pixel);
+    long around = 0, alike = 0;
+    const auto look = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return;
+        ++around;
+        alike += std::find(colours.begin(), colours.end(), picture.At(x, y)) != colours.end();
+    };
+    for (int x = left - 1; x <= right; ++x) look(x, top - 1), look(x, bottom);
+    for (int y = top; y < bottom; ++y) look(left - 1, y), look(right, y);
+    return 2 * alike < around;
+}
+
+// The display at the top-left inside an emulator window's frame, in a
+// picture larger than the window (a screenshot of more of the desktop, or of
+// a window grown past its display): the largest whole-number enlargement
+// there that shows a display exactly. Tried last: at 1x any place is exact,
+// and a plain stretch of a desktop at any scale; read from cells, text on a
+// desktop reads as surely as a display.
+std::optional<FoundDisplay> AtTheFramesCorner(const Picture& picture) {
+    const capture::Frame frame = capture::kWindowFrame;
+    for (int scale = kMostScale; scale >= 1; --scale) {
+        const Placement place{double(frame.left), double(frame.top),
+                              double(scale * capture::kDisplayWidth),
+                              double(scale * capture::kDisplayHeight)};
+        if (!Fits(picture, place)) continue;
+        if (std::optional<FoundDisplay> found = ExactDisplay(picture, place);
+            found && ShowsADisplay(found->display) && (scale > 1 || EndsAtItsEdges(picture, place)))
+            return found;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
     const Box inside = InsideBars(picture);
     const Box bars = Bars(picture, inside);
@@ -277,9 +345,11 @@ std::optional<FoundDisplay> FindDisplay(const Picture& picture) {
     // window among others on a desktop, is surer. A display read surely
     // (a lossy frame) is not looked past.
     const auto cells = static_cast<double>(capture::kDisplayWidth * capture::kDisplayHeight);
-    if (!best || static_cast<double>(best->doubtful) > kSureRead * cells)
+    if (!best || static_cast<double>(best->doubtful) > kSureRead * cells) {
         if (const std::optional<Placement> anywhere = FindExactAnywhere(picture, 1))
             if (std::optional<FoundDisplay> exact = ExactDisplay(picture, *anywhere)) return exact;
+        if (std::optional<FoundDisplay> corner = AtTheFramesCorner(picture)) return corner;
+    }
     if (!best || static_cast<double>(best->doubtful) > kNoDisplay * cells) return std::nullopt;
     return best;
 }

@@ -55,9 +55,17 @@ std::optional<Layout> LayoutOf(const capture::Picture& picture,
     if (const int scale = capture::BorderEnlargementOf(picture.Width(), picture.Height()))
         return Layout{capture::BorderFrame(scale), "border"};
     const capture::Frame frame = capture::kWindowFrame;
-    if (capture::EnlargementOf(picture.Width() - frame.left - frame.right,
-                               picture.Height() - frame.top - frame.bottom) != 0)
+    const int insideWidth = picture.Width() - frame.left - frame.right,
+              insideHeight = picture.Height() - frame.top - frame.bottom;
+    if (capture::EnlargementOf(insideWidth, insideHeight) != 0)
         return Layout{frame, "window frame"};
+    // An emulator that shows its border shows it inside its window too.
+    if (const int scale = capture::BorderEnlargementOf(insideWidth, insideHeight)) {
+        const capture::Frame border = capture::BorderFrame(scale);
+        return Layout{{frame.left + border.left, frame.top + border.top, frame.right + border.right,
+                       frame.bottom + border.bottom},
+                      "border in window frame"};
+    }
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
@@ -384,6 +385,16 @@ private slots:
             << Recoloured(FramedWindow(screen), green) << true << "palette 9BBC0F";
         QTest::newRow("border 2x") << InBorder(screen, 2) << false << "read as border 2x";
         QTest::newRow("display 3x") << Enlarged(screen, 3) << false << "read as display 3x";
+        // A window screenshot with more of the desktop around it.
+        QImage larger(240, 260, QImage::Format_RGB32);
+        for (int y = 0; y < larger.height(); ++y)
+            for (int x = 0; x < larger.width(); ++x) {
+                const int grey = (x * 37 + y * 91 + x * y) % 256;
+                larger.setPixel(x, y, qRgb(grey, grey, grey));
+            }
+        QPainter(&larger).drawImage(capture::kWindowFrame.left, capture::kWindowFrame.top, screen);
+        QTest::newRow("at the frame's corner")
+            << larger << false << "read as display at 4,42 in 240 x 260, 1x";
         QTest::newRow("unknown four colours")
             << Recoloured(screen, unknown) << false << "palette F0E0D0,A08070,604030,201000";
     }

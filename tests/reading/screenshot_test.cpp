@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "capture/encoder.h"
 #include "capture/grey.h"
 #include "support/pgm.h"
@@ -142,6 +144,62 @@ TEST(ScreenshotTest, BlocksWithADoubtfulCellAreHeldBack) {
     const reading::Ripped sure = reading::RipScreenshot(Enlarged(screen, 3), Options({}));
     EXPECT_TRUE(sure.heldBack.empty());
     EXPECT_EQ(reading::SureBlocks(sure), sure.capture);
+}
+
+// Noise of many greys, as a desktop around a window may show.
+Picture Noise(int width, int height, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Picture noise(width, height);
+    for (int y = 0; y < height; ++y)
+        for (auto& pixel : noise.ScanLine(y)) {
+            const auto grey = static_cast<capture::PixelWord>(random() % 256);
+            pixel = grey << 16 | grey << 8 | grey;
+        }
+    return noise;
+}
+
+Picture Laid(Picture under, const Picture& over, int left, int top) {
+    for (int y = 0; y < over.Height(); ++y)
+        for (int x = 0; x < over.Width(); ++x) under.Set(left + x, top + y, over.At(x, y));
+    return under;
+}
+
+// Pictures of no known size with the display where an emulator shows it: at
+// the top-left inside a window's frame, in a larger picture; a border
+// picture enlarged inside a window's frame; the display stretched to fill a
+// window of another shape. Each is read as the screen itself.
+TEST(ScreenshotTest, ReadsTheDisplayWhereEmulatorsShowIt) {
+    const Picture screen = LoadScreen("acid2");
+    Picture border(capture::kBorderWidth, capture::kBorderHeight, 0x00808080);
+    border = Laid(border, screen, capture::kBorderLeft, capture::kBorderTop);
+    Picture square(480, 480);
+    for (int y = 0; y < square.Height(); ++y)
+        for (int x = 0; x < square.Width(); ++x) square.Set(x, y, screen.At(x / 3, y * 144 / 480));
+    const struct {
+        const char* name;
+        Picture picture;
+        std::string found;
+    } cases[] = {
+        {"at the frame's corner in noise", Laid(Noise(240, 260, 1), screen, 4, 42),
+         "display at 4,42 in 240 x 260, 1x"},
+        {"at the frame's corner, 2x", Laid(Noise(400, 340, 2), Enlarged(screen, 2), 4, 42),
+         "display at 4,42 in 400 x 340, 2x"},
+        {"a border 5x in a window frame", Framed(Enlarged(border, 5), capture::kWindowFrame),
+         "border in window frame 5x"},
+        {"a border 8x in a window frame", Framed(Enlarged(border, 8), capture::kWindowFrame),
+         "border in window frame 8x"},
+        {"stretched to a square", square, "display at 0,0 in 480 x 480, 3 x 3.33333x"},
+    };
+    for (const auto& c : cases) {
+        const reading::Ripped ripped = reading::RipScreenshot(c.picture, reading::ReadOptions{});
+        EXPECT_EQ(ripped.capture, EncodedScreen(screen, false)) << c.name;
+        EXPECT_EQ(ripped.found, c.found) << c.name;
+        EXPECT_TRUE(ripped.heldBack.empty()) << c.name;
+    }
+    // Noise alone shows no display (nor does a real desktop of text: the
+    // display finder's tests).
+    const std::string reason = Reason(Noise(240, 260, 3), {});
+    EXPECT_TRUE(reason.starts_with("no display found")) << reason;
 }
 
 TEST(ScreenshotTest, RefusesAPictureTooSmallForTheFrame) {

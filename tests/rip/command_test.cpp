@@ -254,6 +254,28 @@ TEST_F(CommandTest, WarnsOfOffGreyPixelsAndMapsThemWithNearest) {
     EXPECT_EQ(ReadBytes(dir_ / "mosaro.bin"), Encoded(testing_support::LoadScreen("acid2")));
 }
 
+// A screenshot of an emulator window with more of the desktop around it:
+// the display at the top-left inside the window's frame.
+TEST_F(CommandTest, FindsTheDisplayAtTheWindowFramesCorner) {
+    const Picture screen = testing_support::LoadScreen("acid2");
+    Picture larger(240, 260);
+    for (int y = 0; y < larger.Height(); ++y)
+        for (int x = 0; x < larger.Width(); ++x) {
+            const auto grey = static_cast<capture::PixelWord>((x * 37 + y * 91 + x * y) % 256);
+            larger.Set(x, y, grey << 16 | grey << 8 | grey);
+        }
+    for (int y = 0; y < screen.Height(); ++y)
+        for (int x = 0; x < screen.Width(); ++x)
+            larger.Set(capture::kWindowFrame.left + x, capture::kWindowFrame.top + y,
+                       screen.At(x, y));
+    const std::string file = Save("larger.png", larger);
+    const Result result = Rip({file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("(display at 4,42 in 240 x 260, 1x)"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(TileSet(), Merged({}, {screen}));
+}
+
 // A block read doubtfully stays in mosaro.bin (the display as read) but
 // is held back from the tile set; its line and the summary count it.
 TEST_F(CommandTest, BlocksReadDoubtfullyAreHeldBackAndCounted) {
