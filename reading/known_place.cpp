@@ -27,15 +27,17 @@ bool Exact(const CellColours& cells) {
 
 }  // namespace
 
-std::optional<KnownPlace> PlaceToKeep(const Display& display) {
+std::optional<KnownPlace> PlaceToKeep(const Display& display, int width, int height) {
     if (OneColour(display.picture)) return std::nullopt;
     return KnownPlace{display.placement, display.layout, display.frame, display.scale,
-                      display.exact};
+                      display.exact,     width,          height};
 }
 
 std::optional<Display> ReadAtPlace(const capture::GreyPlane& plane, const KnownPlace& place) {
     const Placement& at = place.placement;
-    if (at.left + at.width > plane.width || at.top + at.height > plane.height) return std::nullopt;
+    if (plane.width != place.pictureWidth || plane.height != place.pictureHeight ||
+        at.left + at.width > plane.width || at.top + at.height > plane.height)
+        return std::nullopt;
     Display display;
     display.layout = place.layout;
     display.found = place.layout;

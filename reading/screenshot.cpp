@@ -159,14 +159,56 @@ Display SearchedDisplay(const capture::Picture& picture) {
 
 }  // namespace
 
+namespace {
+
+// More colours than the display's four: a lossy frame whose cells happen to
+// be of one colour each, in shades near the display's.
+bool MoreThanFourColours(const capture::Picture& display) {
+    std::vector<capture::PixelWord> colours;
+    for (int y = 0; y < display.Height(); ++y)
+        for (const capture::PixelWord pixel : display.ScanLine(y))
+            if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+                if (colours.size() == 4) return true;
+                colours.push_back(pixel);
+            }
+    return false;
+}
+
+// The display read from its cells at its placement (smoothed or lossy).
+void ReadDisplayFromCells(const capture::Picture& picture, Display& display) {
+    FoundDisplay read = ReadFromCells(picture, display.placement);
+    RequireFewDoubtful(read);
+    display.picture = std::move(read.display);
+    display.doubtfulAt = std::move(read.doubtfulAt);
+    display.exact = false;
+    display.found += DoubtfulCells(read.doubtful);
+}
+
+}  // namespace
+
 Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
     const std::optional<Layout> found = LayoutOf(picture, options.frame);
     if (!found) return SearchedDisplay(picture);
     const Layout& layout = *found;
     const Inside inside = InsideOf(picture, layout.frame);
-    const int scale = options.scale != 0
-                          ? options.scale
-                          : std::max(1, capture::EnlargementOf(inside.width, inside.height));
+    const int enlargement = capture::EnlargementOf(inside.width, inside.height);
+    // A frame given around a display enlarged by no whole number (a video
+    // at 1080 lines): all of what is inside is the display, read from its
+    // cells, once they are large enough to have middles.
+    if (options.scale == 0 && enlargement == 0 && inside.width >= 2 * capture::kDisplayWidth &&
+        inside.height >= 2 * capture::kDisplayHeight) {
+        Display display;
+        display.placement = {double(layout.frame.left), double(layout.frame.top),
+                             double(inside.width), double(inside.height)};
+        display.layout = display.placement.Describe(picture.Width(), picture.Height());
+        display.found = display.layout;
+        display.insideWidth = inside.width, display.insideHeight = inside.height;
+        display.frame = layout.frame;
+        display.scale = static_cast<int>(std::lround(display.placement.ScaleY()));
+        ReadDisplayFromCells(picture, display);
+        return display;
+    }
+    const int scale = options.scale != 0 ? options.scale : std::max(1, enlargement);
     Display display{
         {},
         FoundLayout(layout, scale),
@@ -185,13 +227,13 @@ Display CutOutDisplay(capture::Picture picture, const ReadOptions& options) {
     try {
         display.picture = CutDisplay(std::move(picture), layout.frame, scale);
         display.exact = true;
+        // Cells of one colour each, in more colours than the display has,
+        // are a lossy frame's: its shades are read as from any other cells.
+        if (scale >= 2 && MoreThanFourColours(display.picture))
+            ReadDisplayFromCells(picture, display);
     } catch (const capture::NotExactEnlargement&) {
         // Smoothed or lossy: each display pixel read from its cell.
-        FoundDisplay read = ReadFromCells(picture, display.placement);
-        RequireFewDoubtful(read);
-        display.picture = std::move(read.display);
-        display.doubtfulAt = std::move(read.doubtfulAt);
-        display.found += DoubtfulCells(read.doubtful);
+        ReadDisplayFromCells(picture, display);
     }
     return display;
 }

@@ -53,7 +53,7 @@ void VideoInput::Learn(Input& input) {
         input.damage = error.what();
         return;
     }
-    place_ = reading::PlaceToKeep(*input.display);
+    place_ = reading::PlaceToKeep(*input.display, input.frame->Width(), input.frame->Height());
 }
 
 std::optional<Input> VideoInput::Next(std::size_t order) {
@@ -75,6 +75,11 @@ std::optional<Input> VideoInput::Next(std::size_t order) {
         ++given_;
         input.frame = std::move(piece->frame);
         input.videoFrame = true;
+        // Frames of another size (streams joined end to end) show the display
+        // elsewhere: it is found again.
+        if (place_ && (input.frame->Width() != place_->pictureWidth ||
+                       input.frame->Height() != place_->pictureHeight))
+            place_.reset();
         // Frames in colour are read whole, each on its own thread.
         if (place_)
             input.place = place_;

@@ -92,6 +92,14 @@ capture::Picture ColourPicture(const AVFrame& frame) {
 Frame::Frame(std::shared_ptr<const AVFrame> frame, std::int64_t number, double seconds)
     : frame_(std::move(frame)), number_(number), seconds_(seconds) {}
 
+int Frame::Width() const {
+    return frame_->width;
+}
+
+int Frame::Height() const {
+    return frame_->height;
+}
+
 std::optional<capture::GreyPlane> Frame::Grey() const {
     if (!StoresBrightness(*frame_)) return std::nullopt;
     return capture::GreyPlane{frame_->data[0], frame_->linesize[0], frame_->width, frame_->height,

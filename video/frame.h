@@ -27,7 +27,9 @@ public:
     Frame(std::shared_ptr<const AVFrame> frame, std::int64_t number, double seconds);
 
     std::int64_t Number() const { return number_; }  // from 0, in the order shown
-    double Seconds() const { return seconds_; }      // from the video's start
+    int Width() const;
+    int Height() const;
+    double Seconds() const { return seconds_; }  // from the video's start
 
     // The frame's brightness as stored, when it is stored as brightness and
     // colour apart (the luma plane of YUV, or grey): then nothing else is read.

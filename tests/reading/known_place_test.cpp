@@ -97,7 +97,7 @@ TEST(KnownPlaceTest, FramesReadAtThePlaceAsReadWhole) {
             }
             if (!place) {
                 ASSERT_TRUE(whole && whole->picture == screen);
-                place = reading::PlaceToKeep(*whole);
+                place = reading::PlaceToKeep(*whole, plane.width, plane.height);
                 ASSERT_TRUE(place);
                 continue;
             }
@@ -117,7 +117,8 @@ TEST(KnownPlaceTest, FramesReadAtThePlaceAsReadWhole) {
 // picture of something else) is not read there.
 TEST(KnownPlaceTest, AFrameOfSomethingElseIsNotReadAtThePlace) {
     const Plane first = Frame(LoadScreen("acid2"), 1200, 1080, 360, 1920, 0, 1, 1);
-    const auto place = reading::PlaceToKeep(reading::CutOutDisplay(first.AsPicture(), {}));
+    const auto place = reading::PlaceToKeep(reading::CutOutDisplay(first.AsPicture(), {}),
+                                            first.width, first.height);
     ASSERT_TRUE(place);
     Plane noise = first;
     std::mt19937 random(7);
@@ -126,12 +127,17 @@ TEST(KnownPlaceTest, AFrameOfSomethingElseIsNotReadAtThePlace) {
     // Elsewhere in the frame: moved by half a display.
     const Plane moved = Frame(LoadScreen("acid2"), 600, 540, 0, 1920, 0, 1, 1);
     EXPECT_FALSE(reading::ReadAtPlace(moved.View(), *place));
+    // A frame of another size (streams joined end to end), the display at
+    // the old place's top-left enlarged twice as much: found again.
+    const Plane larger = Frame(LoadScreen("acid2"), 2400, 2160, 0, 2400, 0, 1, 1);
+    EXPECT_FALSE(reading::ReadAtPlace(larger.View(), *place));
 }
 
 // A display of one colour (a fade, a blank screen) tells no place.
 TEST(KnownPlaceTest, ABlankDisplayTellsNoPlace) {
     const Plane blank = Frame(Picture(160, 144, capture::kWhite), 1200, 1080, 360, 1920, 0, 1, 1);
-    EXPECT_FALSE(reading::PlaceToKeep(reading::CutOutDisplay(blank.AsPicture(), {})));
+    EXPECT_FALSE(reading::PlaceToKeep(reading::CutOutDisplay(blank.AsPicture(), {}), blank.width,
+                                      blank.height));
 }
 
 }  // namespace

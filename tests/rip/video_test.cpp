@@ -114,6 +114,53 @@ TEST(VideoTest, RipsAsTheSameFramesAsFiles) {
     }
 }
 
+// Two recordings joined end to end (cat a.ts b.ts), the first at 2x and the
+// second at 4x: the display is found again at the new size, and --bare reads
+// a lossy frame enlarged by no whole number from its cells as no flags do.
+TEST(VideoTest, AChangeOfFrameSizeFindsTheDisplayAgain) {
+    TempDir frames, truth, work;
+    WriteFrames(frames.Path());
+    std::vector<std::string> shown = {"-C", truth.Path().string()};
+    for (const std::string& file : Files(frames.Path())) shown.push_back(file);
+    ASSERT_EQ(RipInProcess(shown).status, 0);
+    const std::set<std::vector<std::byte>> trueBlocks = BlocksOf(truth / "tiles.bin");
+    const auto code = [&](const char* size, const char* name) {
+        Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
+              " -vf scale=" + size +
+              ":flags=neighbor -c:v libx264 -pix_fmt yuv420p -crf 18 -f mpegts " +
+              (work / name).string());
+        return testing_support::ReadBytes(work / name);
+    };
+    std::vector<std::byte> joined = code("320:288", "a.ts");
+    const std::vector<std::byte> second = code("640:576", "b.ts");
+    joined.insert(joined.end(), second.begin(), second.end());
+    testing_support::WriteBytes(work / "joined.ts", joined);
+    Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
+          " -vf scale=1200:1080 -c:v libx264 -pix_fmt yuv420p -crf 23 " +
+          (work / "wide.mkv").string());
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"joined", {(work / "joined.ts").string()}},
+        {"1200 x 1080", {(work / "wide.mkv").string()}},
+        {"1200 x 1080, --bare", {"--bare", (work / "wide.mkv").string()}},
+    };
+    for (const auto& c : cases) {
+        TempDir out;
+        std::vector<std::string> arguments = {"-C", out.Path().string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const auto run = RipInProcess(arguments);
+        const std::set<std::vector<std::byte>> blocks = BlocksOf(out / "tiles.bin");
+        std::size_t foreign = 0;
+        for (const auto& block : blocks) foreign += !trueBlocks.contains(block);
+        EXPECT_EQ(foreign, 0u) << c.name;
+        // A lossy frame may hold a block back.
+        EXPECT_GE(blocks.size() * 50, trueBlocks.size() * 49) << c.name << ":\n"
+                                                              << run.out << run.err;
+    }
+}
+
 // Each frame shown twice: the second is a repeat; and --from, --to and
 // --every choose the frames by number or by time.
 TEST(VideoTest, RepeatsAndTheFramesChosen) {
