@@ -328,6 +328,15 @@ capture::Picture Decode(Source& source) {
     // inside them cost a tenth of the decoding.
     png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
+    // Ancillary chunks say nothing of the pixels as they are read here (no
+    // gamma, no colour profile, alpha stripped): libpng would hold the text
+    // and profiles it knows, a gigabyte of tEXt too. Each is read past.
+    static constexpr png_byte kReadPast[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0"
+        "pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0"
+        "zTXt\0tRNS";
+    png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, kReadPast,
+                                static_cast<int>(sizeof kReadPast / 5));
     png_set_read_fn(reader.png, &source, ReadFromSource);
     png_set_sig_bytes(reader.png, kSignature);
     const auto failed = [&] {

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "capture/picture_size.h"
 #include "io/formats.h"
+#include "io/message.h"
 #include "video/codec_log.h"
 #include "video/libav.h"
 
@@ -73,6 +75,20 @@ void VideoFile::PacketFree::operator()(AVPacket* packet) const {
     Av().av_packet_free(&packet);
 }
 
+namespace {
+
+// The picture's limit holds for every frame: told at the stream's header,
+// and by the decoder (max_pixels) for a frame that grows past it.
+void RefuseTooLarge(const AVCodecParameters& stream) {
+    if (stream.codec_type == AVMEDIA_TYPE_VIDEO &&
+        !capture::WithinPixelLimit(stream.width, stream.height))
+        throw VideoError(
+            io::Message("its frames are %d x %d pixels; Mosaro takes at most %lld pixels",
+                        stream.width, stream.height, capture::kMostPixels));
+}
+
+}  // namespace
+
 VideoFile::VideoFile(const std::filesystem::path& path) : checks_(path) {
     QuietCodecLog();
     TakeLoggedError("");
@@ -83,6 +99,10 @@ VideoFile::VideoFile(const std::filesystem::path& path) : checks_(path) {
     if (error < 0)
         throw VideoError("a video that cannot be read: " + TakeLoggedError(ErrorText(error)));
     format_.reset(opened);
+    // Looking into the streams decodes a frame: one too large is refused
+    // first, where the container's header says its size.
+    for (unsigned s = 0; s < format_->nb_streams; ++s)
+        RefuseTooLarge(*format_->streams[s]->codecpar);
     if ((error = Av().avformat_find_stream_info(format_.get(), nullptr)) < 0)
         throw VideoError("not a video that can be read: " + TakeLoggedError(ErrorText(error)));
     const AVCodec* decoder = nullptr;
@@ -93,7 +113,10 @@ VideoFile::VideoFile(const std::filesystem::path& path) : checks_(path) {
     codec_.reset(Av().avcodec_alloc_context3(decoder));
     packet_.reset(Av().av_packet_alloc());
     if (codec_ == nullptr || packet_ == nullptr) throw std::bad_alloc();
-    Av().avcodec_parameters_to_context(codec_.get(), format_->streams[stream_]->codecpar);
+    const AVCodecParameters* stream = format_->streams[stream_]->codecpar;
+    RefuseTooLarge(*stream);
+    Av().avcodec_parameters_to_context(codec_.get(), stream);
+    codec_->max_pixels = capture::kMostPixels;
     // Every core, up to a point: each of a decoder's threads holds frames of
     // its own (an hour at 1080 lines took 230 MB with 16 of them).
     codec_->thread_count = std::min(Av().av_cpu_count(), kMostDecoderThreads);

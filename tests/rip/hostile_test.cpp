@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -186,8 +187,60 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::resize_file(file, std::uintmax_t{3} << 30);
                         return file.string();
                     },
-                    "the picture is 65536 x 65536 pixels; Mosaro takes at most 8388608 pixels"}),
+                    "the picture is 65536 x 65536 pixels; Mosaro takes at most 8388608 pixels"},
+        HostileCase{
+            "VideoOfHugeFrames",
+            [](const TempDir& shots) {
+                // Ten frames of 8192 x 8192, a few hundred kilobytes.
+                const fs::path file = shots / "huge.mkv";
+                const std::string command =
+                    "ffmpeg -loglevel error -f lavfi -i color=gray:s=8192x8192 -frames:v 10 "
+                    "-c:v ffv1 " +
+                    file.string();
+                if (std::system(command.c_str()) != 0) throw std::runtime_error(command);
+                return file.string();
+            },
+            "its frames are 8192 x 8192 pixels; Mosaro takes at most 8388608 pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A screenshot whose text chunks (a tEXt, a zTXt) hold 256 MB each: they
+// are read past, as on a stream, and the picture is ripped in bounded memory.
+TEST(HostileFileTest, AFilesTextChunksAreReadPast) {
+    TempDir dir, shots;
+    const Bytes picture = testing_support::ReadBytes(MOSARO_TEST_DATA "/screens/acid2.png");
+    constexpr std::size_t kAfterHeader = 8 + 25, kLength = std::size_t{256} << 20;
+    const fs::path file = shots / "texts.png";
+    std::ofstream out(file, std::ios::binary);
+    const auto put = [&](const void* bytes, std::size_t count) {
+        out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    };
+    put(picture.data(), kAfterHeader);
+    const std::vector<char> zeros(std::size_t{1} << 20);
+    for (const char* type : {"tEXt", "zTXt"}) {
+        Bytes head;
+        PutWord(head, static_cast<std::uint32_t>(kLength));
+        for (int i = 0; i < 4; ++i) head.push_back(std::byte(type[i]));
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(head.data() + 4), 4);
+        put(head.data(), head.size());
+        for (std::size_t left = kLength; left > 0; left -= zeros.size()) {
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.data()),
+                        static_cast<uInt>(zeros.size()));
+            put(zeros.data(), zeros.size());
+        }
+        Bytes check;
+        PutWord(check, static_cast<std::uint32_t>(crc));
+        put(check.data(), check.size());
+    }
+    put(picture.data() + kAfterHeader, picture.size() - kAfterHeader);
+    out.close();
+    const Finished run = RunRip(dir, {"--bare", file.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    TempDir plain;
+    ASSERT_EQ(RunRip(plain, {"--bare", MOSARO_TEST_DATA "/screens/acid2.png"}).status, 0);
+    EXPECT_EQ(testing_support::ReadBytes(dir / "tiles.bin"),
+              testing_support::ReadBytes(plain / "tiles.bin"));
+    EXPECT_LT(run.peakKb, kMostKb) << "peak resident memory in kB";
+}
 
 // A good screenshot followed by 3 GB of nothing: only the picture is read.
 TEST(HostileFileTest, ASparseFileIsReadOnlyAsFarAsItsPicture) {
