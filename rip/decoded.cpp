@@ -31,6 +31,7 @@ Decoded DecodeInput(Input input, const RipOptions& options) {
         if (input.damage.empty() && !input.repeat) {
             decoded.display = Guarded([&] {
                 if (input.frame) return FrameDisplay(input, options);
+                if (input.picture) return reading::CutOutDisplay(*input.picture, options);
                 return reading::CutOutDisplay(
                     input.path ? ReadPngFile(*input.path) : DecodePng(input.bytes), options);
             });
@@ -44,6 +45,7 @@ Decoded DecodeInput(Input input, const RipOptions& options) {
     }
     input.bytes = {};     // read; a picture that waits is kept or read again from its file
     input.frame.reset();  // its pixels go back to the decoder
+    input.picture.reset();
     decoded.input = std::move(input);
     return decoded;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "io/message.h"
+#include "rip/animation_input.h"
 #include "rip/video_input.h"
+#include "video/animated_webp.h"
 #include "video/video_file.h"
 
 namespace rip {
@@ -26,7 +28,10 @@ std::optional<Input> Inputs::FileInput() {
         return input;
     }
     try {
-        video_ = std::make_unique<VideoInput>(path, input.name, options_);
+        if (video::IsAnimatedWebp(path))
+            animation_ = std::make_unique<AnimationInput>(path, input.name, options_);
+        else
+            video_ = std::make_unique<VideoInput>(path, input.name, options_);
     } catch (const video::VideoError& error) {
         input.damage = error.what();
         ++order_;
@@ -36,7 +41,15 @@ std::optional<Input> Inputs::FileInput() {
 }
 
 std::optional<Input> Inputs::Next() {
-    while (video_ || file_ < files_.size()) {
+    while (video_ || animation_ || file_ < files_.size()) {
+        if (animation_) {
+            if (std::optional<Input> frame = animation_->Next(order_)) {
+                ++order_;
+                return frame;
+            }
+            animation_.reset();
+            continue;
+        }
         if (video_) {
             if (std::optional<Input> frame = video_->Next(order_)) {
                 ++order_;

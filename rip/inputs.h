@@ -32,12 +32,15 @@ struct Input {
     std::shared_ptr<const video::Frame> frame;
     std::optional<reading::KnownPlace> place;
     std::optional<reading::Display> display;
+    // An animation's frame, whole (an animated WebP's, which libav cannot read).
+    std::shared_ptr<const capture::Picture> picture;
     bool videoFrame = false;  // a video's frame, even once its pixels are let go
     double videoLength = 0;   // seconds, when the video says
     double videoAt = 0;       // the frame's time
 };
 
 class VideoInput;
+class AnimationInput;
 
 // The pictures of a run in order: each file named, and for "-" each picture
 // of the stream of PNG files on standard input.
@@ -56,6 +59,7 @@ private:
     const RipOptions& options_;
     const std::vector<std::string>& files_;
     std::unique_ptr<VideoInput> video_;  // the video being read
+    std::unique_ptr<AnimationInput> animation_;
     std::size_t file_ = 0, order_ = 0, streamCount_ = 0;
     bool streams_ = false;
     std::optional<PngStream> stream_;

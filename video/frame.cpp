@@ -84,6 +84,10 @@ capture::Picture ColourPicture(const AVFrame& frame) {
     const int strides[4] = {frame.width * 4, 0, 0, 0};
     Av().sws_scale(scale, frame.data, frame.linesize, 0, frame.height, planes, strides);
     Av().sws_freeContext(scale);
+    // BGR0's fourth byte is left as it comes: a frame with alpha (a GIF's,
+    // an animated WebP's) keeps its opacity there.
+    for (int y = 0; y < picture.Height(); ++y)
+        for (capture::PixelWord& pixel : picture.ScanLine(y)) pixel &= 0x00FFFFFF;
     return picture;
 }
 

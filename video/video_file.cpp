@@ -52,6 +52,26 @@ const AVInputFormat* ContainerOf(const std::filesystem::path& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether a PNG file, read past its signature, is animated: an acTL chunk
+// comes before its first image data. A chunk's head is its length and type.
+bool Animated(std::FILE* file) {
+    constexpr int kMostChunks = 64;  // before IDAT: a header and a few others
+    for (int n = 0; n < kMostChunks; ++n) {
+        unsigned char head[8];
+        if (std::fread(head, 1, sizeof head, file) != sizeof head) return false;
+        if (std::memcmp(head + 4, "acTL", 4) == 0) return true;
+        if (std::memcmp(head + 4, "IDAT", 4) == 0) return false;
+        const long length =
+            long{head[0]} << 24 | long{head[1]} << 16 | long{head[2]} << 8 | head[3];
+        if (length < 0 || std::fseek(file, length + 4, SEEK_CUR) != 0) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool LeftToPictureReader(const std::filesystem::path& path) {
     constexpr auto& kSignature = io::kPngSignature;
     std::error_code error;
@@ -60,9 +80,13 @@ bool LeftToPictureReader(const std::filesystem::path& path) {
     if (file == nullptr) return true;  // the picture reader says why
     unsigned char start[kSignature.size()] = {};
     const std::size_t read = std::fread(start, 1, sizeof start, file);
+    // Too short to be either: the picture reader says so. An animated PNG
+    // is a video of its frames.
+    const bool picture =
+        read < sizeof start ||
+        (std::memcmp(start, kSignature.data(), sizeof start) == 0 && !Animated(file));
     std::fclose(file);
-    // Too short to be either: the picture reader says so.
-    return read < sizeof start || std::memcmp(start, kSignature.data(), sizeof start) == 0;
+    return picture;
 }
 
 void VideoFile::FormatClose::operator()(AVFormatContext* format) const {
@@ -186,6 +210,12 @@ bool VideoFile::Step() {
     if (error == 0) {
         const double seconds = SecondsOf(frame->best_effort_timestamp);
         seconds_ = seconds;
+        // A frame is shown until its duration is over: a GIF's last frame
+        // (or its only one) ends the video only then.
+        if (frame->pkt_duration > 0)
+            shownUntil_ =
+                std::max(shownUntil_, seconds + static_cast<double>(frame->pkt_duration) *
+                                                    av_q2d(format_->streams[stream_]->time_base));
         damaged_.Decoded(seconds);
         if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
             damaged_.InDecoding(seconds);
@@ -209,7 +239,7 @@ bool VideoFile::Step() {
         // A file cut short often ends without an error: its container
         // still says how long it was.
         const double length = Duration(), frame = FrameRate() > 0 ? 1 / FrameRate() : 0;
-        if (!ended_ && length > 0 && seconds_ + 2 * frame < length)
+        if (!ended_ && length > 0 && std::max(seconds_, shownUntil_) + 2 * frame < length)
             Damaged(seconds_, "the video ends at " + TimeOf(seconds_) + " of its " +
                                   TimeOf(length) + ": the file is cut short");
         ended_ = true;

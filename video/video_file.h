@@ -69,6 +69,7 @@ private:
     std::optional<std::size_t> damagedCluster_;  // the last told
     std::int64_t count_ = 0;                     // frames given so far
     double seconds_ = 0;                         // where decoding is
+    double shownUntil_ = 0;                      // when the frames decoded so far stop being shown
     std::optional<Piece> held_, damage_;
 };
 

@@ -161,6 +161,44 @@ TEST(VideoTest, AChangeOfFrameSizeFindsTheDisplayAgain) {
     }
 }
 
+// Animations are videos: an animated GIF, an animated PNG and an animated
+// WebP give each frame's blocks, as the frames do as PNG files; a GIF of one
+// frame reads as its picture, with no damage.
+TEST(VideoTest, AnimationsAreRippedFrameByFrame) {
+    TempDir frames, truth, work;
+    WriteFrames(frames.Path());
+    std::vector<std::string> shown = {"-C", truth.Path().string()};
+    for (const std::string& file : Files(frames.Path())) shown.push_back(file);
+    ASSERT_EQ(RipInProcess(shown).status, 0);
+    const std::string pattern = (frames / "frame%03d.png").string();
+    Shell("convert -delay 10 " + (frames / "frame*.png").string() + " " +
+          (work / "play.gif").string());
+    Shell("ffmpeg -loglevel error -framerate 10 -i " + pattern + " -plays 0 -f apng " +
+          (work / "play.png").string());
+    Shell("ffmpeg -loglevel error -framerate 10 -i " + pattern + " -loop 0 -lossless 1 " +
+          (work / "play.webp").string());
+    Shell("convert " + (frames / "frame001.png").string() + " " + (work / "one.gif").string());
+    for (const char* animation : {"play.gif", "play.png", "play.webp"}) {
+        TempDir out;
+        const auto run = RipInProcess({"-C", out.Path().string(), (work / animation).string()});
+        EXPECT_EQ(run.status, 0) << animation << ": " << run.err;
+        EXPECT_NE(run.out.find("Ripped " + std::to_string(kFrames) + " of " +
+                               std::to_string(kFrames) + " files"),
+                  std::string::npos)
+            << animation << ": " << run.out;
+        EXPECT_EQ(testing_support::ReadBytes(out / "tiles.bin"),
+                  testing_support::ReadBytes(truth / "tiles.bin"))
+            << animation;
+    }
+    TempDir one, first;
+    const auto run = RipInProcess({"-C", one.Path().string(), (work / "one.gif").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(
+        RipInProcess({"-C", first.Path().string(), (frames / "frame001.png").string()}).status, 0);
+    EXPECT_EQ(testing_support::ReadBytes(one / "tiles.bin"),
+              testing_support::ReadBytes(first / "tiles.bin"));
+}
+
 // Each frame shown twice: the second is a repeat; and --from, --to and
 // --every choose the frames by number or by time.
 TEST(VideoTest, RepeatsAndTheFramesChosen) {
