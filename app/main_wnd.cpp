@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -26,6 +28,7 @@
 #include "capture/capture_file.h"
 #include "io/message.h"
 #include "tileset/merge.h"
+#include "tileset/tileset_file.h"
 
 TMainWnd* MainWnd = nullptr;
 std::unique_ptr<QImage> Preview;
@@ -50,14 +53,28 @@ QFont WindowFont() {
     return font;
 }
 
+// What the status line says at start, and when Rip finds no picture.
+constexpr const char* kStartHint =
+    "Copy a screenshot of the game, then press Rip; right-click to watch the clipboard, "
+    "see the tile set or choose the folder";
+constexpr const char* kNoPicture =
+    "The clipboard holds no picture: copy a screenshot of the game first, then press Rip";
+constexpr const char* kWaitingForTileSet =
+    "Another rip holds tiles.bin; this picture is ripped as soon as it lets go";
+// How often a watched picture that met a held tile set tries again.
+constexpr std::chrono::milliseconds kRetryWait{200};
+constexpr QSize kMessagesSize{560, 280};
+// The messages window keeps the newest lines of a long watch.
+constexpr std::size_t kMostMessages = 1000;
+
 struct Merged {
     std::size_t before, count;  // the tile set's blocks before and after
 };
 
-Merged MergeCapture(std::span<const std::byte> capture) {
+Merged MergeCapture(std::span<const std::byte> capture, std::chrono::milliseconds wait) {
     // When another rip holds the tile set longer than a moment, the Rip ends
     // here: mosaro.bin holds this capture, tiles.bin is as it was.
-    tileset::TileSetFile tileSet({}, {.most = kMostLockWait});
+    tileset::TileSetFile tileSet({}, {.most = wait});
     const std::size_t before = tileSet.BlockCount();
     // The capture just written, not the file read back: another Mosaro ripping
     // into this directory may have replaced the file meanwhile.
@@ -106,6 +123,10 @@ void TMainWnd::Build() {
                         kHalfAlignedBounds.height());
     StatusLine = new QLabel(this);
     StatusLine->setGeometry(kStatusLineBounds);
+    retry_ = new QTimer(this);
+    retry_->setInterval(kRetryWait);
+    connect(retry_, &QTimer::timeout, this,
+            [this] { Guard([this] { RetryWaiting(std::chrono::milliseconds{0}); }); });
     setTabOrder(Rip, HalfAligned);
     Rip->setFocus();
 
@@ -114,6 +135,7 @@ void TMainWnd::Build() {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { Guard([this] { ClipboardChange(QGuiApplication::clipboard()); }); });
     BuildActions();
+    SetStatus(kStartHint);
 }
 
 void TMainWnd::BuildActions() {
@@ -124,15 +146,19 @@ void TMainWnd::BuildActions() {
     ShowTileSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     ChooseFolder = new QAction("&Folder...", this);
     ChooseFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    for (QAction* action : {WatchClipboard, ShowTileSet, ChooseFolder})
+    ShowMessages = new QAction("&Messages", this);
+    ShowMessages->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    for (QAction* action : {WatchClipboard, ShowTileSet, ChooseFolder, ShowMessages})
         action->setShortcutContext(Qt::WindowShortcut);
+    connect(ShowMessages, &QAction::triggered, this,
+            [this] { Guard([this] { ShowMessagesClick(ShowMessages); }); });
     connect(WatchClipboard, &QAction::triggered, this,
             [this] { Guard([this] { WatchClipboardClick(WatchClipboard); }); });
     connect(ShowTileSet, &QAction::triggered, this,
             [this] { Guard([this] { ShowTileSetClick(ShowTileSet); }); });
     connect(ChooseFolder, &QAction::triggered, this,
             [this] { Guard([this] { ChooseFolderClick(ChooseFolder); }); });
-    addActions({WatchClipboard, ShowTileSet, ChooseFolder});
+    addActions({WatchClipboard, ShowTileSet, ChooseFolder, ShowMessages});
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -150,11 +176,14 @@ void TMainWnd::PaintBoxPaint(QObject*) {
 }
 
 void TMainWnd::RipClick(QObject*) {
-    if (!ClipboardHasPicture()) return;
+    if (!ClipboardHasPicture()) {
+        SetStatus(kNoPicture);
+        return;
+    }
     RipPicture(LoadClipboardPicture());
 }
 
-void TMainWnd::RipPicture(capture::Picture picture) {
+void TMainWnd::RipPicture(capture::Picture picture, std::chrono::milliseconds wait) {
     const ReadPicture read =
         ReadClipboardPicture(std::move(picture), HalfAligned->isChecked(), palettes_);
     const capture::CaptureMode mode = read.ripped.mode;
@@ -162,12 +191,12 @@ void TMainWnd::RipPicture(capture::Picture picture) {
                           PaintBox->height());
     *Preview = ToImage(read.shown);
     PaintBox->repaint();
-    ShowRip(read);
+    ShowRip(read, wait);
 }
 
-void TMainWnd::ShowRip(const ReadPicture& read) {
+void TMainWnd::ShowRip(const ReadPicture& read, std::chrono::milliseconds wait) {
     capture::WriteCaptureFile(read.ripped.capture);
-    const Merged merged = MergeCapture(reading::SureBlocks(read.ripped));
+    const Merged merged = MergeCapture(reading::SureBlocks(read.ripped), wait);
     SetCaption(QString::asprintf("Mosaro - %i", static_cast<int>(merged.count)));
     SetStatus(DescribeRip(read, merged.count - merged.before));
     if (tileSetWnd_ && tileSetWnd_->isVisible()) tileSetWnd_->ShowTileSet(merged.before);
@@ -181,10 +210,34 @@ void TMainWnd::ClipboardChange(QObject*) {
         capture::Picture picture = LoadClipboardPicture();
         if (lastWatched_ == picture) return;
         lastWatched_ = picture;
-        RipPicture(std::move(picture));
+        RipWatched(std::move(picture));
     } catch (const std::exception& error) {
         SetStatus(std::string("Skipped: ") + error.what());
     }
+}
+
+void TMainWnd::RipWatched(capture::Picture picture) {
+    // Pictures are ripped in the order they came: a new one waits behind
+    // those waiting.
+    waiting_.push_back(std::move(picture));
+    if (waiting_.size() == 1) RetryWaiting(kMostLockWait);
+}
+
+void TMainWnd::RetryWaiting(std::chrono::milliseconds wait) {
+    while (!waiting_.empty()) {
+        try {
+            RipPicture(waiting_.front(), wait);
+        } catch (const tileset::TileSetBusy&) {
+            // Still held: the timer tries again, without waiting.
+            if (!retry_->isActive()) SetStatus(kWaitingForTileSet);
+            retry_->start();
+            return;
+        } catch (const std::exception& error) {
+            SetStatus(std::string("Skipped: ") + error.what());
+        }
+        waiting_.pop_front();
+    }
+    retry_->stop();
 }
 
 void TMainWnd::WatchClipboardClick(QObject*) {
@@ -213,7 +266,23 @@ void TMainWnd::ChooseFolderClick(QObject*) {
     if (tileSetWnd_ && tileSetWnd_->isVisible()) tileSetWnd_->ShowTileSet(SIZE_MAX);
 }
 
+void TMainWnd::ShowMessagesClick(QObject*) {
+    if (!messagesWnd_) {
+        messagesWnd_ = std::make_unique<QPlainTextEdit>();
+        messagesWnd_->setWindowTitle("Mosaro - Messages");
+        messagesWnd_->setReadOnly(true);
+        messagesWnd_->resize(kMessagesSize);
+        for (const std::string& said : said_)
+            messagesWnd_->appendPlainText(QString::fromStdString(said));
+    }
+    messagesWnd_->show();
+    messagesWnd_->activateWindow();
+}
+
 void TMainWnd::SetStatus(std::string text) {
+    said_.push_back(text);
+    if (said_.size() > kMostMessages) said_.erase(said_.begin());
+    if (messagesWnd_) messagesWnd_->appendPlainText(QString::fromStdString(text));
     status_ = std::move(text);
     const QString full = QString::fromStdString(status_);
     StatusLine->setText(

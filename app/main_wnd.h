@@ -2,16 +2,22 @@
 
 #include <QImage>
 #include <QWidget>
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/application.h"
 #include "capture/picture.h"
 #include "reading/palette.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
+class QTimer;
 class QPushButton;
 class TPaintBox;
 class TTileSetWnd;
@@ -32,6 +38,7 @@ public:
     QAction* WatchClipboard;  // checkable: rip every new clipboard picture
     QAction* ShowTileSet;
     QAction* ChooseFolder;
+    QAction* ShowMessages;  // every status line so far, each whole
 
     void RipClick(QObject* Sender);
     void FormCreate(QObject* Sender);
@@ -41,23 +48,37 @@ public:
     void WatchClipboardClick(QObject* Sender);
     void ShowTileSetClick(QObject* Sender);
     void ChooseFolderClick(QObject* Sender);
+    void ShowMessagesClick(QObject* Sender);
 
-    // The status line's whole text; the line shows as much as fits.
+    // The status line's whole text; the line shows as much as fits, the
+    // whole on hover, and every line so far in the messages window.
     const std::string& Status() const { return status_; }
     void SetStatus(std::string text);
+    QPlainTextEdit* MessagesWnd() const { return messagesWnd_.get(); }
+    // Whether a watched picture waits for another rip to let the tile set go.
+    bool Waiting() const { return !waiting_.empty(); }
     // The tile-set window, once shown.
     TTileSetWnd* TileSetWnd() const { return tileSetWnd_.get(); }
 
 private:
     void Build();
     void BuildActions();
-    void RipPicture(capture::Picture picture);
-    void ShowRip(const ReadPicture& read);
+    // `wait`: how long the merge waits for a tile set another rip holds.
+    void RipPicture(capture::Picture picture, std::chrono::milliseconds wait = kMostLockWait);
+    void ShowRip(const ReadPicture& read, std::chrono::milliseconds wait);
+    // A watched picture is ripped; one that meets a tile set held by another
+    // rip waits, with those after it, and is ripped when the lock is free.
+    void RipWatched(capture::Picture picture);
+    void RetryWaiting(std::chrono::milliseconds wait);
 
     reading::RunPalettes palettes_;  // the window's pictures are one run
     std::optional<capture::Picture> lastWatched_;
     std::unique_ptr<TTileSetWnd> tileSetWnd_;
+    std::unique_ptr<QPlainTextEdit> messagesWnd_;
     std::string status_;
+    std::vector<std::string> said_;  // every status line, for the messages window
+    std::deque<capture::Picture> waiting_;
+    QTimer* retry_ = nullptr;
 };
 
 // The one main window; set before its controls are built, null otherwise.

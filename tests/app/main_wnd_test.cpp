@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
@@ -23,7 +24,9 @@
 #include "app/sheet_view.h"
 #include "app/tile_set_wnd.h"
 #include "capture/decoder.h"
+#include "capture/encoder.h"
 #include "gui_support.h"
+#include "support/pgm.h"
 #include "support/temp_dir.h"
 #include "support/tiles.h"
 #include "tileset/tileset_file.h"
@@ -83,6 +86,11 @@ private:
         QGuiApplication::clipboard()->setImage(picture);
         Window().HalfAligned->setChecked(halfAligned);
         Window().Rip->click();
+    }
+
+    // A screen's capture in the full mode, as the window writes it.
+    static std::vector<std::byte> CaptureOf(const char* screen) {
+        return capture::EncodeCapture(testing_support::LoadScreen(screen), capture::kFullMode);
     }
 
     QImage ShownPaintBox() {
@@ -155,10 +163,21 @@ private slots:
             for (int x = 0; x < shown.width(); ++x) QCOMPARE(shown.pixel(x, y), background);
     }
 
+    // At start the status line says what to do, whole on hover.
+    void theStatusLineSaysWhatToDoAtStart() {
+        const std::string hint = Window().Status();
+        QVERIFY2(hint.starts_with("Copy a screenshot of the game, then press Rip;"), hint.c_str());
+        QVERIFY(hint.find("right-click") != std::string::npos);
+        QCOMPARE(Window().StatusLine->toolTip().toStdString(), hint);
+        QVERIFY(!Window().StatusLine->text().isEmpty());
+    }
+
     void textOnTheClipboardChangesNothing() {
         ErrorBoxRecorder box;
         QGuiApplication::clipboard()->setText("not a picture");
         Window().Rip->click();
+        QVERIFY2(Window().Status().starts_with("The clipboard holds no picture"),
+                 Window().Status().c_str());
         QCOMPARE(Window().PaintBox->geometry(), QRect(8, 88, 144, 144));
         QCOMPARE(Window().windowTitle(), QString("Mosaro"));
         QVERIFY(testing_support::FileNames(dir_->Path()).empty());
@@ -499,6 +518,52 @@ private slots:
         fs::remove("mosaro.bin");
         QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("cpu-instrs")));
         QVERIFY(!fs::exists("mosaro.bin"));
+    }
+
+    // A reason longer than the window is whole on hover, and in the messages
+    // window, which holds every status line so far.
+    void everyReasonCanBeReadWhole() {
+        Window().WatchClipboard->trigger();
+        QImage many = FramedWindow(LoadScreenImage("acid2"));
+        for (int x = 0; x < 5; ++x) many.setPixel(10 + x, 50, qRgb(200, 40 * x, 10));
+        QGuiApplication::clipboard()->setImage(many);
+        const std::string reason = Window().Status();
+        QVERIFY2(reason.starts_with("Skipped: "), reason.c_str());
+        QVERIFY(Window().StatusLine->fontMetrics().horizontalAdvance(
+                    QString::fromStdString(reason)) > Window().StatusLine->width());
+        QCOMPARE(Window().StatusLine->toolTip().toStdString(), reason);
+        Window().ShowMessages->trigger();
+        QVERIFY(Window().MessagesWnd() && Window().MessagesWnd()->isVisible());
+        const std::string log = Window().MessagesWnd()->toPlainText().toStdString();
+        QVERIFY2(log.find(reason) != std::string::npos, log.c_str());
+        QVERIFY(log.find("Copy a screenshot of the game") != std::string::npos);
+        QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("tearing")));
+        QVERIFY(Window().MessagesWnd()->toPlainText().toStdString().find(Window().Status()) !=
+                std::string::npos);
+    }
+
+    // A watched picture that meets a tile set another rip holds waits, with
+    // the pictures after it, and all are ripped in order once it is free.
+    void aWatchedPictureWaitsForAHeldTileSet() {
+        Window().WatchClipboard->trigger();
+        QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("acid2")));
+        const auto before = fs::file_size("tiles.bin");
+        auto holder = std::make_unique<tileset::TileSetFile>();
+        QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("tearing")));
+        QVERIFY(Window().Waiting());
+        QVERIFY2(Window().Status().find("this picture is ripped as soon as") != std::string::npos,
+                 Window().Status().c_str());
+        QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("trn-stress")));
+        QVERIFY(Window().Waiting());
+        QCOMPARE(fs::file_size("tiles.bin"), before);
+        holder.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!Window().Waiting(), 30000);
+        testing_support::TempDir plain;
+        const std::vector<std::byte> expected = testing_support::MergedTheSlowWay(
+            testing_support::MergedTheSlowWay(
+                testing_support::MergedTheSlowWay({}, CaptureOf("acid2")), CaptureOf("tearing")),
+            CaptureOf("trn-stress"));
+        QCOMPARE(testing_support::ReadBytes("tiles.bin"), expected);
     }
 
     // The tile-set window draws tiles.bin as the sheet, outlines the last
