@@ -2,7 +2,8 @@
 # The Debian package as CPack makes it from the build tree: it holds both
 # programs, the desktop entry, the icons, the metainfo and the manual pages;
 # unpacked into a scratch root, mosaro-rip runs from there; the entry and the
-# metainfo validate, and both manual pages render without warnings.
+# metainfo validate, both manual pages render without warnings, and lintian
+# finds no error and no warning.
 set -euo pipefail
 build=${1:?usage: packaging.sh BUILD_DIR}
 work=$(mktemp -d)
@@ -19,7 +20,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for path in ./usr/bin/mosaro ./usr/bin/mosaro-rip ./usr/share/applications/mosaro.desktop \
     ./usr/share/icons/hicolor/32x32/apps/mosaro.png ./usr/share/icons/hicolor/256x256/apps/mosaro.png \
     ./usr/share/metainfo/io.github.mosaro.Mosaro.metainfo.xml \
-    ./usr/share/man/man1/mosaro.1 ./usr/share/man/man1/mosaro-rip.1; do
+    ./usr/share/man/man1/mosaro.1.gz ./usr/share/man/man1/mosaro-rip.1.gz \
+    ./usr/share/doc/mosaro/changelog.gz ./usr/share/doc/mosaro/copyright; do
     grep -qx -- "$path" <<<"$contents" || fail "the package lacks $path"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -35,11 +37,11 @@ version=$("$root/usr/bin/mosaro-rip" --version)
 
 desktop-file-validate "$root/usr/share/applications/mosaro.desktop" >"$work/desktop.log" 2>&1 ||
     fail "desktop-file-validate: $(cat "$work/desktop.log")"
-! grep -qi 'error' "$work/desktop.log" || fail "desktop-file-validate: $(cat "$work/desktop.log")"
+! grep -qiE 'error|warning|hint' "$work/desktop.log" || fail "desktop-file-validate: $(cat "$work/desktop.log")"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.mosaro.Mosaro.metainfo.xml" \
     >"$work/appstream.log" 2>&1 || fail "appstreamcli: $(cat "$work/appstream.log")"
 for page in mosaro mosaro-rip; do
-    MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1" >"$work/$page.txt" 2>"$work/$page.err" ||
+    MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/$page.err" ||
         fail "man -l $page.1 failed: $(cat "$work/$page.err")"
     [[ ! -s "$work/$page.err" ]] || fail "man -l $page.1 warned: $(cat "$work/$page.err")"
     for section in FILES "EXIT STATUS" EXAMPLES; do
@@ -47,4 +49,9 @@ for page in mosaro mosaro-rip; do
     done
 done
 grep -q "tiles.bin" "$work/mosaro-rip.txt" || fail "mosaro-rip(1) does not name tiles.bin"
+# No error and no warning; packaging/lintian-overrides names any tag let
+# pass, with its reason. As root lintian says so on its standard error.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+    fail "lintian: $(cat "$work/lintian.log" "$work/lintian.err")"
+! grep -qE '^[EW]: ' "$work/lintian.log" || fail "lintian: $(cat "$work/lintian.log")"
 echo "packaging: $(basename "$deb"), $(wc -l <<<"$contents") entries"
