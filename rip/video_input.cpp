@@ -56,6 +56,37 @@ void VideoInput::Learn(Input& input) {
     place_ = reading::PlaceToKeep(*input.display, input.frame->Width(), input.frame->Height());
 }
 
+void VideoInput::MarkStill(Input& input) {
+    // A session registers every frame, still or not.
+    if (options_.alignFound || !input.place) return;
+    const std::optional<capture::GreyPlane> plane = input.frame->Grey();
+    if (!plane) return;
+    const reading::Placement& at = input.place->placement;
+    const int left = static_cast<int>(at.left), top = static_cast<int>(at.top);
+    const auto width = static_cast<std::size_t>(at.width);
+    const int bottom = top + static_cast<int>(at.height);
+    const std::size_t size = width * static_cast<std::size_t>(bottom - top);
+    bool same = still_.size() == size;
+    still_.resize(size);
+    auto kept = still_.begin();
+    for (int y = top; y < bottom; ++y, kept += static_cast<std::ptrdiff_t>(width)) {
+        const auto row = plane->Row(y).subspan(static_cast<std::size_t>(left), width);
+        if (same && std::equal(row.begin(), row.end(), kept)) continue;
+        same = false;
+        std::copy(row.begin(), row.end(), kept);
+    }
+    if (!same) {
+        stillOrder_ = input.order;
+        return;
+    }
+    // The display's pixels as they were in the frame before, byte for byte:
+    // it is a repeat, told before any cell is read.
+    input.repeat = true;
+    input.repeatOf = stillOrder_;
+    input.frame.reset();
+    input.place.reset();
+}
+
 std::optional<Input> VideoInput::Next(std::size_t order) {
     while (!ended_) {
         std::optional<video::Piece> piece = frames_.Next();
@@ -68,6 +99,7 @@ std::optional<Input> VideoInput::Next(std::size_t order) {
         input.videoAt = piece->seconds;
         if (!piece->frame) {
             ++given_;
+            still_.clear();
             input.damage = "a damaged stretch of the video: " + piece->damage;
             return input;
         }
@@ -85,6 +117,7 @@ std::optional<Input> VideoInput::Next(std::size_t order) {
             input.place = place_;
         else if (input.frame->Grey())
             Learn(input);
+        MarkStill(input);
         return input;
     }
     if (given_ == 0) {

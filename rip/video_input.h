@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reading/known_place.h"
 #include "rip/inputs.h"
@@ -30,6 +31,10 @@ private:
     bool Taken(const video::Frame& frame);
     // Reads the frame whole while the place is not known, and learns it.
     void Learn(Input& input);
+    // Marks a frame whose display's pixels in the plane are those of the
+    // frame before as its repeat, so that it is not read at all (a still
+    // stretch of a longplay).
+    void MarkStill(Input& input);
 
     video::ReadAhead frames_;
     std::string name_;
@@ -38,6 +43,8 @@ private:
     std::int64_t counted_ = 0;  // frames from --from on, for --every
     std::size_t given_ = 0;     // inputs made of the video
     bool ended_ = false;
+    std::vector<std::uint8_t> still_;  // the display's bytes in the last frame's plane
+    std::size_t stillOrder_ = 0;       // the input they were read from first
 };
 
 // "play.mp4@00:01:02.345"
