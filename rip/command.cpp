@@ -18,7 +18,7 @@ constexpr int kFailed = 1;
 int Run(const RipOptions& options, Console& console) {
     RefuseOutputsOverInputs(options);
     int status = 0;
-    if (!options.files.empty()) status = RipFiles(options, console);
+    if (!options.files.empty() || options.watch) status = RipFiles(options, console);
     if (options.sheet) status = std::max(status, WriteSheet(options, console));
     return status;
 }

@@ -13,15 +13,17 @@ namespace rip {
 Inputs::Inputs(const RipOptions& options) : options_(options), files_(options.files) {
     streams_ = std::find(files_.begin(), files_.end(), kStandardInput) != files_.end();
     if (streams_) stream_.emplace(options.standardInput, "standard input");
+    // Watched from the start: what arrives while the named files are ripped
+    // comes after them.
+    if (options.watch) watch_.emplace(*options.watch, true);
 }
 
 Inputs::~Inputs() = default;
 
-std::optional<Input> Inputs::FileInput() {
+std::optional<Input> Inputs::FileInput(const std::filesystem::path& path) {
     Input input;
     input.order = order_;
-    input.name = files_[file_];
-    const std::filesystem::path path = files_[file_++];
+    input.name = path.string();
     if (video::LeftToPictureReader(path)) {
         input.path = path;
         ++order_;
@@ -40,7 +42,18 @@ std::optional<Input> Inputs::FileInput() {
     return std::nullopt;
 }
 
-std::optional<Input> Inputs::Next() {
+std::optional<Input> Inputs::WatchedInput(bool wait) {
+    while (std::optional<std::filesystem::path> arrived = watch_->Next(wait))
+        if (std::optional<Input> input = FileInput(*arrived))
+            return input;
+        else if (video_ || animation_)
+            return Next(wait);
+    if (watch_->Interrupted()) ended_ = true;
+    return std::nullopt;
+}
+
+std::optional<Input> Inputs::Next(bool wait) {
+    if (ended_) return std::nullopt;
     while (video_ || animation_ || file_ < files_.size()) {
         if (animation_) {
             if (std::optional<Input> frame = animation_->Next(order_)) {
@@ -59,7 +72,7 @@ std::optional<Input> Inputs::Next() {
             continue;
         }
         if (files_[file_] != kStandardInput) {
-            if (std::optional<Input> input = FileInput()) return input;
+            if (std::optional<Input> input = FileInput(files_[file_++])) return input;
             continue;
         }
         // A second "-" finds the stream at its end.
@@ -84,6 +97,8 @@ std::optional<Input> Inputs::Next() {
         }
         return input;
     }
+    if (watch_) return WatchedInput(wait);
+    ended_ = true;
     return std::nullopt;
 }
 

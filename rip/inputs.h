@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/folder_watch.h"
 #include "reading/known_place.h"
 #include "reading/screenshot.h"
 #include "rip/options.h"
@@ -48,13 +49,20 @@ class Inputs {
 public:
     explicit Inputs(const RipOptions& options);
     ~Inputs();
-    std::optional<Input> Next();
-    // Whether the run reads a stream, and so does not know how many pictures it has.
-    bool Streams() const { return streams_; }
+    // With `wait`, the next input, or none at the end; without, none also
+    // when a watched folder has nothing new yet.
+    std::optional<Input> Next(bool wait = true);
+    // Whether no input is to come any more.
+    bool Ended() const { return ended_; }
+    // Whether the run reads a stream or watches a folder, and so does not
+    // know how many pictures it has.
+    bool Streams() const { return streams_ || watch_.has_value(); }
 
 private:
     // A file's first input: itself, or a video's first frame.
-    std::optional<Input> FileInput();
+    std::optional<Input> FileInput(const std::filesystem::path& path);
+    // What the watched folder brings; ends the inputs once it is interrupted.
+    std::optional<Input> WatchedInput(bool wait);
 
     const RipOptions& options_;
     const std::vector<std::string>& files_;
@@ -63,6 +71,8 @@ private:
     std::size_t file_ = 0, order_ = 0, streamCount_ = 0;
     bool streams_ = false;
     std::optional<PngStream> stream_;
+    std::optional<io::FolderWatch> watch_;
+    bool ended_ = false;
     std::vector<std::byte> previous_;  // the stream's last picture
     std::size_t previousOrder_ = 0;
 };

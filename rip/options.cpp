@@ -41,6 +41,7 @@ enum LongOnly : int {
     kFrom,
     kTo,
     kEvery,
+    kWatch,
 };
 
 // The one table of options: getopt_long reads it, and errors name its entries.
@@ -62,6 +63,7 @@ constexpr option kOptions[] = {
     {"from", required_argument, nullptr, kFrom},
     {"to", required_argument, nullptr, kTo},
     {"every", required_argument, nullptr, kEvery},
+    {"watch", required_argument, nullptr, kWatch},
     {nullptr, 0, nullptr, 0},
 };
 // A leading '-' hands over files in order, as code 1, whatever POSIXLY_CORRECT
@@ -334,6 +336,9 @@ private:
             case kEvery:
                 o.every = Number(value, 1, kMostEvery, "--every");
                 break;
+            case kWatch:
+                o.watch = std::string(value);
+                break;
             case kColumns:
                 o.columns = Number(value, 1, kMostColumns, "--columns");
                 columnsGiven_ = true;
@@ -360,8 +365,10 @@ private:
 
     void Check() const {
         const RipOptions& o = command_.options;
-        if (o.level && o.files.empty()) throw UsageError("--level needs screenshot files");
-        if (o.files.empty() && !o.sheet) throw UsageError("no screenshot files given");
+        if (o.level && o.files.empty() && !o.watch)
+            throw UsageError("--level needs screenshot files");
+        if (o.files.empty() && !o.sheet && !o.watch) throw UsageError("no screenshot files given");
+        if (o.watch && o.sheet) throw UsageError("--watch and --sheet cannot be used together");
         if (columnsGiven_ && !o.sheet && !o.level)
             throw UsageError("--columns is for --sheet and --level");
         if (o.exact && o.palette) throw UsageError("--exact and --palette cannot be used together");
@@ -386,6 +393,7 @@ Command ParseCommandLine(std::span<const char* const> arguments) {
 std::string HelpText() {
     const capture::Frame frame = capture::kWindowFrame;
     std::string text = R"(Usage: {program} [OPTION]... FILE...
+  or:  {program} --watch DIR [OPTION]... [FILE]...
   or:  {program} --sheet OUT.png [--columns C] [-C DIR]
 Rips each PNG screenshot in order as the Mosaro window rips a picture from the
 clipboard: cuts out the {width} x {height} display, encodes it into {capture} and
@@ -441,6 +449,9 @@ a well-known emulator palette.
                       or a time (90s, 1:30, 1:02:03.250)
       --to WHEN       and up to this point, not including it
       --every N       rip every Nth frame of a video, 1 to {every}
+      --watch DIR     after the FILEs, rip each PNG that arrives in DIR
+                      (written and closed, copied or renamed in), each once,
+                      in the order they come, until Ctrl+C
   -h, --help          show this help
       --version       show the version
 

@@ -28,6 +28,8 @@ struct VideoPoint {
 struct RipOptions : reading::ReadOptions {
     std::filesystem::path directory;             // -C DIR: where the two files live
     std::optional<std::filesystem::path> sheet;  // --sheet OUT.png
+    // --watch DIR: after the files named, each PNG that arrives in DIR.
+    std::optional<std::filesystem::path> watch;
     std::optional<std::filesystem::path> level;  // --level OUT: OUT.tmx, OUT-tiles.png, OUT.png
     int columns = capture::kSheetColumns;        // --columns C
     int standardInput = 0;               // where "-" reads from: standard input, or a test's pipe

@@ -17,7 +17,9 @@ OrderedDecoding::OrderedDecoding(const RipOptions& options, unsigned threads)
 std::optional<Decoded> OrderedDecoding::Next() {
     while (work_.Pending() < ahead_ &&
            (bytesAheadInAll_ < kMostBytesAhead || work_.Pending() == 0)) {
-        std::optional<Input> input = inputs_.Next();
+        // A watched folder is waited on only when nothing is under way: the
+        // pictures that came are ripped, and their lines shown, meanwhile.
+        std::optional<Input> input = inputs_.Next(work_.Pending() == 0);
         if (!input) break;
         bytesAhead_.push_back(input->bytes.size());
         bytesAheadInAll_ += input->bytes.size();

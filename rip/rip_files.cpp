@@ -108,7 +108,9 @@ private:
 FileRun::FileRun(const RipOptions& options, Console& console)
     : options_(options), console_(console), merge_(options, console) {
     if (!options.alignFound) return;
-    session_.emplace(options, merge_);
+    // Screenshots that arrive now and then keep each picture's own evidence:
+    // a session would tell nothing until the watch ends.
+    if (!options.watch) session_.emplace(options, merge_);
     tileset::MergeSession& session = merge_.Session();
     grid_.emplace([&session](std::span<const std::byte, io::kBlockBytes> block) {
         return session.Holds(block);
