@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "app/application.h"
 #include "app/clipboard.h"
 #include "app/paint_box.h"
+#include "app/picture_file.h"
 #include "app/picture_image.h"
 #include "app/read_picture.h"
 #include "app/tile_set_wnd.h"
@@ -64,6 +67,7 @@ constexpr const char* kWaitingForTileSet =
 // How often a watched picture that met a held tile set tries again.
 constexpr std::chrono::milliseconds kRetryWait{200};
 constexpr QSize kMessagesSize{560, 280};
+constexpr char kWatchedFolderKey[] = "watchedFolder";
 // The messages window keeps the newest lines of a long watch.
 constexpr std::size_t kMostMessages = 1000;
 
@@ -146,9 +150,14 @@ void TMainWnd::BuildActions() {
     ShowTileSet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     ChooseFolder = new QAction("&Folder...", this);
     ChooseFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    WatchFolder = new QAction("Watch a F&older...", this);
+    WatchFolder->setCheckable(true);
+    WatchFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    connect(WatchFolder, &QAction::triggered, this,
+            [this] { Guard([this] { WatchFolderClick(WatchFolder); }); });
     ShowMessages = new QAction("&Messages", this);
     ShowMessages->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    for (QAction* action : {WatchClipboard, ShowTileSet, ChooseFolder, ShowMessages})
+    for (QAction* action : {WatchClipboard, WatchFolder, ShowTileSet, ChooseFolder, ShowMessages})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(ShowMessages, &QAction::triggered, this,
             [this] { Guard([this] { ShowMessagesClick(ShowMessages); }); });
@@ -158,7 +167,7 @@ void TMainWnd::BuildActions() {
             [this] { Guard([this] { ShowTileSetClick(ShowTileSet); }); });
     connect(ChooseFolder, &QAction::triggered, this,
             [this] { Guard([this] { ChooseFolderClick(ChooseFolder); }); });
-    addActions({WatchClipboard, ShowTileSet, ChooseFolder, ShowMessages});
+    addActions({WatchClipboard, WatchFolder, ShowTileSet, ChooseFolder, ShowMessages});
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -247,6 +256,52 @@ void TMainWnd::WatchClipboardClick(QObject*) {
     // What the clipboard holds as watching begins is ripped too: a Wayland
     // compositor offers it only once the window has the focus, as if new.
     if (WatchClipboard->isChecked()) ClipboardChange(this);
+}
+
+void TMainWnd::WatchFolderClick(QObject*) {
+    if (!WatchFolder->isChecked()) {
+        delete std::exchange(folderNotifier_, nullptr);
+        folderWatch_.reset();
+        SetStatus("No longer watching a folder");
+        return;
+    }
+    QSettings settings;
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, "Folder the emulator saves its screenshots in",
+        settings.value(kWatchedFolderKey, QDir::currentPath()).toString());
+    if (chosen.isEmpty()) return WatchFolder->setChecked(false);
+    settings.setValue(kWatchedFolderKey, chosen);
+    WatchFolderAt(chosen.toStdString());
+}
+
+void TMainWnd::WatchFolderAt(const std::filesystem::path& folder) {
+    delete std::exchange(folderNotifier_, nullptr);
+    folderWatch_.reset();
+    try {
+        folderWatch_ = std::make_unique<io::FolderWatch>(folder, false);
+    } catch (const std::exception& error) {
+        WatchFolder->setChecked(false);
+        throw;
+    }
+    WatchFolder->setChecked(true);
+    folderNotifier_ = new QSocketNotifier(folderWatch_->Descriptor(), QSocketNotifier::Read, this);
+    connect(folderNotifier_, &QSocketNotifier::activated, this,
+            [this] { Guard([this] { FolderChange(); }); });
+    SetStatus("Watching " + folder.string() + ": each screenshot saved there is ripped");
+}
+
+void TMainWnd::FolderChange() {
+    while (folderWatch_) {
+        const std::optional<std::filesystem::path> arrived = folderWatch_->Next(false);
+        if (!arrived) return;
+        // Play goes on: a picture that cannot be ripped is skipped with its
+        // reason on the status line, never in a box.
+        try {
+            RipWatched(LoadPictureFile(*arrived));
+        } catch (const std::exception& error) {
+            SetStatus(std::string("Skipped: ") + error.what());
+        }
+    }
 }
 
 void TMainWnd::ShowTileSetClick(QObject*) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +12,13 @@
 
 #include "app/application.h"
 #include "capture/picture.h"
+#include "io/folder_watch.h"
 #include "reading/palette.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
+class QSocketNotifier;
 class QPlainTextEdit;
 class QTimer;
 class QPushButton;
@@ -36,6 +39,7 @@ public:
     QLabel* StatusLine;
     // In the window's context menu, each with its shortcut.
     QAction* WatchClipboard;  // checkable: rip every new clipboard picture
+    QAction* WatchFolder;     // checkable: rip every screenshot saved in a folder
     QAction* ShowTileSet;
     QAction* ChooseFolder;
     QAction* ShowMessages;  // every status line so far, each whole
@@ -46,6 +50,9 @@ public:
     void PaintBoxPaint(QObject* Sender);
     void ClipboardChange(QObject* Sender);
     void WatchClipboardClick(QObject* Sender);
+    void WatchFolderClick(QObject* Sender);
+    // Watches `folder` from now on (the menu asks which, and remembers it).
+    void WatchFolderAt(const std::filesystem::path& folder);
     void ShowTileSetClick(QObject* Sender);
     void ChooseFolderClick(QObject* Sender);
     void ShowMessagesClick(QObject* Sender);
@@ -78,6 +85,9 @@ private:
     std::string status_;
     std::vector<std::string> said_;  // every status line, for the messages window
     std::deque<capture::Picture> waiting_;
+    std::unique_ptr<io::FolderWatch> folderWatch_;
+    QSocketNotifier* folderNotifier_ = nullptr;
+    void FolderChange();
     QTimer* retry_ = nullptr;
 };
 

@@ -566,6 +566,35 @@ private slots:
         QCOMPARE(testing_support::ReadBytes("tiles.bin"), expected);
     }
 
+    // Watching a folder: each screenshot saved there (written, or renamed
+    // in) is ripped once, in order; one there before is left alone; the
+    // menu's action turns the watch off.
+    void watchingAFolderRipsEachScreenshotSavedThere() {
+        testing_support::TempDir shots;
+        QVERIFY(FramedWindow(LoadScreenImage("acid2"))
+                    .save(QString::fromStdString((shots / "before.png").string())));
+        Window().WatchFolderAt(shots.Path());
+        QVERIFY(Window().WatchFolder->isChecked());
+        std::vector<std::byte> expected;
+        for (const char* name : {"tearing", "trn-stress", "cpu-instrs"}) {
+            const std::string file = (shots / (std::string(name) + ".png")).string();
+            const std::string part = (shots / ".part").string();
+            QVERIFY(FramedWindow(LoadScreenImage(name)).save(QString::fromStdString(part), "PNG"));
+            std::filesystem::rename(part, file);
+            expected = testing_support::MergedTheSlowWay(expected, CaptureOf(name));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                fs::exists("tiles.bin") && fs::file_size("tiles.bin") == expected.size(), 30000);
+            QCOMPARE(testing_support::ReadBytes("tiles.bin"), expected);
+        }
+        Window().WatchFolder->trigger();
+        QVERIFY(!Window().WatchFolder->isChecked());
+        QVERIFY(FramedWindow(LoadScreenImage("halt-bug"))
+                    .save(QString::fromStdString((shots / "after.png").string())));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(testing_support::ReadBytes("tiles.bin"), expected);
+    }
+
     // The tile-set window draws tiles.bin as the sheet, outlines the last
     // rip's new blocks, names the block under the pointer and zooms.
     void theTileSetWindowShowsTheSheet() {
