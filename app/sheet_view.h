@@ -4,9 +4,13 @@
 #include <QWidget>
 #include <cstddef>
 #include <functional>
+#include <span>
+#include <vector>
 
 // The tile set drawn as the sheet that mosaro-rip --sheet writes, enlarged
-// by a whole zoom, with the blocks from `firstNew` on outlined.
+// by a whole zoom, with the blocks from `firstNew` on outlined. Only the rows
+// in view are drawn, each read when it is: a tile set of a million blocks
+// costs as little to show as one of a hundred.
 class TSheetView : public QWidget {
     Q_OBJECT
 public:
@@ -14,7 +18,10 @@ public:
 
     explicit TSheetView(QWidget* parent);
 
-    void SetSheet(QImage sheet, std::size_t blocks, std::size_t firstNew);
+    // The blocks from `first` on, `count` of them at most, as tiles.bin
+    // holds them (fewer at its end).
+    using ReadBlocks = std::function<std::vector<std::byte>(std::size_t first, std::size_t count)>;
+    void SetSheet(ReadBlocks read, std::size_t blocks, std::size_t firstNew);
     void SetZoom(int zoom);
     int Zoom() const { return zoom_; }
     std::size_t Blocks() const { return blocks_; }
@@ -30,7 +37,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QImage sheet_;
+    void Resize();
+
+    ReadBlocks read_;
     std::size_t blocks_ = 0, firstNew_ = 0;
     int zoom_ = 2;
 };

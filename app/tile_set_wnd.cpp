@@ -1,5 +1,7 @@
 #include "app/tile_set_wnd.h"
 
+#include <fcntl.h>
+
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -11,29 +13,28 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/picture_image.h"
 #include "app/sheet_view.h"
-#include "capture/sheet.h"
 #include "io/formats.h"
-#include "tileset/tileset_file.h"
+#include "io/posix_file.h"
 
 namespace {
 
 constexpr QSize kStartSize{560, 480};
 
-// The sheet that mosaro-rip --sheet writes, as an image.
-QImage SheetImage(const std::vector<std::byte>& blocks) {
-    const std::size_t count = blocks.size() / io::kBlockBytes;
-    const capture::SheetSize size = capture::SheetSizeOf(count);
-    QImage sheet(size.width, size.height, QImage::Format_RGB32);
-    const std::size_t rows = static_cast<std::size_t>(size.height / io::kBlockSide);
-    for (std::size_t row = 0; row < rows; ++row) {
-        const QImage band = ToImage(capture::DrawSheetRow(blocks, capture::kSheetColumns, row));
-        for (int y = 0; y < band.height(); ++y)
-            std::copy_n(band.constScanLine(y), band.bytesPerLine(),
-                        sheet.scanLine(static_cast<int>(row) * io::kBlockSide + y));
+// The blocks of tiles.bin from `first` on, read from the file: whole blocks
+// only, since the file only grows and a merge under way appends whole ones.
+std::vector<std::byte> ReadBlocksOf(const std::filesystem::path& file, std::size_t first,
+                                    std::size_t count) {
+    std::vector<std::byte> blocks(count * io::kBlockBytes);
+    try {
+        const io::UniqueFd fd = io::OpenFile(file, O_RDONLY, "read");
+        blocks.resize(
+            io::ReadAt(fd.Get(), blocks, static_cast<off_t>(first * io::kBlockBytes), file));
+    } catch (const io::FileError&) {
+        blocks.clear();  // gone meanwhile: nothing to draw
     }
-    return sheet;
+    blocks.resize(blocks.size() / io::kBlockBytes * io::kBlockBytes);
+    return blocks;
 }
 
 }  // namespace
@@ -67,12 +68,16 @@ TTileSetWnd::TTileSetWnd() : QWidget(nullptr) {
 }
 
 void TTileSetWnd::ShowTileSet(std::size_t firstNew) {
-    std::vector<std::byte> blocks;
-    if (std::filesystem::exists(io::kTileSetFileName))
-        blocks = tileset::ReadTileSet({}, {.most = kMostLockWait});
-    const std::size_t count = blocks.size() / io::kBlockBytes;
+    // The count from the file's size; the rows in view are read as they are
+    // drawn, so a rip reaches its caption as fast with this window open.
+    const std::filesystem::path file = std::filesystem::absolute(io::kTileSetFileName);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    const std::size_t count = error ? 0 : static_cast<std::size_t>(size / io::kBlockBytes);
     firstNew_ = std::min(firstNew, count);
-    Sheet->SetSheet(SheetImage(blocks), count, firstNew_);
+    Sheet->SetSheet(
+        [file](std::size_t first, std::size_t blocks) { return ReadBlocksOf(file, first, blocks); },
+        count, firstNew_);
     Info->setText(Counted());
 }
 
