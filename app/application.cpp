@@ -60,6 +60,9 @@ int RunMosaro(const char* program, const StartOptions& options) {
     SetApplicationTitle("Mosaro");
     // A folder that cannot be worked in is said; the window still opens,
     // in the working directory.
+    // The watched folder as the shell named it, before the work folder is entered.
+    std::optional<std::filesystem::path> watched;
+    if (options.watchFolder) watched = std::filesystem::absolute(*options.watchFolder);
     Guard([&] { EnterFolder(WorkFolderFor(options)); });
     Guard([&] {
         TMainWnd window;
@@ -67,6 +70,7 @@ int RunMosaro(const char* program, const StartOptions& options) {
         if (options.folder || options.ownFolder)
             window.SetStatus("Working in " + std::filesystem::current_path().string());
         if (options.watch) window.WatchClipboard->trigger();
+        if (watched) Guard([&] { window.WatchFolderAt(*watched); });
         if (options.tiles) window.ShowTileSet->trigger();
         QApplication::exec();
     });

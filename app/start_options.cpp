@@ -7,9 +7,18 @@
 StartOptions ParseStartOptions(std::span<const char* const> arguments) {
     StartOptions options;
     bool onlyFolders = false;  // after "--"
-    for (const char* argument : arguments) {
+    for (std::size_t n = 0; n < arguments.size(); ++n) {
+        const char* argument = arguments[n];
         const std::string_view given(argument);
-        if (!onlyFolders && given == "--") {
+        if (!onlyFolders && (given == "--watch-folder" || given.starts_with("--watch-folder="))) {
+            std::string_view folder;
+            if (given.size() > std::string_view("--watch-folder").size())
+                folder = given.substr(std::string_view("--watch-folder=").size());
+            else if (n + 1 < arguments.size())
+                folder = arguments[++n];
+            if (folder.empty()) throw StartError("--watch-folder needs a folder");
+            options.watchFolder = std::filesystem::path(folder);
+        } else if (!onlyFolders && given == "--") {
             onlyFolders = true;
         } else if (!onlyFolders && given == "--watch") {
             options.watch = true;
@@ -32,10 +41,12 @@ StartOptions ParseStartOptions(std::span<const char* const> arguments) {
 }
 
 std::string StartUsage() {
-    return R"(Usage: mosaro [--watch] [--tiles] [--own-folder] [FOLDER]
+    return R"(Usage: mosaro [--watch] [--watch-folder DIR] [--tiles] [--own-folder] [FOLDER]
 Opens the window that rips the clipboard's screenshot into mosaro.bin and
 tiles.bin, in FOLDER when given, else in the working directory.
   --watch       rip every new picture that reaches the clipboard, unasked
+  --watch-folder DIR
+                rip every screenshot saved in DIR from now on, unasked
   --tiles       show the tile-set window too
   --own-folder  work in Mosaro's own folder, as the desktop menu starts it:
                 the folder chosen last in the window, or Pictures/Mosaro,

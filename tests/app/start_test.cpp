@@ -68,11 +68,24 @@ private slots:
         QCOMPARE(QString::fromStdString(options.folder ? options.folder->string() : ""), folder);
     }
 
+    // --watch-folder takes the next argument, or its own after "=".
+    void parsesAWatchedFolder() {
+        QCOMPARE(Parse({"--watch-folder", "shots", "maps"}).watchFolder,
+                 std::optional<std::filesystem::path>("shots"));
+        QCOMPARE(Parse({"--watch-folder=shots"}).watchFolder,
+                 std::optional<std::filesystem::path>("shots"));
+        QCOMPARE(Parse({"--watch-folder", "shots", "maps"}).folder,
+                 std::optional<std::filesystem::path>("maps"));
+        QVERIFY(!Parse({"maps"}).watchFolder);
+    }
+
     void refuses_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown") << QStringList{"--wacth"} << "unknown option '--wacth'";
         QTest::newRow("two folders") << QStringList{"a", "b"} << "one folder only: 'b' follows 'a'";
+        QTest::newRow("a watch of no folder") << QStringList{"--watch-folder"}
+                                              << "--watch-folder needs a folder";
     }
     void refuses() {
         QFETCH(QStringList, arguments);
