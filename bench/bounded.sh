@@ -15,9 +15,8 @@ cores=(taskset -c 0,1)
 measure() { # measure LABEL COMMAND...: "LABEL: S s, M MB"
     local label=$1
     shift
-    local out
-    out=$( { /usr/bin/time -f '%e %M' "${cores[@]}" "$@" >/dev/null 2>"$work/err"; } 2>&1 | tail -n 1)
-    read -r seconds kb <<<"$out"
+    /usr/bin/time -o "$work/time" -f '%e %M' "${cores[@]}" "$@" >/dev/null 2>"$work/err" || true
+    read -r seconds kb <"$work/time"
     echo "$label: $seconds s, $((kb / 1024)) MB"
 }
 
@@ -34,7 +33,7 @@ for minutes in 1 10; do
 done
 
 ffmpeg -loglevel error -f lavfi -i color=gray:s=8192x8192 -frames:v 10 -c:v ffv1 "$work/huge.mkv"
-measure "an 8192 x 8192 video of 10 frames" "$build/mosaro-rip" -C "$work/out" "$work/huge.mkv" || true
+measure "an 8192 x 8192 video of 10 frames" "$build/mosaro-rip" -C "$work/out" "$work/huge.mkv"
 
 python3 - "$work/text.png" "$build/../tests/data/screens/acid2.png" <<'PY'
 import struct, sys, zlib

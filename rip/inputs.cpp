@@ -54,21 +54,19 @@ std::optional<Input> Inputs::WatchedInput(bool wait) {
 
 std::optional<Input> Inputs::Next(bool wait) {
     if (ended_) return std::nullopt;
+    // A video's or an animation's next frame; the source goes at its end.
+    const auto frameOf = [this](auto& source) {
+        std::optional<Input> frame = source->Next(order_);
+        if (frame)
+            ++order_;
+        else
+            source.reset();
+        return frame;
+    };
     while (video_ || animation_ || file_ < files_.size()) {
-        if (animation_) {
-            if (std::optional<Input> frame = animation_->Next(order_)) {
-                ++order_;
+        if (animation_ || video_) {
+            if (std::optional<Input> frame = animation_ ? frameOf(animation_) : frameOf(video_))
                 return frame;
-            }
-            animation_.reset();
-            continue;
-        }
-        if (video_) {
-            if (std::optional<Input> frame = video_->Next(order_)) {
-                ++order_;
-                return frame;
-            }
-            video_.reset();
             continue;
         }
         if (files_[file_] != kStandardInput) {

@@ -97,15 +97,9 @@ TEST_P(LossyPlayTest, OnlyBlocksTheMachineDrewAreMerged) {
     std::vector<std::string> files = {"-C", truth.Path().string()};
     const std::vector<machine::Frame> recorded = machine::Record(play);
     for (std::size_t t = 0; t < recorded.size(); ++t) {
-        const std::vector<std::uint8_t> shades = machine::ShadesOf(recorded[t]);
-        capture::Picture picture(machine::kWidth, machine::kHeight);
-        for (int y = 0; y < machine::kHeight; ++y)
-            for (int x = 0; x < machine::kWidth; ++x)
-                picture.Set(x, y,
-                            capture::kGreyOfIndex[shades[static_cast<std::size_t>(
-                                y * machine::kWidth + x)]]);
         const fs::path file = frames / ("frame" + std::to_string(1000 + t) + ".png");
-        testing_support::WriteBytes(file, testing_support::EncodePng(picture));
+        testing_support::WriteBytes(file,
+                                    testing_support::EncodePng(machine::PictureOf(recorded[t])));
         files.push_back(file.string());
     }
     // The truth: the frames as the machine drew them, ripped plainly.

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "capture/grey.h"
+
 namespace machine {
 namespace {
 
@@ -103,6 +105,16 @@ std::vector<std::uint8_t> ShadesOf(const Frame& frame) {
         shades.push_back(grey > 0xD0 ? 0 : grey > 0x80 ? 1 : grey > 0x30 ? 2 : 3);
     }
     return shades;
+}
+
+capture::Picture PictureOf(const Frame& frame) {
+    capture::Picture picture(kWidth, kHeight);
+    const std::vector<std::uint8_t> shades = ShadesOf(frame);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            picture.Set(x, y,
+                        capture::kGreyOfIndex[shades[static_cast<std::size_t>(y * kWidth + x)]]);
+    return picture;
 }
 
 std::vector<bool> WindowLines(const Frame& frame) {

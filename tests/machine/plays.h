@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/picture.h"
 #include "machine/gb_machine.h"
 
 namespace machine {
@@ -38,6 +39,9 @@ std::vector<Frame> Record(const Play& play);
 // A frame's pixels as shade numbers (0 white to 3 black), from the
 // emulator's four greys by brightness.
 std::vector<std::uint8_t> ShadesOf(const Frame& frame);
+
+// A frame as a picture in the four exact greys, as a screenshot shows it.
+capture::Picture PictureOf(const Frame& frame);
 
 // The lines the window layer covers in a frame: where the window is on and
 // has begun (WY) and starts on screen (WX).

@@ -31,14 +31,8 @@ int main(int argc, char** argv) {
     if (argc > 3) play.end = play.first + play.every * std::stoi(argv[3]);
     const std::vector<machine::Frame> frames = machine::Record(play);
     for (std::size_t t = 0; t < frames.size(); ++t) {
-        const std::vector<std::uint8_t> shades = machine::ShadesOf(frames[t]);
-        capture::Picture picture(machine::kWidth, machine::kHeight);
-        for (int y = 0; y < machine::kHeight; ++y)
-            for (int x = 0; x < machine::kWidth; ++x)
-                picture.Set(x, y,
-                            capture::kGreyOfIndex[shades[static_cast<std::size_t>(
-                                y * machine::kWidth + x)]]);
-        const std::vector<std::byte> png = testing_support::EncodePng(picture);
+        const std::vector<std::byte> png =
+            testing_support::EncodePng(machine::PictureOf(frames[t]));
         const std::string file = std::string(argv[2]) + "/" + play.name + "-" +
                                  std::to_string(100000 + t).substr(1) + ".png";
         std::ofstream out(file, std::ios::binary);

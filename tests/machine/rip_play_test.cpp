@@ -20,17 +20,6 @@ namespace {
 
 using Block = std::array<std::byte, capture::kBlockBytes>;
 
-capture::Picture PictureOf(const machine::Frame& frame) {
-    capture::Picture picture(machine::kWidth, machine::kHeight);
-    const std::vector<std::uint8_t> shades = machine::ShadesOf(frame);
-    for (int y = 0; y < machine::kHeight; ++y)
-        for (int x = 0; x < machine::kWidth; ++x)
-            picture.Set(
-                x, y,
-                capture::kGreyOfIndex[shades[static_cast<std::size_t>(y * machine::kWidth + x)]]);
-    return picture;
-}
-
 // Every 16 x 16 block the background in VRAM holds at any pixel, wrapping
 // around, and every block of the window's first two rows of tiles.
 std::set<Block> TrueBlocks(const machine::Frame& frame) {
@@ -89,7 +78,8 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
         "--align", "auto", "--level", (dir / "level").string(), "-C", dir.Path().string()};
     for (std::size_t t = 0; t < frames.size(); ++t) {
         const std::filesystem::path file = dir / ("frame-" + std::to_string(1000 + t) + ".png");
-        const std::vector<std::byte> png = testing_support::EncodePng(PictureOf(frames[t]));
+        const std::vector<std::byte> png =
+            testing_support::EncodePng(machine::PictureOf(frames[t]));
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()),
                    static_cast<std::streamsize>(png.size()));

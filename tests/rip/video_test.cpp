@@ -49,6 +49,14 @@ std::vector<std::string> Files(const fs::path& directory) {
     return files;
 }
 
+// The frames as PNG files ripped plainly into `out`: the truth a video of
+// them is held to. Returns the run's status.
+int RipFrames(const fs::path& frames, const fs::path& out) {
+    std::vector<std::string> arguments = {"-C", out.string()};
+    for (const std::string& file : Files(frames)) arguments.push_back(file);
+    return RipInProcess(arguments).status;
+}
+
 struct Coding {
     const char* name;
     const char* options;  // ffmpeg's, for the frames enlarged 3x
@@ -77,9 +85,7 @@ TEST(VideoTest, RipsAsTheSameFramesAsFiles) {
     };
     TempDir frames, truth;
     WriteFrames(frames.Path());
-    std::vector<std::string> shown = {"-C", truth.Path().string()};
-    for (const std::string& file : Files(frames.Path())) shown.push_back(file);
-    ASSERT_EQ(RipInProcess(shown).status, 0);
+    ASSERT_EQ(RipFrames(frames.Path(), truth.Path()), 0);
     const std::set<std::vector<std::byte>> trueBlocks = BlocksOf(truth / "tiles.bin");
     for (const Coding& coding : codings) {
         SCOPED_TRACE(coding.name);
@@ -120,9 +126,7 @@ TEST(VideoTest, RipsAsTheSameFramesAsFiles) {
 TEST(VideoTest, AChangeOfFrameSizeFindsTheDisplayAgain) {
     TempDir frames, truth, work;
     WriteFrames(frames.Path());
-    std::vector<std::string> shown = {"-C", truth.Path().string()};
-    for (const std::string& file : Files(frames.Path())) shown.push_back(file);
-    ASSERT_EQ(RipInProcess(shown).status, 0);
+    ASSERT_EQ(RipFrames(frames.Path(), truth.Path()), 0);
     const std::set<std::vector<std::byte>> trueBlocks = BlocksOf(truth / "tiles.bin");
     const auto code = [&](const char* size, const char* name) {
         Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
@@ -167,9 +171,7 @@ TEST(VideoTest, AChangeOfFrameSizeFindsTheDisplayAgain) {
 TEST(VideoTest, AnimationsAreRippedFrameByFrame) {
     TempDir frames, truth, work;
     WriteFrames(frames.Path());
-    std::vector<std::string> shown = {"-C", truth.Path().string()};
-    for (const std::string& file : Files(frames.Path())) shown.push_back(file);
-    ASSERT_EQ(RipInProcess(shown).status, 0);
+    ASSERT_EQ(RipFrames(frames.Path(), truth.Path()), 0);
     const std::string pattern = (frames / "frame%03d.png").string();
     Shell("convert -delay 10 " + (frames / "frame*.png").string() + " " +
           (work / "play.gif").string());
