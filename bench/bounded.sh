@@ -16,7 +16,7 @@ measure() { # measure LABEL COMMAND...: "LABEL: S s, M MB"
     local label=$1
     shift
     /usr/bin/time -o "$work/time" -f '%e %M' "${cores[@]}" "$@" >/dev/null 2>"$work/err" || true
-    read -r seconds kb <"$work/time"
+    read -r seconds kb < <(tail -n 1 "$work/time")
     echo "$label: $seconds s, $((kb / 1024)) MB"
 }
 

@@ -19,11 +19,21 @@ constexpr long kTimesUnswapped = 2;
 }  // namespace
 
 Remap PaletteRemap::Next(std::span<const std::uint8_t> shades) {
+    const auto pixels = static_cast<long>(shades.size());
+    // Most frames agree with the one before in most pixels as they are: no
+    // swap can be told there, and no more need be counted.
+    if (before_.size() == shades.size()) {
+        long same = 0;
+        for (std::size_t i = 0; i < shades.size(); ++i) same += shades[i] == before_[i];
+        if (2 * same > kMostOfTwo * pixels) {
+            std::copy(shades.begin(), shades.end(), before_.begin());
+            return remap_;
+        }
+    }
     std::array<long, 4> counts{};
     for (const std::uint8_t shade : shades) ++counts[shade & 3u];
     // A frame of one shade (a flash, the end of a fade) shows no picture to
     // tell its palette by, and none to tell the next frame's by.
-    const auto pixels = static_cast<long>(shades.size());
     if (*std::max_element(counts.begin(), counts.end()) == pixels) return remap_;
     if (before_.size() != shades.size()) {
         before_.assign(shades.begin(), shades.end());

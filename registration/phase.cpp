@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -138,15 +137,30 @@ std::size_t TilesToDrawAt(const LayerRegion& region, int phaseX, int phaseY) {
             at.push_back(x);
         return at;
     };
-    std::set<TileRows> whole;
+    struct TileHash {
+        std::size_t operator()(const TileRows& rows) const {
+            std::uint64_t key = 0;
+            for (const std::uint16_t row : rows) key = io::Mix(key, row);
+            return static_cast<std::size_t>(key);
+        }
+    };
+    std::unordered_set<TileRows, TileHash> whole;
     std::vector<Part> parts;
     for (const int y : starts(phaseY, region.height, region.wrapsDown))
         for (const int x : starts(phaseX, region.width, region.wrapsAcross)) {
             Part part{};
             int seen = 0;
+            // Inside the map, its rows are read as they lie; at an edge, or
+            // where it wraps, pixel by pixel.
+            const bool inside =
+                x >= 0 && y >= 0 && x + kTile <= region.width && y + kTile <= region.height;
             for (int j = 0; j < kTile; ++j)
                 for (int i = 0; i < kTile; ++i) {
-                    const std::uint8_t shade = region.At(x + i, y + j);
+                    const std::uint8_t shade =
+                        inside
+                            ? region
+                                  .shades[static_cast<std::size_t>((y + j) * region.width + x + i)]
+                            : region.At(x + i, y + j);
                     if (shade == kUnseen) continue;
                     part.shades[static_cast<std::size_t>(j)] |=
                         static_cast<std::uint16_t>(shade << 2 * i);
