@@ -182,7 +182,7 @@ void ReplaceFile(const fs::path& file, std::span<const std::byte> bytes) {
 }
 
 StagedFile::StagedFile(const fs::path& file, std::span<const std::byte> bytes)
-    : file_(file), temporary_(WriteTemporary(file, bytes, true)) {}
+    : file_(file), temporary_(WriteTemporary(file, bytes, false)) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : file_(std::move(other.file_)), temporary_(std::exchange(other.temporary_, {})) {}
@@ -199,6 +199,12 @@ void SyncFolderOf(const fs::path& file) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     const UniqueFd fd = OpenFile(folder, O_RDONLY | O_DIRECTORY, "write", file);
     SyncFile(fd.Get(), file);
+}
+
+void SyncFileSystemOf(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const UniqueFd fd = OpenFile(folder, O_RDONLY | O_DIRECTORY, "write", file);
+    if (::syncfs(fd.Get()) != 0) throw FileError("write", file, errno);
 }
 
 }  // namespace io

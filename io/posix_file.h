@@ -74,10 +74,11 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path&
 // processes that no longer exist (killed while writing) are removed first.
 void ReplaceFile(const std::filesystem::path& file, std::span<const std::byte> bytes);
 
-// A file's new bytes, written beside it and synced, that take its place only
-// at Commit(): files that must change together are each staged first, then
-// put in place in the order that keeps what a reader sees whole. Dropped
-// uncommitted, the new bytes are removed and the file stays as it was.
+// A file's new bytes, written beside it, that take their place only at
+// Commit(): files that must change together are each staged first, synced
+// (SyncFileSystemOf, once for all), then put in place in the order that
+// keeps what a reader sees whole. Dropped uncommitted, the new bytes are
+// removed and the file stays as it was.
 class StagedFile {
 public:
     StagedFile(const std::filesystem::path& file, std::span<const std::byte> bytes);
@@ -93,5 +94,8 @@ private:
 
 // Makes the renames and removals in the folder that holds `file` durable.
 void SyncFolderOf(const std::filesystem::path& file);
+// Makes everything written to the file system that holds `file`'s folder
+// durable at once: one journal commit for many staged files, not one each.
+void SyncFileSystemOf(const std::filesystem::path& file);
 
 }  // namespace io

@@ -143,6 +143,7 @@ void WriteLevel(const LevelFiles& files, const level::LevelMap& map,
                           size.width, size.height};
     const std::string text = TiledMap(map.regions, sheet, pictures);
     io::StagedFile mapFile(files.map, std::as_bytes(std::span(text)));
+    io::SyncFileSystemOf(files.map);
     for (io::StagedFile& file : staged) file.Commit();
     io::SyncFolderOf(files.map);
     mapFile.Commit();

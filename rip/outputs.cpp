@@ -15,16 +15,18 @@ namespace fs = std::filesystem;
 namespace rip {
 namespace {
 
-// What an output must not replace, and how a message names it.
+// What an output must not replace, and how a message names it; a data file
+// is kept by its name too, there or not.
 struct Kept {
     fs::path path;
     std::string name;
+    bool byName = false;
 };
 
 std::vector<Kept> KeptFiles(const RipOptions& options) {
     const fs::path directory = options.directory.empty() ? "." : options.directory;
-    std::vector<Kept> kept{{directory / io::kTileSetFileName, io::kTileSetFileName},
-                           {directory / io::kCaptureFileName, io::kCaptureFileName}};
+    std::vector<Kept> kept{{directory / io::kTileSetFileName, io::kTileSetFileName, true},
+                           {directory / io::kCaptureFileName, io::kCaptureFileName, true}};
     for (const std::string& file : options.files)
         if (file != kStandardInput) kept.push_back({file, "the input " + Quoted(file)});
     return kept;
@@ -37,14 +39,15 @@ fs::path Resolved(const fs::path& name) {
     return error ? fs::absolute(name, error).lexically_normal() : resolved;
 }
 
-// The file an output would replace, if any: the same file, or one not there
-// yet by the same name (tiles.bin must never become a picture, even in a
-// fresh folder).
+// The file an output would replace, if any: the same file, or a data file
+// not there yet by the same name (tiles.bin must never become a picture,
+// even in a fresh folder). Inputs are there: the same file tells them.
 const Kept* Replaced(const fs::path& output, const std::vector<Kept>& kept) {
     const fs::path where = Resolved(output);
     for (const Kept& file : kept) {
         std::error_code error;  // either missing: not the same file
-        if (fs::equivalent(output, file.path, error) || where == Resolved(file.path))
+        if (fs::equivalent(output, file.path, error) ||
+            (file.byName && where == Resolved(file.path)))
             return &file;
     }
     return nullptr;
