@@ -169,7 +169,15 @@ private slots:
         QVERIFY2(hint.starts_with("Copy a screenshot of the game, then press Rip;"), hint.c_str());
         QVERIFY(hint.find("right-click") != std::string::npos);
         QCOMPARE(Window().StatusLine->toolTip().toStdString(), hint);
-        QVERIFY(!Window().StatusLine->text().isEmpty());
+        QVERIFY(Window().StatusLine->text().startsWith("Copy a screenshot"));
+        // Grabbed, the status line shows it: text pixels over the window's face.
+        const QImage shown = Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect line = Window().StatusLine->geometry();
+        const QRgb face = Window().palette().color(QPalette::Window).rgb();
+        int text = 0;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x) text += shown.pixel(x, y) != face;
+        QVERIFY2(text > 50, qPrintable(QString("%1 pixels of text").arg(text)));
     }
 
     void textOnTheClipboardChangesNothing() {
