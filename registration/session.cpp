@@ -85,6 +85,7 @@ std::uint32_t LayerRegion::SeenAt(int x, int y) const {
 
 void PlaySession::Add(std::span<const std::uint8_t> shades) {
     const Remap remap = palette_.Next(shades);
+    remaps_.push_back(remap);
     if (remap != kSameShades) {
         ++remapped_;
         remapped_shades_.resize(shades.size());
@@ -95,6 +96,18 @@ void PlaySession::Add(std::span<const std::uint8_t> shades) {
     // Once there is a session to finish, its threads get ready while the
     // other frames come in.
     if (frames_.size() == 2) StartWorkers();
+}
+
+std::vector<std::uint8_t> PlaySession::GivenShades(std::size_t t) const {
+    // The remap is a swap of the four shades: each has one shade it came from.
+    Remap given{};
+    for (std::uint8_t shade = 0; shade < 4; ++shade) given[remaps_[t][shade]] = shade;
+    const PlaneFrame& frame = *frames_[t];
+    std::vector<std::uint8_t> shades;
+    shades.reserve(static_cast<std::size_t>(width_ * height_));
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) shades.push_back(given[frame.Shade(x, y)]);
+    return shades;
 }
 
 SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking, std::size_t parts) const {

@@ -121,12 +121,16 @@ public:
 
     // How many frames were read through another palette than the session's.
     std::size_t Remapped() const { return remapped_; }
+    // Frame t's shades as Add() was given them, read back from its planes:
+    // a caller need not keep its own copy of every frame.
+    std::vector<std::uint8_t> GivenShades(std::size_t t) const;
 
 private:
     int width_, height_;
     std::vector<std::unique_ptr<PlaneFrame>> frames_;
     PaletteRemap palette_;
     std::size_t remapped_ = 0;
+    std::vector<Remap> remaps_;  // each frame's, from its shades to the session's
     std::vector<std::uint8_t> remapped_shades_;
 };
 

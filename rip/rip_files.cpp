@@ -160,7 +160,7 @@ void FileRun::Collect(Decoded decoded) {
 
 void FileRun::RipSession() {
     if (session_->Size() >= 2 && session_->Finish()) return;
-    for (SessionRip::Kept& one : session_->Take()) Rip(std::move(one).Back(), &later_);
+    for (Decoded& one : session_->Take()) Rip(std::move(one), &later_);
     // The last look; what it leaves undecided waits once more, so that the
     // blocks of a grid guessed do not mislead the look at the others.
     WaitingPictures undecided;

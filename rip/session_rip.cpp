@@ -126,14 +126,26 @@ level::LevelMap LevelOf(const registration::SessionMaps& maps,
 
 }  // namespace
 
-SessionRip::Kept::Kept(Decoded decoded, std::optional<capture::PackedGreys> packed)
-    : decoded_(std::move(decoded)), packed_(std::move(packed)) {
-    if (packed_) decoded_.display->picture = capture::Picture(0, 0);
+Decoded SessionRip::Back(std::size_t t) {
+    Kept& kept = pictures_[t];
+    if (kept.inGreys) {
+        const std::vector<std::uint8_t> shades = session_.GivenShades(t);
+        capture::Picture picture(capture::kDisplayWidth, capture::kDisplayHeight);
+        std::size_t i = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (capture::PixelWord& pixel : picture.ScanLine(y))
+                pixel = capture::kGreyOfIndex[shades[i++]];
+        kept.decoded.display->picture = std::move(picture);
+        kept.inGreys = false;
+    }
+    return std::move(kept.decoded);
 }
 
-Decoded SessionRip::Kept::Back() && {
-    if (packed_) decoded_.display->picture = packed_->Unpack();
-    return std::move(decoded_);
+std::vector<Decoded> SessionRip::Take() {
+    std::vector<Decoded> pictures;
+    for (std::size_t t = 0; t < pictures_.size(); ++t) pictures.push_back(Back(t));
+    pictures_.clear();
+    return pictures;
 }
 
 SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
@@ -142,11 +154,11 @@ SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
 void SessionRip::Add(Decoded decoded) {
     const capture::Picture& picture = decoded.display->picture;
     const bool grey = ReadShades(picture, shades_);
-    // A display in the greys waits packed, from the shades just read.
-    std::optional<capture::PackedGreys> packed;
-    if (grey) packed.emplace(shades_, picture.Width(), picture.Height());
     session_.Add(shades_);
-    pictures_.emplace_back(std::move(decoded), std::move(packed));
+    // A display in the greys waits without its pixels: the session's planes
+    // of the frame hold them.
+    if (grey) decoded.display->picture = capture::Picture(0, 0);
+    pictures_.push_back({std::move(decoded), grey});
 }
 
 bool SessionRip::Finish() {
@@ -169,7 +181,7 @@ bool SessionRip::Finish() {
         for (; next < blocks.size() && blocks[next].shownBy == t; ++next)
             fresh.insert(fresh.end(), blocks[next].bytes.begin(), blocks[next].bytes.end());
         const std::size_t added = merge_.MergeBlocks(fresh);
-        const Input input = pictures_[t].Held().input;
+        const Input input = pictures_[t].decoded.input;
         if (!placed(t)) {
             merge_.LeftOut(input,
                            "torn: its lines were drawn with two scrolls; left out of the map");
@@ -197,8 +209,8 @@ bool SessionRip::Finish() {
 reading::Ripped SessionRip::RipAt(std::size_t t, const reading::Alignment& grid, bool withCapture) {
     // The pixels are unpacked only where they are read.
     if (!withCapture && !options_.exact)
-        return reading::DescribeRip(*pictures_[t].Held().display, options_, grid);
-    const Decoded picture = std::move(pictures_[t]).Back();
+        return reading::DescribeRip(*pictures_[t].decoded.display, options_, grid);
+    const Decoded picture = Back(t);
     return withCapture ? reading::RipDisplay(*picture.display, options_, grid)
                        : reading::DescribeRip(*picture.display, options_, grid);
 }

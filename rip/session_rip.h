@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "capture/packed_greys.h"
 #include "registration/session.h"
 #include "rip/decoded.h"
 #include "rip/options.h"
@@ -27,22 +26,14 @@ public:
     std::size_t Size() const { return pictures_.size(); }
 
     // A picture as the session keeps it until the end: a display in the
-    // greys packed, 2 bits a pixel, so that a long video's frames fit.
-    class Kept {
-    public:
-        // `packed`: the display's picture, in the greys, which is dropped.
-        Kept(Decoded decoded, std::optional<capture::PackedGreys> packed);
-        // The picture as it was given.
-        Decoded Back() &&;
-        // As kept: its display's picture may be empty.
-        const Decoded& Held() const { return decoded_; }
-
-    private:
-        Decoded decoded_;  // its display's picture dropped where packed
-        std::optional<capture::PackedGreys> packed_;
+    // greys without its pixels, which the session's own planes of the frame
+    // hold, so that a long video's frames fit.
+    struct Kept {
+        Decoded decoded;       // its display's picture dropped where `inGreys`
+        bool inGreys = false;  // then its pixels come back from the session
     };
     // The pictures given back, for a run that has too few for a session.
-    std::vector<Kept> Take() { return std::move(pictures_); }
+    std::vector<Decoded> Take();
     // Registers the pictures, merges the map's blocks and says where each
     // picture stands; returns false, having done nothing, when the pictures
     // are no recording of play (most do not follow the one before), which
@@ -52,6 +43,8 @@ public:
 private:
     // Picture t's rip on the map's grid; its capture only `withCapture`.
     reading::Ripped RipAt(std::size_t t, const reading::Alignment& grid, bool withCapture);
+    // Picture t as it was given, its pixels back.
+    Decoded Back(std::size_t t);
 
     const RipOptions& options_;
     RunMerge& merge_;
