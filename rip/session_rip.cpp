@@ -15,8 +15,8 @@ namespace {
 
 using io::Message;
 constexpr int kSide = io::kBlockSide;
-// Pictures are a recording of play when at least 1 / kRecording of them
-// follow the picture before.
+// Pictures are a recording of play when at least 1 / kRecording of those
+// that changed follow the picture before.
 constexpr std::size_t kRecording = 2;
 
 // Each pixel's colour index into `shades`, read once as a grey's and again
@@ -154,7 +154,9 @@ SessionRip::SessionRip(const RipOptions& options, RunMerge& merge)
 void SessionRip::Add(Decoded decoded) {
     const capture::Picture& picture = decoded.display->picture;
     const bool grey = ReadShades(picture, shades_);
+    if (!pictures_.empty() && shades_ == before_) ++repeats_;
     session_.Add(shades_);
+    std::swap(shades_, before_);
     // A display in the greys waits without its pixels: the session's planes
     // of the frame hold them.
     if (grey) decoded.display->picture = capture::Picture(0, 0);
@@ -165,7 +167,11 @@ bool SessionRip::Finish() {
     const tileset::MergeSession& tiles = merge_.Session();
     const registration::SessionMaps maps = session_.Finish(
         [&tiles](std::span<const std::uint8_t> shades) { return tiles.Holds(Encode(shades)); });
-    if (maps.followed * kRecording < pictures_.size() - 1) return false;
+    // Of the pictures that changed, at least 1 / kRecording follow the
+    // picture before: a slideshow (a video of screenshots each shown for a
+    // while) is no recording, however many of its frames repeat.
+    const std::size_t changed = pictures_.size() - 1 - repeats_;
+    if ((maps.followed - std::min(maps.followed, repeats_)) * kRecording < changed) return false;
     const std::vector<LayerBlock> blocks = BlocksOf(maps);
     const registration::Layer& main = maps.layers[maps.main];
     auto placed = [&](std::size_t t) {

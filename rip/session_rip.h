@@ -50,7 +50,10 @@ private:
     RunMerge& merge_;
     registration::PlaySession session_;  // the pictures' shades, as they come
     std::vector<Kept> pictures_;
-    std::vector<std::uint8_t> shades_;  // the last picture's, a buffer kept
+    std::vector<std::uint8_t> shades_, before_;  // the last picture's and the one's before
+    // Pictures the same as the one before: a slideshow's frames follow each
+    // other standing still, and tell nothing of a recording of play.
+    std::size_t repeats_ = 0;
 };
 
 }  // namespace rip

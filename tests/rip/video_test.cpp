@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pgm.h"
 #include "support/rip_in_process.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
@@ -199,6 +200,28 @@ TEST(VideoTest, AnimationsAreRippedFrameByFrame) {
         RipInProcess({"-C", first.Path().string(), (frames / "frame001.png").string()}).status, 0);
     EXPECT_EQ(testing_support::ReadBytes(one / "tiles.bin"),
               testing_support::ReadBytes(first / "tiles.bin"));
+}
+
+// A slideshow (a video of real screenshots, each shown for a second) is no
+// recording of play, however many of its frames follow the one before
+// standing still: --align auto keeps each picture's own evidence, and
+// --level places views rather than registering a session.
+TEST(VideoTest, ASlideshowIsNoRecordingOfPlay) {
+    TempDir frames, work;
+    int number = 0;
+    for (const std::string& name : testing_support::ScreenNames())
+        for (int copy = 0; copy < 10; ++copy) {
+            char file[32];
+            std::snprintf(file, sizeof file, "frame%03d.png", ++number);
+            testing_support::WriteBytes(
+                frames / file, testing_support::EncodePng(testing_support::LoadScreen(name)));
+        }
+    Shell("ffmpeg -loglevel error -framerate 10 -i " + (frames / "frame%03d.png").string() +
+          " -c:v ffv1 " + (work / "slides.mkv").string());
+    const auto run = RipInProcess({"-C", work.Path().string(), "--align", "auto", "--level",
+                                   (work / "slides").string(), (work / "slides.mkv").string()});
+    EXPECT_NE(run.out.find("views placed"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(" on the map"), std::string::npos) << run.out;
 }
 
 // Each frame shown twice: the second is a repeat; and --from, --to and
