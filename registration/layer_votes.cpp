@@ -91,7 +91,7 @@ public:
 
     // Each pixel's shade: the one shown most, the darkest of those tied.
     LayerRegion Result() const {
-        LayerRegion region{width_, height_, across_, down_, {}, firstSeen_, 0, 0};
+        LayerRegion region{width_, height_, across_, down_, {}, firstSeen_, 0, 0, {}};
         region.shades.reserve(size_);
         for (std::size_t at = 0; at < size_; ++at) {
             std::uint8_t best = kUnseen;
@@ -109,10 +109,10 @@ private:
     // Pixels from x to end - 1 of line y, pixel x at map pixel `at`.
     void VoteLine(const PlaneFrame& frame, int x, int end, int y, std::size_t at, std::uint32_t t) {
         registration::VoteLine(frame, y, x, end,
-                        {{&counts_[at], &counts_[size_ + at], &counts_[2 * size_ + at],
-                          &counts_[3 * size_ + at]},
-                         &firstSeen_[at]},
-                        t);
+                               {{&counts_[at], &counts_[size_ + at], &counts_[2 * size_ + at],
+                                 &counts_[3 * size_ + at]},
+                                &firstSeen_[at]},
+                               t);
     }
 
     int width_, height_;
@@ -357,7 +357,12 @@ LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map,
             const auto at = static_cast<std::size_t>(v * votes.Width() + u);
             if (closeVotes[at] && map.shades[at] != backdrop) close.push_back({u, v});
         }
-    if (close.empty()) return map;
+    if (close.empty()) {
+        map.close = closeVotes;
+        if (std::find(closeVotes.begin(), closeVotes.end(), true) == closeVotes.end())
+            map.close.clear();
+        return map;
+    }
     std::vector<std::vector<std::pair<std::size_t, std::uint8_t>>> taken(voting.size());
     InParallel(voting.size(), [&](std::size_t f) {
         const PlaneFrame& frame = *frames[voting[f].first];
@@ -374,7 +379,11 @@ LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map,
     bool any = false;
     for (const auto& frame : taken)
         for (const auto& [at, shade] : frame) votes.TakeBack(at, shade), any = true;
-    return any ? votes.Result() : map;
+    LayerRegion result = any ? votes.Result() : std::move(map);
+    const std::vector<bool> stillClose = CloseVotesOf(votes, result.shades);
+    if (std::find(stillClose.begin(), stillClose.end(), true) != stillClose.end())
+        result.close = stillClose;
+    return result;
 }
 
 // A region's map, folded where it repeats, and its frames' places on it.
@@ -466,6 +475,23 @@ Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const B
         layer.regions.push_back(std::move(built[g].map));
     }
     return layer;
+}
+
+std::size_t UntoldBlocks(const LayerRegion& region) {
+    if (region.close.empty()) return 0;
+    std::size_t untold = 0;
+    for (const MapBlock& block : BlocksOf(region)) {
+        bool close = false;
+        for (int j = 0; j < io::kBlockSide && !close; ++j)
+            for (int i = 0; i < io::kBlockSide && !close; ++i) {
+                int x = block.x + i, y = block.y + j;
+                if (region.wrapsAcross) x = Wrap(x, region.width);
+                if (region.wrapsDown) y = Wrap(y, region.height);
+                close = region.close[static_cast<std::size_t>(y * region.width + x)];
+            }
+        untold += close;
+    }
+    return untold;
 }
 
 std::vector<MapBlock> BlocksOf(const LayerRegion& region) {

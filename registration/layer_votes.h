@@ -40,4 +40,8 @@ struct MapBlock {
 // The region's blocks whose every pixel some frame showed, row by row.
 std::vector<MapBlock> BlocksOf(const LayerRegion& region);
 
+// How many of those blocks hold a pixel whose vote stayed close: where a
+// sprite standing in many passes cannot be told from the background.
+std::size_t UntoldBlocks(const LayerRegion& region);
+
 }  // namespace registration

@@ -79,7 +79,11 @@ struct LayerRegion {
     std::vector<std::uint8_t> shades;             // row by row; kUnseen
     std::vector<std::uint32_t> firstSeen;         // the frame that first showed each pixel
     int phaseX = 0, phaseY = 0;                   // where blocks start, 0 to 15
-    std::uint8_t At(int x, int y) const;          // wrapping where the map wraps
+    // The pixels whose vote stayed close once sprites' rests were taken back:
+    // a sprite that stands there in many passes, or the background, cannot
+    // be told apart. Empty where none did.
+    std::vector<bool> close;
+    std::uint8_t At(int x, int y) const;  // wrapping where the map wraps
     std::uint32_t SeenAt(int x, int y) const;
 };
 

@@ -208,6 +208,14 @@ bool SessionRip::Finish() {
     if (const std::size_t remapped = session_.Remapped(); remapped != 0)
         found += Message("%s%zu frame%s in another palette, read through it",
                          found.empty() ? "" : "; ", remapped, remapped == 1 ? "" : "s");
+    std::size_t untold = 0;
+    for (const registration::Layer& layer : maps.layers)
+        if (!layer.band.still)
+            for (const registration::LayerRegion& region : layer.regions)
+                untold += registration::UntoldBlocks(region);
+    if (untold != 0)
+        found += Message("%s%zu block%s where a standing sprite cannot be told from the background",
+                         found.empty() ? "" : "; ", untold, untold == 1 ? "" : "s");
     merge_.SessionDone(std::move(found), LevelOf(maps, blocks, numbers), maps.regions);
     return true;
 }

@@ -421,6 +421,8 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
               << "\n  blocks shown whole and clean: " << figures.shownClean << ", missed "
               << figures.missed << "\n  distinct blocks: " << figures.distinct
               << ", the game's own that the frames showed whole " << figures.gamesDistinct
+              << "\n  blocks where a standing sprite cannot be told from the background: "
+              << registration::UntoldBlocks(maps.layers[maps.main].regions.front())
               << "\n  grids off the tile lattice: " << figures.offLattice << " of " << figures.grids
               << "\n";
 

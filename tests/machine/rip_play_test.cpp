@@ -57,6 +57,9 @@ struct Recording {
     // game's where the pixels tell them).
     const char* playfield;
     std::size_t notBackground;  // tiles.bin's blocks that may be none of the background's
+    // Whether a sprite stands at one place of the map in many passes, so that
+    // the summary says where it cannot be told from the background.
+    bool standing;
 };
 
 void PrintTo(const Recording& recording, std::ostream* out) {
@@ -97,6 +100,9 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
     EXPECT_EQ(lines, frames.size()) << result.out;
     EXPECT_NE(result.out.find(recording.statusBar), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("level.tmx"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("where a standing sprite cannot be told") != std::string::npos,
+              recording.standing)
+        << result.out;
     std::ifstream map(dir / "level.tmx");
     const std::string tmx{std::istreambuf_iterator<char>(map), {}};
     const std::string bar = std::string(recording.statusBar).substr(std::strlen("status bar: "));
@@ -121,10 +127,10 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
 // one place of its ground in most passes: it is voted out with its rest.
 INSTANTIATE_TEST_SUITE_P(Recordings, RipPlayTest,
                          testing::Values(Recording{machine::Tour8, 240, "status bar: lines 128-143",
-                                                   "band, lines 0-127, region 1", 10},
+                                                   "band, lines 0-127, region 1", 10, false},
                                          Recording{machine::RexRunner, 0, "status bar: lines 0-31",
                                                    R"(band, lines (8[7-9]|9[0-4])-143, region 1)",
-                                                   20}),
+                                                   20, true}),
                          [](const testing::TestParamInfo<Recording>& info) {
                              return info.index == 0 ? std::string("tour8")
                                                     : std::string("rex_runner");

@@ -15,7 +15,7 @@ using registration::Band;
 using registration::Place;
 
 constexpr int kWidth = 160, kHeight = 144;
-constexpr int kWorld = 512;                  // the background wraps around at this size
+constexpr int kWorld = 512;  // the background wraps around at this size
 constexpr int kParallaxTop = 112, kStatusTop = 128;
 
 struct World {
@@ -23,7 +23,7 @@ struct World {
     std::vector<std::uint8_t> status;      // kWidth x 16
     std::uint8_t At(int x, int y) const {
         return background[static_cast<std::size_t>(((y % kWorld + kWorld) % kWorld) * kWorld +
-                                                    (x % kWorld + kWorld) % kWorld)];
+                                                   (x % kWorld + kWorld) % kWorld)];
     }
 };
 
@@ -47,7 +47,8 @@ std::vector<std::uint8_t> Frame(const World& world, int x, int y) {
         for (int column = 0; column < kWidth; ++column) {
             std::uint8_t shade = 0;
             if (row >= kStatusTop)
-                shade = world.status[static_cast<std::size_t>((row - kStatusTop) * kWidth + column)];
+                shade =
+                    world.status[static_cast<std::size_t>((row - kStatusTop) * kWidth + column)];
             else if (row >= kParallaxTop)
                 shade = world.At(x / 2 + column, 300 + row);
             else
@@ -66,21 +67,25 @@ TEST(SessionTest, APlayMadeUpHereIsRegisteredBandByBand) {
     for (int t = 0; t < 160; ++t) {
         scroll.push_back({x, y});
         session.Add(Frame(world, x, y));
-        x += 2;                 // sideways all along
-        y += t >= 80 ? 1 : 0;   // and down in the second half
+        x += 2;                // sideways all along
+        y += t >= 80 ? 1 : 0;  // and down in the second half
     }
     const registration::SessionMaps maps = session.Finish(nullptr);
     std::vector<Band> bands;
     for (const registration::Layer& layer : maps.layers) bands.push_back(layer.band);
-    EXPECT_EQ(bands, (std::vector<Band>{{0, kParallaxTop, false}, {kParallaxTop, kStatusTop, false},
+    EXPECT_EQ(bands, (std::vector<Band>{{0, kParallaxTop, false},
+                                        {kParallaxTop, kStatusTop, false},
                                         {kStatusTop, kHeight, true}}));
     ASSERT_EQ(maps.regions, 1u);
     const registration::Layer& main = maps.layers[maps.main];
     ASSERT_EQ(main.band.top, 0);
     for (std::size_t t = 1; t < scroll.size(); ++t) {
         ASSERT_TRUE(main.places[t] && main.places[t - 1]) << t;
-        EXPECT_EQ(main.places[t]->x - main.places[t - 1]->x, scroll[t].first - scroll[t - 1].first) << t;
-        EXPECT_EQ(main.places[t]->y - main.places[t - 1]->y, scroll[t].second - scroll[t - 1].second) << t;
+        EXPECT_EQ(main.places[t]->x - main.places[t - 1]->x, scroll[t].first - scroll[t - 1].first)
+            << t;
+        EXPECT_EQ(main.places[t]->y - main.places[t - 1]->y,
+                  scroll[t].second - scroll[t - 1].second)
+            << t;
     }
     // The playfield's map is the background, the sprite voted out.
     const registration::LayerRegion& map = main.regions.front();
@@ -95,6 +100,38 @@ TEST(SessionTest, APlayMadeUpHereIsRegisteredBandByBand) {
         }
     EXPECT_GT(seen, 0);
     EXPECT_EQ(wrong, 0);
+}
+
+// A play that passes over the same ground three times, a sprite standing at
+// one place of it in two of the passes: the map cannot tell that sprite from
+// the background, and says where; with no sprite standing, nowhere.
+TEST(SessionTest, WhereAStandingSpriteCannotBeToldItIsCounted) {
+    const World world = MakeWorld(9);
+    for (const bool standing : {false, true}) {
+        registration::PlaySession session(kWidth, kHeight);
+        int x = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            for (int t = 0; t < 60; ++t) {
+                std::vector<std::uint8_t> frame = Frame(world, x, 0);
+                // The sprite stands at world x 100 to 115, rows 20 to 35.
+                if (standing && pass < 2)
+                    for (int row = 20; row < 36; ++row)
+                        for (int column = 100 - x; column < 116 - x; ++column)
+                            if (column >= 0 && column < kWidth)
+                                frame[static_cast<std::size_t>(row * kWidth + column)] = 2;
+                session.Add(frame);
+                x += pass % 2 == 0 ? 2 : -2;
+            }
+        const registration::SessionMaps maps = session.Finish(nullptr);
+        const registration::Layer& main = maps.layers[maps.main];
+        ASSERT_EQ(main.regions.size(), 1u);
+        const std::size_t untold = registration::UntoldBlocks(main.regions.front());
+        if (standing) {
+            EXPECT_GE(untold, 1u);
+        } else {
+            EXPECT_EQ(untold, 0u);
+        }
+    }
 }
 
 TEST(SessionTest, ScreenshotsTakenNowAndThenMostlyFollowNothing) {
