@@ -16,8 +16,8 @@
 namespace io {
 namespace {
 
-// The write end of the wake-up pipe of the watch that waits, for the signal
-// handler: a run watches one folder at a time.
+// The write end of the wake-up pipe of the watch that ends on signals, for
+// the signal handler: a run watches one folder at a time.
 std::atomic<int> wakeOnSignal{-1};
 
 void WakeOnSignal(int) {
@@ -36,7 +36,7 @@ bool IsPicture(const std::string& name) {
     return end == ".png";
 }
 
-// Restores what SIGINT and SIGTERM did before, once the wait is over.
+// Restores what SIGINT and SIGTERM did before, once the watch is gone.
 class SignalsWake {
 public:
     explicit SignalsWake(int fd) {
@@ -79,11 +79,6 @@ FolderWatch::~FolderWatch() = default;
 
 bool FolderWatch::Interrupted() const {
     return interrupted_;
-}
-
-void FolderWatch::Interrupt() {
-    const char byte = 'i';
-    [[maybe_unused]] const ssize_t written = ::write(wakeWrite_.Get(), &byte, 1);
 }
 
 bool FolderWatch::Fresh(const std::filesystem::path& file) {

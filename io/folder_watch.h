@@ -15,9 +15,9 @@ namespace io {
 // The PNG pictures that arrive in a folder, each once, in the order they
 // arrive: written there and closed, copied in, or renamed into it (inotify:
 // IN_CLOSE_WRITE, IN_MOVED_TO). Files that were there before are left
-// alone, and so are hidden ones (an emulator's temporary file). Interrupt()
-// ends the watch, and with `endOnSignals` so do SIGINT and SIGTERM while
-// the watch lives: what is under way finishes, and the next wait ends.
+// alone, and so are hidden ones (an emulator's temporary file). With
+// `endOnSignals`, SIGINT and SIGTERM end the watch while it lives: what is
+// under way finishes, and the next wait ends.
 class FolderWatch {
 public:
     // Throws FileError naming the folder when it cannot be watched.
@@ -30,8 +30,6 @@ public:
     // none has arrived (without `wait`), or the watch was interrupted.
     std::optional<std::filesystem::path> Next(bool wait);
     bool Interrupted() const;
-    // Ends a wait from another thread or a signal handler.
-    void Interrupt();
     // The descriptor that becomes readable when a file arrives, for a
     // program's own event loop.
     int Descriptor() const { return notify_.Get(); }

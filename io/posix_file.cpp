@@ -150,16 +150,14 @@ void RemoveStaleTemporaries(const fs::path& file) {
 
 namespace {
 
-// Writes `bytes` to a new temporary file of `file` and returns its path; with
-// `sync`, they are on disk before it returns.
-fs::path WriteTemporary(const fs::path& file, std::span<const std::byte> bytes, bool sync) {
+// Writes `bytes` to a new temporary file of `file` and returns its path.
+fs::path WriteTemporary(const fs::path& file, std::span<const std::byte> bytes) {
     RemoveStaleTemporaries(file);
     fs::path temporary = file;
     temporary.replace_filename(TemporaryName(file, ::getpid()));
     UniqueFd fd = OpenFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, "write", file);
     try {
         WriteAt(fd.Get(), bytes, 0, file);
-        if (sync) SyncFile(fd.Get(), file);
         CloseFile(std::move(fd), file);
     } catch (const FileError&) {
         ::unlink(temporary.c_str());
@@ -178,11 +176,11 @@ void Rename(const fs::path& temporary, const fs::path& file) {
 }  // namespace
 
 void ReplaceFile(const fs::path& file, std::span<const std::byte> bytes) {
-    Rename(WriteTemporary(file, bytes, false), file);
+    Rename(WriteTemporary(file, bytes), file);
 }
 
 StagedFile::StagedFile(const fs::path& file, std::span<const std::byte> bytes)
-    : file_(file), temporary_(WriteTemporary(file, bytes, false)) {}
+    : file_(file), temporary_(WriteTemporary(file, bytes)) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : file_(std::move(other.file_)), temporary_(std::exchange(other.temporary_, {})) {}
@@ -195,16 +193,21 @@ void StagedFile::Commit() {
     Rename(std::exchange(temporary_, {}), file_);
 }
 
-void SyncFolderOf(const fs::path& file) {
+namespace {
+
+UniqueFd OpenFolderOf(const fs::path& file) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const UniqueFd fd = OpenFile(folder, O_RDONLY | O_DIRECTORY, "write", file);
-    SyncFile(fd.Get(), file);
+    return OpenFile(folder, O_RDONLY | O_DIRECTORY, "write", file);
+}
+
+}  // namespace
+
+void SyncFolderOf(const fs::path& file) {
+    SyncFile(OpenFolderOf(file).Get(), file);
 }
 
 void SyncFileSystemOf(const fs::path& file) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const UniqueFd fd = OpenFile(folder, O_RDONLY | O_DIRECTORY, "write", file);
-    if (::syncfs(fd.Get()) != 0) throw FileError("write", file, errno);
+    if (::syncfs(OpenFolderOf(file).Get()) != 0) throw FileError("write", file, errno);
 }
 
 }  // namespace io

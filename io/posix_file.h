@@ -85,7 +85,6 @@ public:
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&&) = delete;
     ~StagedFile();
-    const std::filesystem::path& File() const { return file_; }
     void Commit();
 
 private:
