@@ -12,6 +12,7 @@
 #include "capture/grey.h"
 #include "capture/mode.h"
 #include "reading/exact_search.h"
+#include "reading/palette.h"
 
 namespace reading {
 namespace {
@@ -171,14 +172,8 @@ void BesideBars(const Picture& picture, std::vector<Placement>& places) {
 // Whether a display read shows two to four colours: a picture of the
 // display, not a plain stretch of a desktop, nor something of more colours.
 bool ShowsADisplay(const Picture& display) {
-    std::vector<PixelWord> colours;
-    for (int y = 0; y < display.Height(); ++y)
-        for (const PixelWord pixel : display.ScanLine(y))
-            if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
-                if (colours.size() == 4) return false;
-                colours.push_back(pixel);
-            }
-    return colours.size() > 1;
+    const std::size_t colours = ColoursOf(display).size();
+    return colours > 1 && colours <= kColours;
 }
 
 // Where a display may lie in a picture of no known layout: the whole
@@ -272,19 +267,15 @@ FoundDisplay ReadFromCells(const capture::GreyPlane& plane, const Placement& pla
 
 namespace {
 
-// Whether the pixels right around a place at 1x are mostly of colours the
-// place does not show: a display is framed, where a stretch of a larger
-// picture of few colours (text) goes on past any edge.
-bool EndsAtItsEdges(const Picture& picture, const Placement& place) {
+// Whether the pixels right around a place at 1x are mostly of colours its
+// display (read there as it is) does not show: a display is framed, where a
+// stretch of a larger picture of few colours (text) goes on past any edge.
+bool EndsAtItsEdges(const Picture& picture, const FoundDisplay& found) {
+    const Placement& place = found.placement;
     const int left = static_cast<int>(place.left), top = static_cast<int>(place.top);
     const int right = left + static_cast<int>(place.width),
               bottom = top + static_cast<int>(place.height);
-    std::vector<PixelWord> colours;
-    for (int y = top; y < bottom; ++y)
-        for (const PixelWord pixel : picture.ScanLine(y).subspan(
-                 static_cast<std::size_t>(left), static_cast<std::size_t>(right - left)))
-            if (std::find(colours.begin(), colours.end(), pixel) == colours.end())
-                colours.push_back(pixel);
+    const std::vector<PixelWord> colours = ColoursOf(found.display);
     long around = 0, alike = 0;
     const auto look = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return;
@@ -310,7 +301,8 @@ std::optional<FoundDisplay> AtTheFramesCorner(const Picture& picture) {
                               double(scale * capture::kDisplayHeight)};
         if (!Fits(picture, place)) continue;
         if (std::optional<FoundDisplay> found = ExactDisplay(picture, place);
-            found && ShowsADisplay(found->display) && (scale > 1 || EndsAtItsEdges(picture, place)))
+            found && ShowsADisplay(found->display) &&
+            (scale > 1 || EndsAtItsEdges(picture, *found)))
             return found;
     }
     return std::nullopt;

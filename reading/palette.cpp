@@ -18,7 +18,6 @@ using capture::Picture;
 using capture::PixelWord;
 using io::Message;
 
-constexpr std::size_t kColours = std::tuple_size_v<Palette>;
 constexpr PixelWord kNoPixel = ~PixelWord{0};  // bits 24-31 are never set in a pixel
 constexpr std::size_t kGroup = 4;
 
@@ -162,7 +161,8 @@ void MapBack(Picture& display, const ColourMap& back, std::size_t count) {
     }
 }
 
-// The display's colours in the order met, at most one beyond a palette's four.
+}  // namespace
+
 std::vector<PixelWord> ColoursOf(const Picture& display) {
     std::vector<PixelWord> colours;
     Palette known;
@@ -184,6 +184,8 @@ std::vector<PixelWord> ColoursOf(const Picture& display) {
     }
     return colours;
 }
+
+namespace {
 
 // Why a display of more than four colours has no palette: how many colours,
 // and where the rarest first stands, most likely a stray one.

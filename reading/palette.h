@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture/grey.h"
@@ -15,6 +16,7 @@ namespace reading {
 
 // Four colours, lightest first: the display's colour indices 0 to 3.
 using Palette = std::array<capture::PixelWord, 4>;
+inline constexpr std::size_t kColours = std::tuple_size_v<Palette>;
 
 inline constexpr Palette kExactGreys = capture::kGreyOfIndex;
 
@@ -78,6 +80,9 @@ private:
     std::vector<Palette> met_;
     bool keptPixels_ = false;
 };
+
+// The display's colours in the order met, at most one beyond a palette's four.
+std::vector<capture::PixelWord> ColoursOf(const capture::Picture& display);
 
 // Replaces each pixel of the palette by the exact grey of its index. A pixel
 // not in the palette takes the colour nearest in brightness with `nearest`;

@@ -164,14 +164,7 @@ namespace {
 // More colours than the display's four: a lossy frame whose cells happen to
 // be of one colour each, in shades near the display's.
 bool MoreThanFourColours(const capture::Picture& display) {
-    std::vector<capture::PixelWord> colours;
-    for (int y = 0; y < display.Height(); ++y)
-        for (const capture::PixelWord pixel : display.ScanLine(y))
-            if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
-                if (colours.size() == 4) return true;
-                colours.push_back(pixel);
-            }
-    return false;
+    return ColoursOf(display).size() > kColours;
 }
 
 // The display read from its cells at its placement (smoothed or lossy).
