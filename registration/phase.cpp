@@ -13,12 +13,6 @@
 namespace registration {
 namespace {
 
-std::vector<int> Starts(int phase, int size, bool wraps, int side) {
-    std::vector<int> starts;
-    for (int at = phase; wraps ? at < size : at + side <= size; at += side) starts.push_back(at);
-    return starts;
-}
-
 constexpr int kSide = io::kBlockSide;
 // The machine draws every background from 8 x 8 tiles on a lattice fixed to
 // its map: on that lattice the map shows the fewest distinct tiles, since
@@ -39,34 +33,31 @@ struct BlockHash {
     }
 };
 
-// Every row of `side` shades (a block's or a tile's) of the map from each
-// pixel rightwards, wrapping where the map wraps, and whether all were seen.
+// Every block's row of the map from each pixel rightwards, wrapping where
+// the map wraps, and whether all its pixels were seen.
 class PackedRows {
 public:
-    PackedRows(const LayerRegion& region, int side)
-        : side_(side),
-          across_(region.wrapsAcross ? region.width : region.width - side + 1),
-          down_(region.wrapsDown ? region.height + side - 1 : region.height),
+    explicit PackedRows(const LayerRegion& region)
+        : across_(region.wrapsAcross ? region.width : region.width - kSide + 1),
+          down_(region.wrapsDown ? region.height + kSide - 1 : region.height),
           rows_(static_cast<std::size_t>(std::max(0, across_) * down_)),
           whole_(rows_.size()) {
         for (int y = 0; y < down_ && across_ > 0; ++y) {
-            PackedRow packed = 0;
-            int seen = 0;  // of the last 16
-            const PackedRow mask = side == kSide ? ~PackedRow{0} : (PackedRow{1} << 2 * side) - 1;
-            for (int x = 0; x < across_ + side - 1; ++x) {
+            PackedRow packed = 0;  // the last 16 shades: older ones shift out
+            int seen = 0;          // of the last 16
+            for (int x = 0; x < across_ + kSide - 1; ++x) {
                 const std::uint8_t shade = region.At(x, y);
-                packed = (packed << 2 | (shade & 3u)) & mask;
+                packed = packed << 2 | (shade & 3u);
                 seen = shade == kUnseen ? 0 : seen + 1;
-                if (x < side - 1) continue;
-                const std::size_t at = Index(x - side + 1, y);
-                rows_[at] = packed, whole_[at] = seen >= side;
+                if (x < kSide - 1) continue;
+                const std::size_t at = Index(x - kSide + 1, y);
+                rows_[at] = packed, whole_[at] = seen >= kSide;
             }
         }
     }
-    // The block (or tile: its first rows) whose top-left is x, y, if every
-    // pixel of it was seen.
+    // The block whose top-left is x, y, if every pixel of it was seen.
     bool Block(int x, int y, PackedBlock& block) const {
-        for (int j = 0; j < side_; ++j) {
+        for (int j = 0; j < kSide; ++j) {
             const std::size_t at = Index(x, y + j);
             if (!whole_[at]) return false;
             block[static_cast<std::size_t>(j)] = rows_[at];
@@ -76,7 +67,7 @@ public:
 
 private:
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y * across_ + x); }
-    int side_, across_, down_;
+    int across_, down_;
     std::vector<PackedRow> rows_;
     std::vector<std::uint8_t> whole_;
 };
@@ -102,8 +93,8 @@ struct PhaseBlocks {
 long RepeatsAt(const LayerRegion& region, const PackedRows& rows, int phaseX, int phaseY) {
     std::vector<PackedBlock> blocks;
     PackedBlock block{};
-    for (const int y : Starts(phaseY, region.height, region.wrapsDown, kSide))
-        for (const int x : Starts(phaseX, region.width, region.wrapsAcross, kSide))
+    for (const int y : BlockStarts(phaseY, region.height, region.wrapsDown))
+        for (const int x : BlockStarts(phaseX, region.width, region.wrapsAcross))
             if (rows.Block(x, y, block)) blocks.push_back(block);
     std::vector<std::pair<std::size_t, std::size_t>> keys;  // hash, block
     for (std::size_t i = 0; i < blocks.size(); ++i) keys.push_back({BlockHash{}(blocks[i]), i});
@@ -209,7 +200,9 @@ PhaseBlocks BlocksAt(const LayerRegion& region, const PackedRows& rows, int phas
 }  // namespace
 
 std::vector<int> BlockStarts(int phase, int size, bool wraps) {
-    return Starts(phase, size, wraps, kSide);
+    std::vector<int> starts;
+    for (int at = phase; wraps ? at < size : at + kSide <= size; at += kSide) starts.push_back(at);
+    return starts;
 }
 
 std::vector<bool> TileLattices(const LayerRegion& region) {
@@ -227,7 +220,7 @@ std::vector<bool> TileLattices(const LayerRegion& region) {
 }
 
 void ChoosePhase(LayerRegion& region, const KnownBlock& known) {
-    const PackedRows rows(region, kSide);
+    const PackedRows rows(region);
     // Only phases on a tile lattice the map may have: a grid that cuts
     // through tiles is never the game's.
     const std::vector<bool> lattices = TileLattices(region);

@@ -19,21 +19,21 @@ constexpr int kSide = 16, kTile = 8;
 // A block's shades as text: compared and kept in sets as it is.
 using Shades = std::string;
 
-// The whole squares of `side` at a phase, each once, and how many there were.
-std::set<Shades> SquaresAt(const LayerRegion& region, int px, int py, int side, long& total) {
+// The whole blocks at a phase, each once, and how many there were.
+std::set<Shades> BlocksAt(const LayerRegion& region, int px, int py, long& total) {
     std::set<Shades> distinct;
     total = 0;
-    for (int y = py; region.wrapsDown ? y < region.height : y + side <= region.height; y += side)
-        for (int x = px; region.wrapsAcross ? x < region.width : x + side <= region.width;
-             x += side) {
-            Shades square;
-            for (int j = 0; j < side; ++j)
-                for (int i = 0; i < side; ++i)
-                    square.push_back(static_cast<char>(region.At(x + i, y + j)));
-            if (std::find(square.begin(), square.end(), registration::kUnseen) != square.end())
+    for (int y = py; region.wrapsDown ? y < region.height : y + kSide <= region.height; y += kSide)
+        for (int x = px; region.wrapsAcross ? x < region.width : x + kSide <= region.width;
+             x += kSide) {
+            Shades block;
+            for (int j = 0; j < kSide; ++j)
+                for (int i = 0; i < kSide; ++i)
+                    block.push_back(static_cast<char>(region.At(x + i, y + j)));
+            if (std::find(block.begin(), block.end(), registration::kUnseen) != block.end())
                 continue;
             ++total;
-            distinct.insert(square);
+            distinct.insert(block);
         }
     return distinct;
 }
@@ -95,7 +95,7 @@ std::pair<int, int> PlainPhase(const LayerRegion& region, const std::set<Shades>
         for (int px = 0; px < kSide; ++px) {
             if (!onLattice(px, py)) continue;
             long total = 0;
-            const std::set<Shades> distinct = SquaresAt(region, px, py, kSide, total);
+            const std::set<Shades> distinct = BlocksAt(region, px, py, total);
             long knownBlocks = 0;
             for (const Shades& block : distinct) knownBlocks += known.count(block);
             const long repeats = total - static_cast<long>(distinct.size());
