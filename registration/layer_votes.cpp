@@ -275,6 +275,11 @@ std::vector<bool> CloseVotesOf(const Votes& votes, const std::vector<std::uint8_
     return close;
 }
 
+// Marks where `region`'s vote was close, if anywhere.
+void KeepClose(std::vector<bool> close, LayerRegion& region) {
+    if (std::find(close.begin(), close.end(), true) != close.end()) region.close = std::move(close);
+}
+
 // A frame on the map where it stands, looked at around the pixels where the
 // vote was close.
 class FrameOnMap {
@@ -357,12 +362,6 @@ LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map,
             const auto at = static_cast<std::size_t>(v * votes.Width() + u);
             if (closeVotes[at] && map.shades[at] != backdrop) close.push_back({u, v});
         }
-    if (close.empty()) {
-        map.close = closeVotes;
-        if (std::find(closeVotes.begin(), closeVotes.end(), true) == closeVotes.end())
-            map.close.clear();
-        return map;
-    }
     std::vector<std::vector<std::pair<std::size_t, std::uint8_t>>> taken(voting.size());
     InParallel(voting.size(), [&](std::size_t f) {
         const PlaneFrame& frame = *frames[voting[f].first];
@@ -379,10 +378,12 @@ LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map,
     bool any = false;
     for (const auto& frame : taken)
         for (const auto& [at, shade] : frame) votes.TakeBack(at, shade), any = true;
-    LayerRegion result = any ? votes.Result() : std::move(map);
-    const std::vector<bool> stillClose = CloseVotesOf(votes, result.shades);
-    if (std::find(stillClose.begin(), stillClose.end(), true) != stillClose.end())
-        result.close = stillClose;
+    if (!any) {  // nothing taken back: the votes are as they were
+        KeepClose(closeVotes, map);
+        return map;
+    }
+    LayerRegion result = votes.Result();
+    KeepClose(CloseVotesOf(votes, result.shades), result);
     return result;
 }
 
