@@ -9,8 +9,6 @@
 #include <stdexcept>
 
 #include "app/picture_image.h"
-#include "capture/picture_size.h"
-#include "io/message.h"
 
 namespace {
 
@@ -20,11 +18,7 @@ const QMimeData& ClipboardData() {
     return *data;
 }
 
-[[noreturn]] void RefuseTooLarge(QSize size) {
-    throw std::runtime_error(io::Message(
-        "The picture on the clipboard is %d x %d pixels; Mosaro takes at most %lld pixels",
-        size.width(), size.height(), capture::kMostPixels));
-}
+constexpr const char* kOnTheClipboard = "The picture on the clipboard";
 
 // Qt refuses to decode a picture beyond its own allocation limit and says only
 // that it failed; the size is read from the picture's header first, so that
@@ -36,7 +30,7 @@ void RequireSensibleSize(const QMimeData& data) {
         QBuffer buffer(&bytes);
         const QSize size = QImageReader(&buffer).size();
         if (!size.isValid()) continue;
-        if (!capture::WithinPixelLimit(size.width(), size.height())) RefuseTooLarge(size);
+        RequirePixels(kOnTheClipboard, size);
         return;
     }
 }
@@ -53,6 +47,6 @@ capture::Picture LoadClipboardPicture() {
     RequireSensibleSize(data);
     const QImage image = qvariant_cast<QImage>(data.imageData());
     if (image.isNull()) throw std::runtime_error("The picture on the clipboard cannot be decoded");
-    if (!capture::WithinPixelLimit(image.width(), image.height())) RefuseTooLarge(image.size());
+    RequirePixels(kOnTheClipboard, image.size());
     return FromImage(image);
 }

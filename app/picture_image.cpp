@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
+
+#include "capture/picture_size.h"
+#include "io/message.h"
 
 namespace {
 
@@ -32,4 +36,11 @@ QImage ToImage(const capture::Picture& picture) {
                        [](capture::PixelWord word) { return word | kOpaque; });
     }
     return image;
+}
+
+void RequirePixels(const std::string& what, QSize size) {
+    if (!capture::WithinPixelLimit(size.width(), size.height()))
+        throw std::runtime_error(
+            io::Message("%s is %d x %d pixels; Mosaro takes at most %lld pixels", what.c_str(),
+                        size.width(), size.height(), capture::kMostPixels));
 }
