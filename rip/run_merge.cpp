@@ -63,10 +63,14 @@ void RunMerge::Merge(const Input& input, reading::Ripped ripped) {
     const std::size_t fresh = session_.Merge(reading::SureBlocks(ripped));
     // A view with a block held back cannot show it on the map: its cell's
     // block is not in the tile set.
-    if (options_.level && ripped.undecided) ++undecided_;
-    if (options_.level && !ripped.undecided && ripped.HeldBack() != 0) ++doubtful_;
-    if (options_.level && !ripped.undecided && ripped.HeldBack() == 0)
-        views_.push_back(ViewOf(ripped.capture, ripped.mode, session_.Numbers(ripped.capture)));
+    if (options_.level) {
+        if (ripped.undecided)
+            ++undecided_;
+        else if (ripped.HeldBack() != 0)
+            ++doubtful_;
+        else
+            views_.push_back(ViewOf(ripped.capture, ripped.mode, session_.Numbers(ripped.capture)));
+    }
     const std::string found = ripped.found;
     Tell(input, std::move(ripped), fresh, found);
 }
