@@ -9,6 +9,7 @@
 #include "capture/grey.h"
 #include "io/message.h"
 #include "registration/layer_votes.h"
+#include "rip/console.h"
 
 namespace rip {
 namespace {
@@ -95,6 +96,27 @@ std::string DescribeBands(const std::vector<registration::Layer>& layers) {
     std::string said = still;
     if (movingCount > 1) said += (said.empty() ? "" : "; ") + ("bands: lines " + moving);
     return said;
+}
+
+// The bands, then what the session read in another palette (`remapped`
+// frames) and where it could not tell a standing sprite.
+std::string DescribeSession(const registration::SessionMaps& maps, std::size_t remapped) {
+    std::string found = DescribeBands(maps.layers);
+    const auto also = [&found](const std::string& more) {
+        found += (found.empty() ? "" : "; ") + more;
+    };
+    if (remapped != 0)
+        also(
+            Message("%zu frame%s in another palette, read through it", remapped, Plural(remapped)));
+    std::size_t untold = 0;
+    for (const registration::Layer& layer : maps.layers)
+        if (!layer.band.still)
+            for (const registration::LayerRegion& region : layer.regions)
+                untold += registration::UntoldBlocks(region);
+    if (untold != 0)
+        also(Message("%zu block%s where a standing sprite cannot be told from the background",
+                     untold, Plural(untold)));
+    return found;
 }
 
 // The level's map: a region of cells for each layer's region.
@@ -204,19 +226,8 @@ bool SessionRip::Finish() {
     std::vector<std::uint32_t> numbers;
     for (const LayerBlock& block : blocks)
         numbers.push_back(merge_.Session().Numbers(block.bytes).front());
-    std::string found = DescribeBands(maps.layers);
-    if (const std::size_t remapped = session_.Remapped(); remapped != 0)
-        found += Message("%s%zu frame%s in another palette, read through it",
-                         found.empty() ? "" : "; ", remapped, remapped == 1 ? "" : "s");
-    std::size_t untold = 0;
-    for (const registration::Layer& layer : maps.layers)
-        if (!layer.band.still)
-            for (const registration::LayerRegion& region : layer.regions)
-                untold += registration::UntoldBlocks(region);
-    if (untold != 0)
-        found += Message("%s%zu block%s where a standing sprite cannot be told from the background",
-                         found.empty() ? "" : "; ", untold, untold == 1 ? "" : "s");
-    merge_.SessionDone(std::move(found), LevelOf(maps, blocks, numbers), maps.regions);
+    merge_.SessionDone(DescribeSession(maps, session_.Remapped()), LevelOf(maps, blocks, numbers),
+                       maps.regions);
     return true;
 }
 
