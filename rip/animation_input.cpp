@@ -5,17 +5,10 @@
 #include "rip/video_input.h"
 
 namespace rip {
-namespace {
-
-bool Before(std::size_t number, double seconds, const VideoPoint& point) {
-    return point.frame ? static_cast<std::int64_t>(number) < *point.frame : seconds < point.seconds;
-}
-
-}  // namespace
 
 AnimationInput::AnimationInput(const std::filesystem::path& path, std::string name,
                                const RipOptions& options)
-    : animation_(path), name_(std::move(name)), options_(options) {}
+    : animation_(path), name_(std::move(name)), taken_(options) {}
 
 std::optional<Input> AnimationInput::Next(std::size_t order) {
     while (!ended_ && !failed_) {
@@ -33,10 +26,10 @@ std::optional<Input> AnimationInput::Next(std::size_t order) {
             return input;
         }
         if (!frame) break;
-        const std::size_t number = number_++;
-        if (options_.to && !Before(number, frame->seconds, *options_.to)) break;
-        if (options_.from && Before(number, frame->seconds, *options_.from)) continue;
-        if (counted_++ % options_.every != 0) continue;
+        if (!taken_.Taken(number_++, frame->seconds)) {
+            if (taken_.Ended()) break;
+            continue;
+        }
         input.name = FrameName(name_, frame->seconds);
         input.videoAt = frame->seconds;
         input.picture = std::make_shared<const capture::Picture>(std::move(frame->picture));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "rip/inputs.h"
+#include "rip/taken_frames.h"
 #include "video/animated_webp.h"
 
 namespace rip {
@@ -21,9 +23,8 @@ public:
 private:
     video::AnimatedWebp animation_;
     std::string name_;
-    const RipOptions& options_;
-    std::size_t counted_ = 0;  // frames from --from on, for --every
-    std::size_t number_ = 0;   // frames so far
+    TakenFrames taken_;
+    std::int64_t number_ = 0;  // frames so far
     bool ended_ = false, failed_ = false;
 };
 

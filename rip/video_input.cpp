@@ -7,11 +7,6 @@
 namespace rip {
 namespace {
 
-// Whether a frame lies before a point of the video.
-bool Before(const video::Frame& frame, const VideoPoint& point) {
-    return point.frame ? frame.Number() < *point.frame : frame.Seconds() < point.seconds;
-}
-
 // The video opened, and gone to --from when given.
 std::unique_ptr<video::VideoFile> Opened(const std::filesystem::path& path,
                                          const RipOptions& options) {
@@ -37,13 +32,10 @@ std::string FrameName(const std::string& video, double seconds) {
 
 VideoInput::VideoInput(const std::filesystem::path& path, std::string name,
                        const RipOptions& options)
-    : frames_(Opened(path, options), kFramesAhead), name_(std::move(name)), options_(options) {}
-
-bool VideoInput::Taken(const video::Frame& frame) {
-    if (options_.to && !Before(frame, *options_.to)) ended_ = true;
-    if (ended_ || (options_.from && Before(frame, *options_.from))) return false;
-    return counted_++ % options_.every == 0;
-}
+    : frames_(Opened(path, options), kFramesAhead),
+      name_(std::move(name)),
+      options_(options),
+      taken_(options) {}
 
 void VideoInput::Learn(Input& input) {
     try {
@@ -88,7 +80,7 @@ void VideoInput::MarkStill(Input& input) {
 }
 
 std::optional<Input> VideoInput::Next(std::size_t order) {
-    while (!ended_) {
+    while (!taken_.Ended()) {
         std::optional<video::Piece> piece = frames_.Next();
         if (!piece) break;
         if (!piece->frame && (options_.from && piece->seconds < options_.from->seconds)) continue;
@@ -103,7 +95,7 @@ std::optional<Input> VideoInput::Next(std::size_t order) {
             input.damage = "a damaged stretch of the video: " + piece->damage;
             return input;
         }
-        if (!Taken(*piece->frame)) continue;
+        if (!taken_.Taken(piece->frame->Number(), piece->frame->Seconds())) continue;
         ++given_;
         input.frame = std::move(piece->frame);
         input.videoFrame = true;

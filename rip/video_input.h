@@ -10,6 +10,7 @@
 #include "reading/known_place.h"
 #include "rip/inputs.h"
 #include "rip/options.h"
+#include "rip/taken_frames.h"
 #include "video/read_ahead.h"
 #include "video/video_file.h"
 
@@ -27,8 +28,6 @@ public:
     std::optional<Input> Next(std::size_t order);
 
 private:
-    // Whether a frame is one the run takes; false for all after --to.
-    bool Taken(const video::Frame& frame);
     // Reads the frame whole while the place is not known, and learns it.
     void Learn(Input& input);
     // Marks a frame whose display's pixels in the plane are those of the
@@ -40,9 +39,8 @@ private:
     std::string name_;
     const RipOptions& options_;
     std::optional<reading::KnownPlace> place_;
-    std::int64_t counted_ = 0;  // frames from --from on, for --every
-    std::size_t given_ = 0;     // inputs made of the video
-    bool ended_ = false;
+    TakenFrames taken_;
+    std::size_t given_ = 0;            // inputs made of the video
     std::vector<std::uint8_t> still_;  // the display's bytes in the last frame's plane
     std::size_t stillOrder_ = 0;       // the input they were read from first
 };

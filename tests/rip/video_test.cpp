@@ -193,6 +193,27 @@ TEST(VideoTest, AnimationsAreRippedFrameByFrame) {
                   testing_support::ReadBytes(truth / "tiles.bin"))
             << animation;
     }
+    // --from, --to and --every choose an animation's frames as a video's.
+    struct Choice {
+        std::vector<std::string> options;
+        std::size_t lines;  // frames ripped
+        const char* first;  // the first line's frame
+    };
+    const std::string webp = (work / "play.webp").string();
+    for (const Choice& c :
+         {Choice{{"--from", "2", "--to", "5"}, 3, "@00:00:00.200: "},
+          Choice{{"--from", "0.3s", "--every", "2"}, (kFrames - 3 + 1) / 2, "@00:00:00.300: "}}) {
+        TempDir out;
+        std::vector<std::string> arguments = {"-C", out.Path().string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(webp);
+        const auto run = RipInProcess(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')),
+                  c.lines + 1)
+            << run.out;  // and the summary
+        EXPECT_EQ(run.out.find(webp + c.first), 0u) << run.out;
+    }
     TempDir one, first;
     const auto run = RipInProcess({"-C", one.Path().string(), (work / "one.gif").string()});
     EXPECT_EQ(run.status, 0) << run.err;
