@@ -12,7 +12,8 @@ struct StartOptions {
     bool tiles = false;      // --tiles: show the tile-set window
     bool ownFolder = false;  // --own-folder: work in Mosaro's own folder (the menu's)
     bool help = false;       // --help
-    std::optional<std::filesystem::path> watchFolder;  // --watch-folder DIR: rip what is saved there
+    // --watch-folder DIR: rip what is saved there
+    std::optional<std::filesystem::path> watchFolder;
     std::optional<std::filesystem::path> folder;  // FOLDER: work there; comes first
 };
 

@@ -74,7 +74,7 @@ std::string Layer(const level::Region& region, int number, int across, int down,
 // An attribute's value as Escaped wrote it, its references read back.
 std::string Unescaped(std::string_view text) {
     static constexpr std::pair<std::string_view, char> kReferences[] = {
-        {"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},   {"&quot;", '"'},
+        {"&amp;", '&'},   {"&lt;", '<'},  {"&gt;", '>'},   {"&quot;", '"'},
         {"&apos;", '\''}, {"&#9;", '\t'}, {"&#10;", '\n'}, {"&#13;", '\r'}};
     std::string plain;
     while (!text.empty()) {

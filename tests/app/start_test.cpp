@@ -84,8 +84,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown") << QStringList{"--wacth"} << "unknown option '--wacth'";
         QTest::newRow("two folders") << QStringList{"a", "b"} << "one folder only: 'b' follows 'a'";
-        QTest::newRow("a watch of no folder") << QStringList{"--watch-folder"}
-                                              << "--watch-folder needs a folder";
+        QTest::newRow("a watch of no folder")
+            << QStringList{"--watch-folder"} << "--watch-folder needs a folder";
     }
     void refuses() {
         QFETCH(QStringList, arguments);

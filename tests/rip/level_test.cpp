@@ -5,10 +5,10 @@
 #include "support/level.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -26,8 +26,8 @@
 #include "reading/palette.h"
 #include "rip/command.h"
 #include "rip/level_file.h"
-#include "support/child.h"
 #include "rip/png.h"
+#include "support/child.h"
 #include "support/rip_in_process.h"
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
@@ -40,7 +40,7 @@ constexpr int kSide = 16;
 
 struct Layer {
     int width = 0, height = 0;
-    std::string picture;  // the region picture its property names
+    std::string picture;               // the region picture its property names
     std::vector<std::uint32_t> cells;  // tile numbers, 0 for none
     std::uint32_t At(int x, int y) const { return cells[static_cast<std::size_t>(y * width + x)]; }
 };
@@ -528,8 +528,8 @@ TEST(LevelTest, ALevelRemovesOnlyWhatItsEarlierMapNamed) {
             {"-C", dir.Path().string(), "--bare", "--level", (dir / "stage").string(), shot});
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         for (const std::string& name : theirs) {
-            const bool removed = std::find(c.removed.begin(), c.removed.end(), name) !=
-                                 c.removed.end();
+            const bool removed =
+                std::find(c.removed.begin(), c.removed.end(), name) != c.removed.end();
             EXPECT_EQ(std::filesystem::exists(dir / name), !removed) << c.name << ": " << name;
             if (!removed) {
                 EXPECT_EQ(testing_support::ReadBytes(dir / name).size(), 7u)
