@@ -260,8 +260,7 @@ void TMainWnd::WatchClipboardClick(QObject*) {
 
 void TMainWnd::WatchFolderClick(QObject*) {
     if (!WatchFolder->isChecked()) {
-        delete std::exchange(folderNotifier_, nullptr);
-        folderWatch_.reset();
+        StopWatchingFolder();
         SetStatus("No longer watching a folder");
         return;
     }
@@ -274,9 +273,13 @@ void TMainWnd::WatchFolderClick(QObject*) {
     WatchFolderAt(chosen.toStdString());
 }
 
-void TMainWnd::WatchFolderAt(const std::filesystem::path& folder) {
+void TMainWnd::StopWatchingFolder() {
     delete std::exchange(folderNotifier_, nullptr);
     folderWatch_.reset();
+}
+
+void TMainWnd::WatchFolderAt(const std::filesystem::path& folder) {
+    StopWatchingFolder();
     try {
         folderWatch_ = std::make_unique<io::FolderWatch>(folder, false);
     } catch (const std::exception& error) {
@@ -327,6 +330,7 @@ void TMainWnd::ShowMessagesClick(QObject*) {
         messagesWnd_->setWindowTitle("Mosaro - Messages");
         messagesWnd_->setReadOnly(true);
         messagesWnd_->resize(kMessagesSize);
+        messagesWnd_->setMaximumBlockCount(static_cast<int>(kMostMessages));
         for (const std::string& said : said_)
             messagesWnd_->appendPlainText(QString::fromStdString(said));
     }
@@ -336,7 +340,7 @@ void TMainWnd::ShowMessagesClick(QObject*) {
 
 void TMainWnd::SetStatus(std::string text) {
     said_.push_back(text);
-    if (said_.size() > kMostMessages) said_.erase(said_.begin());
+    if (said_.size() > kMostMessages) said_.pop_front();
     if (messagesWnd_) messagesWnd_->appendPlainText(QString::fromStdString(text));
     status_ = std::move(text);
     const QString full = QString::fromStdString(status_);

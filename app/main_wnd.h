@@ -83,11 +83,12 @@ private:
     std::unique_ptr<TTileSetWnd> tileSetWnd_;
     std::unique_ptr<QPlainTextEdit> messagesWnd_;
     std::string status_;
-    std::vector<std::string> said_;  // every status line, for the messages window
+    std::deque<std::string> said_;  // the newest status lines, for the messages window
     std::deque<capture::Picture> waiting_;
     std::unique_ptr<io::FolderWatch> folderWatch_;
     QSocketNotifier* folderNotifier_ = nullptr;
     void FolderChange();
+    void StopWatchingFolder();
     QTimer* retry_ = nullptr;
 };
 

@@ -529,7 +529,7 @@ private slots:
     }
 
     // A reason longer than the window is whole on hover, and in the messages
-    // window, which holds every status line so far.
+    // window, which holds the status lines so far, up to the newest 1000.
     void everyReasonCanBeReadWhole() {
         Window().WatchClipboard->trigger();
         QImage many = FramedWindow(LoadScreenImage("acid2"));
@@ -548,6 +548,10 @@ private slots:
         QGuiApplication::clipboard()->setImage(FramedWindow(LoadScreenImage("tearing")));
         QVERIFY(Window().MessagesWnd()->toPlainText().toStdString().find(Window().Status()) !=
                 std::string::npos);
+        QGuiApplication::clipboard()->setText("not a picture");
+        for (int i = 0; i < 1000; ++i) Window().Rip->click();
+        QVERIFY(!Window().MessagesWnd()->toPlainText().contains("Copy a screenshot of the game"));
+        QCOMPARE(Window().MessagesWnd()->blockCount(), 1000);
     }
 
     // A watched picture that meets a tile set another rip holds waits, with
