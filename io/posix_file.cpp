@@ -16,14 +16,18 @@ namespace io {
 namespace fs = std::filesystem;
 
 FileError::FileError(const char* action, const fs::path& file, int error)
-    : FileError(action, file, std::strerror(error)) {
-    code_ = error;
-}
+    : FileError(action, Shown{file.filename()}, error, std::strerror(error)) {}
 
 FileError::FileError(const char* action, const fs::path& file, const std::string& reason)
-    : std::runtime_error(
-          Message("Cannot %s %s: %s", action, file.filename().c_str(), reason.c_str())),
-      code_(0),
+    : FileError(action, Shown{file.filename()}, 0, reason) {}
+
+FileError FileError::OfFolder(const char* action, const fs::path& folder, int error) {
+    return FileError(action, Shown{folder}, error, std::strerror(error));
+}
+
+FileError::FileError(const char* action, const Shown& shown, int error, const std::string& reason)
+    : std::runtime_error(Message("Cannot %s %s: %s", action, shown.name.c_str(), reason.c_str())),
+      code_(error),
       reason_(reason) {}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -105,6 +109,22 @@ void SyncFile(int fd, const fs::path& file) {
 void CloseFile(UniqueFd fd, const fs::path& file) {
     // close() reports delayed write errors; EINTR must not be retried on Linux.
     if (::close(fd.Release()) != 0 && errno != EINTR) throw FileError("write", file, errno);
+}
+
+UniqueFd OpenUnnamedFile(const fs::path& folder) {
+    constexpr const char* kAction = "open a file in";
+    int fd;
+    do fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return UniqueFd(fd);
+    // EOPNOTSUPP, EISDIR: a file system or kernel without unnamed files.
+    if (errno != EOPNOTSUPP && errno != EISDIR) throw FileError::OfFolder(kAction, folder, errno);
+    std::string name = (folder / ".mosaro.XXXXXX").native();
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) throw FileError::OfFolder(kAction, folder, errno);
+    UniqueFd owned(fd);
+    if (::unlink(name.c_str()) != 0) throw FileError::OfFolder(kAction, folder, errno);
+    return owned;
 }
 
 std::optional<std::vector<std::byte>> ReadWholeFile(const fs::path& file) {

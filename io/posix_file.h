@@ -19,11 +19,17 @@ public:
     FileError(const char* action, const std::filesystem::path& file, int error);
     // A reason of our own, such as "not a regular file"; Code() is then 0.
     FileError(const char* action, const std::filesystem::path& file, const std::string& reason);
+    // Names a folder whole ("/tmp"), where its last part alone says little.
+    static FileError OfFolder(const char* action, const std::filesystem::path& folder, int error);
     int Code() const { return code_; }
     // The reason alone: the system's words for Code(), or our own.
     const std::string& Reason() const { return reason_; }
 
 private:
+    struct Shown {
+        std::string name;
+    };
+    FileError(const char* action, const Shown& shown, int error, const std::string& reason);
     int code_;
     std::string reason_;
 };
@@ -65,6 +71,11 @@ std::size_t ReadAt(int fd, std::span<std::byte> bytes, off_t offset,
 off_t FileSize(int fd, const std::filesystem::path& file);
 void SyncFile(int fd, const std::filesystem::path& file);
 void CloseFile(UniqueFd fd, const std::filesystem::path& file);
+
+// A file of no name in `folder`, to read and write (O_TMPFILE, or a name
+// removed at once where the file system has none): nothing of it stays once
+// it is closed, whether the process ends or is killed.
+UniqueFd OpenUnnamedFile(const std::filesystem::path& folder);
 
 // The whole file, or nothing when it does not exist.
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::filesystem::path& file);

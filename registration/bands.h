@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,8 +22,8 @@ struct Band {
 // One pair of consecutive frames, as band finding weighs it.
 struct PairLook {
     PairSummary costs;
-    const PlaneFrame* before = nullptr;
-    const PlaneFrame* after = nullptr;
+    std::shared_ptr<const PlaneFrame> before;
+    std::shared_ptr<const PlaneFrame> after;
 };
 
 // The lines between the still bands at the top and bottom, if any: those

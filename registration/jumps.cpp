@@ -80,9 +80,7 @@ void Tracks::RelocateRun(std::size_t first, std::size_t end) {
     auto kept = [&](std::size_t u, std::size_t region) {
         return field[u] && field[u]->region == region && leftOut_[u] == LeftOut::No;
     };
-    auto placed = [&](std::size_t u) {
-        return PlacedFrame{frames_[u].get(), field[u]->x, field[u]->y};
-    };
+    auto placed = [&](std::size_t u) { return PlacedFrame{frames_[u], field[u]->x, field[u]->y}; };
     // A jump the pairs cannot see: the playfield may have gone back to where
     // it was, past any look from the frame before. The frames before the
     // run stay where they are: one map of them serves the run.

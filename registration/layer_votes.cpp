@@ -20,6 +20,9 @@ constexpr double kRepeatShare = 0.9;
 constexpr std::uint32_t kNever = std::numeric_limits<std::uint32_t>::max();
 // A map's rows are voted in this many parts at once.
 constexpr int kVoteParts = 8;
+// Frames are voted this many at a time, fetched first: a frame read back
+// from the session's file is read once, not once a part.
+constexpr std::size_t kVotedTogether = 256;
 
 // The shades each frame showed at each pixel of a region's map, each place a
 // frame stood counted once.
@@ -226,17 +229,26 @@ std::vector<std::pair<std::uint32_t, Place>> Voting(const RegionFrames& region, 
 
 // The votes of the `voting` frames on a map `width` by `height`, wrapping
 // where told.
-Votes VoteRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+Votes VoteRegion(const FrameStore& frames, const Band& band,
                  const std::vector<std::pair<std::uint32_t, Place>>& voting, int width, int height,
                  bool across, bool down) {
-    // The map's rows in parts, each voted on its own core.
+    // The map's rows in parts, each voted on its own core, a run of frames
+    // at a time: each frame is fetched once for all parts.
     Votes votes(width, height, across, down);
     const int parts = std::min(height, kVoteParts);
-    InParallel(static_cast<std::size_t>(parts), [&](std::size_t part) {
-        const int first = static_cast<int>(part) * height / parts;
-        const int end = (static_cast<int>(part) + 1) * height / parts;
-        for (const auto& [t, place] : voting) votes.AddRows(*frames[t], band, place, t, first, end);
-    });
+    std::vector<std::shared_ptr<const PlaneFrame>> run;
+    for (std::size_t from = 0; from < voting.size(); from += kVotedTogether) {
+        const std::size_t end = std::min(voting.size(), from + kVotedTogether);
+        run.assign(end - from, nullptr);
+        InParallel(run.size(), [&](std::size_t i) { run[i] = frames[voting[from + i].first]; });
+        InParallel(static_cast<std::size_t>(parts), [&](std::size_t part) {
+            const int first = static_cast<int>(part) * height / parts;
+            const int last = (static_cast<int>(part) + 1) * height / parts;
+            for (std::size_t i = 0; i < run.size(); ++i)
+                votes.AddRows(*run[i], band, voting[from + i].second, voting[from + i].first, first,
+                              last);
+        });
+    }
     return votes;
 }
 
@@ -347,8 +359,7 @@ private:
 // pixel voted out, shows the rest of a sprite: its vote there is taken back.
 // Not for the backdrop, the shade the map shows most: sprites are seen
 // against it. `map` is the votes' Result; the map once votes are taken back.
-LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map,
-                                const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map, const FrameStore& frames,
                                 const Band& band,
                                 const std::vector<std::pair<std::uint32_t, Place>>& voting) {
     const std::vector<bool> closeVotes = CloseVotesOf(votes, map.shades);
@@ -364,13 +375,13 @@ LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map,
         }
     std::vector<std::vector<std::pair<std::size_t, std::uint8_t>>> taken(voting.size());
     InParallel(voting.size(), [&](std::size_t f) {
-        const PlaneFrame& frame = *frames[voting[f].first];
-        const FrameOnMap onMap(frame, band, voting[f].second, votes, map.shades);
+        const std::shared_ptr<const PlaneFrame> frame = frames[voting[f].first];
+        const FrameOnMap onMap(*frame, band, voting[f].second, votes, map.shades);
         for (const auto& [u, v] : close) {
             const auto pixel = onMap.FramePixel(u, v);
             if (!pixel) continue;
             const auto [x, y] = *pixel;
-            const std::uint8_t shade = frame.Shade(x, y);
+            const std::uint8_t shade = frame->Shade(x, y);
             if (shade == onMap.MapShade(x, y) && onMap.NextToVotedOut(x, y))
                 taken[f].push_back({onMap.MapPixel(x, y), shade});
         }
@@ -393,14 +404,13 @@ struct BuiltRegion {
     std::vector<std::pair<std::uint32_t, Place>> placed;
 };
 
-BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
-                        const RegionFrames& region) {
+BuiltRegion BuildRegion(const FrameStore& frames, const Band& band, const RegionFrames& region) {
     const auto flatVoting = Voting(region, band, region.width, region.height, false, false);
     Votes flatVotes =
         VoteRegion(frames, band, flatVoting, region.width, region.height, false, false);
     LayerRegion flat = flatVotes.Result();
-    const std::optional<int> across = Period(flat, false, frames.front()->Width());
-    const std::optional<int> down = Period(flat, true, frames.front()->Height());
+    const std::optional<int> across = Period(flat, false, frames.Width());
+    const std::optional<int> down = Period(flat, true, frames.Height());
     // A map that repeats neither way is its flat map.
     if (!across && !down)
         return {TakeBackSpriteRests(flatVotes, std::move(flat), frames, band, flatVoting),
@@ -419,20 +429,19 @@ BuiltRegion BuildRegion(const std::vector<std::unique_ptr<PlaneFrame>>& frames, 
 
 // Where a region's first frame stands on a map built before, if one place
 // fits it clearly: an area met again.
-std::optional<Place> LocateRegion(const BuiltRegion& built,
-                                  const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+std::optional<Place> LocateRegion(const BuiltRegion& built, const FrameStore& frames,
                                   const Band& band, const RegionFrames& region) {
     return Locate(built.map, *frames[region.placed.front().first], band);
 }
 
 }  // namespace
 
-FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+FlatMap VoteFlat(const FrameStore& frames, const Band& band,
                  std::vector<std::pair<std::uint32_t, Place>> placed) {
     int left = INT32_MAX, top = INT32_MAX;
     for (const auto& [t, place] : placed)
         left = std::min(left, place.x), top = std::min(top, place.y);
-    const RegionFrames region = Normalized(std::move(placed), band, frames.front()->Width());
+    const RegionFrames region = Normalized(std::move(placed), band, frames.Width());
     return {
         VoteRegion(frames, band, Voting(region, band, region.width, region.height, false, false),
                    region.width, region.height, false, false)
@@ -440,7 +449,7 @@ FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const B
         left, top + band.top};
 }
 
-Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+Layer BuildLayer(const FrameStore& frames, const Band& band,
                  const std::vector<std::optional<Place>>& places, const KnownBlock& known) {
     Layer layer{band, {}, std::vector<std::optional<Place>>(places.size())};
     if (frames.empty()) return layer;
@@ -452,7 +461,7 @@ Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const B
     std::vector<RegionFrames> groups;
     std::vector<BuiltRegion> built;
     for (std::size_t r = 0; r < regions; ++r) {
-        RegionFrames region = FramesOf(places, r, band, frames.front()->Width());
+        RegionFrames region = FramesOf(places, r, band, frames.Width());
         if (region.placed.empty()) continue;
         bool joined = false;
         for (std::size_t g = 0; g < groups.size() && !joined; ++g) {
@@ -462,7 +471,7 @@ Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const B
             for (auto [t, place] : region.placed)
                 groups[g].placed.push_back(
                     {t, Place{g, place.x - first.x + at->x, place.y - first.y + at->y}});
-            groups[g] = Normalized(std::move(groups[g].placed), band, frames.front()->Width());
+            groups[g] = Normalized(std::move(groups[g].placed), band, frames.Width());
             built[g] = BuildRegion(frames, band, groups[g]);
             joined = true;
         }

@@ -17,7 +17,7 @@ namespace registration {
 // A band's layer from its places on a map that does not wrap: its regions'
 // pixels by the frames' votes, folded where the map repeats, and cut on the
 // phase whose blocks repeat most.
-Layer BuildLayer(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+Layer BuildLayer(const FrameStore& frames, const Band& band,
                  const std::vector<std::optional<Place>>& places, const KnownBlock& known);
 
 // The map that frames vote for at their places, flat (it does not wrap):
@@ -27,7 +27,7 @@ struct FlatMap {
     LayerRegion map;
     int left = 0, top = 0;
 };
-FlatMap VoteFlat(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const Band& band,
+FlatMap VoteFlat(const FrameStore& frames, const Band& band,
                  std::vector<std::pair<std::uint32_t, Place>> placed);
 
 // One whole block of a region's map at its phase.

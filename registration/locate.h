@@ -18,7 +18,7 @@ std::optional<Place> Locate(const LayerRegion& map, const PlaneFrame& frame, con
 
 // A frame at its place, in the terms of a flat map's places.
 struct PlacedFrame {
-    const PlaneFrame* frame;
+    std::shared_ptr<const PlaneFrame> frame;
     int x = 0, y = 0;
 };
 

@@ -110,19 +110,18 @@ void CountAgreeing(const PairLook& pair, const Band& band, Motion motion, int pi
 
 }  // namespace
 
-PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power,
-                            const Band& lines) {
+PieceWeights TextureWeights(const FrameStore& frames, int power, const Band& lines) {
     if (frames.empty()) return PieceWeights(0, 0);
-    PieceWeights weights(frames.front()->Height(), frames.front()->Width());
+    PieceWeights weights(frames.Height(), frames.Width());
     const int pieces = weights.Pieces();
-    const std::vector<int> textured = CountInParts<int>(
-        frames.size(), static_cast<std::size_t>(frames.front()->Height() * pieces),
-        [&](std::size_t f, std::vector<int>& counts) {
-            for (int y = lines.top; y < lines.bottom; ++y)
-                for (int piece = 0; piece < pieces; ++piece)
-                    counts[static_cast<std::size_t>(y * pieces + piece)] +=
-                        frames[f]->PieceTextured(y, piece);
-        });
+    const std::vector<int> textured =
+        CountInParts<int>(frames.size(), static_cast<std::size_t>(frames.Height() * pieces),
+                          [&](std::size_t f, std::vector<int>& counts) {
+                              for (int y = lines.top; y < lines.bottom; ++y)
+                                  for (int piece = 0; piece < pieces; ++piece)
+                                      counts[static_cast<std::size_t>(y * pieces + piece)] +=
+                                          frames[f]->PieceTextured(y, piece);
+                          });
     int most = 1;
     for (int y = lines.top; y < lines.bottom; ++y)
         for (int piece = 0; piece < pieces; ++piece)

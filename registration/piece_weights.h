@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "registration/bands.h"
+#include "registration/frame_store.h"
 #include "registration/pair_costs.h"
 
 namespace registration {
@@ -13,8 +14,7 @@ namespace registration {
 // textured as often as any shows the background and counts fully; one that
 // is textured now and then (a sprite passing) counts less, by its share of
 // the most often textured piece's frames, raised to `power`.
-PieceWeights TextureWeights(std::span<const std::unique_ptr<PlaneFrame>> frames, int power,
-                            const Band& lines);
+PieceWeights TextureWeights(const FrameStore& frames, int power, const Band& lines);
 
 // Each pair's motion of each moving band, pair by pair (a still band's is
 // none), as the pair's costs under `weights` tell it, found on every core.

@@ -20,7 +20,7 @@ std::uint64_t Gathered(std::uint64_t bytes, int bit) {
 
 }  // namespace
 
-PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int height)
+PlaneFrame::PlaneFrame(int width, int height)
     : width_(width),
       height_(height),
       words_((width + 63) / 64),
@@ -28,7 +28,30 @@ PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int heig
       low_(static_cast<std::size_t>(kGuardBefore + words_ * height + kGuardAfter)),
       high_(low_.size()),
       textured_(static_cast<std::size_t>(height)),
-      texturedPieces_(static_cast<std::size_t>(height * pieces_)) {
+      texturedPieces_(static_cast<std::size_t>(height * pieces_)) {}
+
+std::size_t PlaneFrame::PlaneWords(int width, int height) {
+    return 2 * static_cast<std::size_t>((width + 63) / 64 * height);
+}
+
+void PlaneFrame::CopyPlanes(std::span<std::uint64_t> words) const {
+    const std::size_t half = words.size() / 2;
+    std::copy_n(&low_[Index(0)], half, words.begin());
+    std::copy_n(&high_[Index(0)], half, words.begin() + static_cast<std::ptrdiff_t>(half));
+}
+
+PlaneFrame PlaneFrame::FromPlanes(std::span<const std::uint64_t> words, int width, int height) {
+    PlaneFrame frame(width, height);
+    const std::size_t half = words.size() / 2;
+    std::copy_n(words.begin(), half, &frame.low_[frame.Index(0)]);
+    std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(half), half,
+                &frame.high_[frame.Index(0)]);
+    for (int y = 0; y < height; ++y) frame.FindTexture(y);
+    return frame;
+}
+
+PlaneFrame::PlaneFrame(std::span<const std::uint8_t> shades, int width, int height)
+    : PlaneFrame(width, height) {
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* line = &shades[static_cast<std::size_t>(y * width)];
         int x = 0;

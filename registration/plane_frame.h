@@ -20,6 +20,12 @@ public:
 
     PlaneFrame(std::span<const std::uint8_t> shades, int width, int height);
 
+    // The frame's planes as words, to be kept elsewhere (a file) and made
+    // into the same frame again: PlaneWords() words, low lines then high.
+    static std::size_t PlaneWords(int width, int height);
+    void CopyPlanes(std::span<std::uint64_t> words) const;
+    static PlaneFrame FromPlanes(std::span<const std::uint64_t> words, int width, int height);
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Words() const { return words_; }
@@ -58,6 +64,7 @@ public:
     }
 
 private:
+    PlaneFrame(int width, int height);
     std::uint64_t WordAt(const std::uint64_t* words, int from) const {
         if (from <= -64 || from >= words_ * 64) return 0;
         if (from < 0) return words[0] << -from;

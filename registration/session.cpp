@@ -22,8 +22,7 @@ constexpr int kPlacingPower = 3;
 
 // Pairs of consecutive frames spread over the session, for learning its bands
 // and which pieces of the lines show the background.
-std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
-                                  const PieceWeights& weights) {
+std::vector<PairLook> SamplePairs(const FrameStore& frames, const PieceWeights& weights) {
     std::vector<PairLook> pairs;
     if (frames.size() < 2) return pairs;
     // Evenly at a step that need not be whole: a whole step keeps one phase
@@ -40,8 +39,7 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
         costs[i].emplace(*frames[t - 1], *frames[t], kNearRadius, weights);
     });
     for (std::size_t i = 0; i < afters.size(); ++i)
-        pairs.push_back(
-            {std::move(*costs[i]), frames[afters[i] - 1].get(), frames[afters[i]].get()});
+        pairs.push_back({std::move(*costs[i]), frames[afters[i] - 1], frames[afters[i]]});
     return pairs;
 }
 
@@ -49,16 +47,22 @@ std::vector<PairLook> SamplePairs(const std::vector<std::unique_ptr<PlaneFrame>>
 // the most motion over the session, its textured lines times how far it
 // moved in the pairs. Of parallax bands the nearest moves farthest, and two
 // bands may show about as many textured lines. The first of those tied.
-std::size_t MainLayer(const std::vector<Band>& bands,
-                      const std::vector<std::unique_ptr<PlaneFrame>>& frames,
+std::size_t MainLayer(const std::vector<Band>& bands, const FrameStore& frames,
                       const std::vector<Motion>& motions) {
+    // Each line's textured frames, counted in one pass over the frames.
+    std::vector<long> texturedAt(static_cast<std::size_t>(frames.Height()));
+    for (std::size_t t = 0; t < frames.size(); ++t) {
+        const std::shared_ptr<const PlaneFrame> frame = frames[t];
+        for (int y = 0; y < frames.Height(); ++y)
+            texturedAt[static_cast<std::size_t>(y)] += frame->Textured(y);
+    }
     std::size_t main = 0;
     double most = -1;
     for (std::size_t b = 0; b < bands.size(); ++b) {
         if (bands[b].still) continue;
         long textured = 0, moved = 0;
-        for (const auto& frame : frames)
-            for (int y = bands[b].top; y < bands[b].bottom; ++y) textured += frame->Textured(y);
+        for (int y = bands[b].top; y < bands[b].bottom; ++y)
+            textured += texturedAt[static_cast<std::size_t>(y)];
         for (std::size_t p = b; p < motions.size(); p += bands.size())
             moved += std::abs(motions[p].dx) + std::abs(motions[p].dy);
         // Without pairs, or where nothing moved, the textured lines alone.
@@ -92,7 +96,7 @@ void PlaySession::Add(std::span<const std::uint8_t> shades) {
         for (std::size_t i = 0; i < shades.size(); ++i) remapped_shades_[i] = remap[shades[i] & 3u];
         shades = remapped_shades_;
     }
-    frames_.push_back(std::make_unique<PlaneFrame>(shades, width_, height_));
+    frames_.Add(PlaneFrame(shades, width_, height_));
     // Once there is a session to finish, its threads get ready while the
     // other frames come in.
     if (frames_.size() == 2) StartWorkers();
@@ -102,11 +106,11 @@ std::vector<std::uint8_t> PlaySession::GivenShades(std::size_t t) const {
     // The remap is a swap of the four shades: each has one shade it came from.
     Remap given{};
     for (std::uint8_t shade = 0; shade < 4; ++shade) given[remaps_[t][shade]] = shade;
-    const PlaneFrame& frame = *frames_[t];
+    const std::shared_ptr<const PlaneFrame> frame = frames_[t];
     std::vector<std::uint8_t> shades;
     shades.reserve(static_cast<std::size_t>(width_ * height_));
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) shades.push_back(given[frame.Shade(x, y)]);
+        for (int x = 0; x < width_; ++x) shades.push_back(given[frame->Shade(x, y)]);
     return shades;
 }
 

@@ -42,9 +42,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "registration/bands.h"
+#include "registration/frame_store.h"
 #include "registration/palette_remap.h"
 #include "registration/plane_frame.h"
 
@@ -114,8 +116,13 @@ using KnownBlock = std::function<bool(std::span<const std::uint8_t>)>;
 // The frames of one session, registered once all are in.
 class PlaySession {
 public:
-    PlaySession(int width, int height) : width_(width), height_(height) {}
-    // One frame's shades, 0 to 3 a pixel, row by row.
+    // Frames past `held` wait in a file of no name in `folder` (empty: the
+    // system's folder for temporary files) until the session is finished.
+    PlaySession(int width, int height, std::size_t held = FrameStore::kHeldFrames,
+                std::filesystem::path folder = {})
+        : width_(width), height_(height), frames_(width, height, held, std::move(folder)) {}
+    // One frame's shades, 0 to 3 a pixel, row by row. Throws io::FileError
+    // where a frame cannot be kept.
     void Add(std::span<const std::uint8_t> shades);
     std::size_t Frames() const { return frames_.size(); }
     // The playfield's frames are placed in `parts` parts at once (0: one for
@@ -131,7 +138,7 @@ public:
 
 private:
     int width_, height_;
-    std::vector<std::unique_ptr<PlaneFrame>> frames_;
+    FrameStore frames_;
     PaletteRemap palette_;
     std::size_t remapped_ = 0;
     std::vector<Remap> remaps_;  // each frame's, from its shades to the session's

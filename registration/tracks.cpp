@@ -19,9 +19,8 @@ constexpr long kBadFit = 4;
 
 }  // namespace
 
-Tracks::Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames,
-               const std::vector<Band>& bands, std::size_t main, const PieceWeights& weights,
-               Looking looking, std::size_t parts)
+Tracks::Tracks(const FrameStore& frames, const std::vector<Band>& bands, std::size_t main,
+               const PieceWeights& weights, Looking looking, std::size_t parts)
     : frames_(frames),
       bands_(bands),
       main_(main),
@@ -73,10 +72,11 @@ void Tracks::PlacePlayfield(const std::vector<WalkStep>& walk) {
 BandMotion Tracks::Look(std::size_t from, std::size_t to, std::size_t b, Search search,
                         Motion before, std::optional<Motion> along) const {
     const Band& band = bands_[b];
+    const std::shared_ptr<const PlaneFrame> first = frames_[from], second = frames_[to];
     if (looking_ == Looking::Pruned)
-        return MotionOfBand(*frames_[from], *frames_[to], weights_, band, search, before, along);
-    const PairCosts costs(*frames_[from], *frames_[to], search.radius, &weights_, search.center,
-                          band.top, band.bottom);
+        return MotionOfBand(*first, *second, weights_, band, search, before, along);
+    const PairCosts costs(*first, *second, search.radius, &weights_, search.center, band.top,
+                          band.bottom);
     return MotionOfBand(costs, band, search, before, along);
 }
 

@@ -19,9 +19,8 @@ namespace registration {
 // whose two steps disagree with the straight way past it is left out (torn).
 class Tracks {
 public:
-    Tracks(const std::vector<std::unique_ptr<PlaneFrame>>& frames, const std::vector<Band>& bands,
-           std::size_t main, const PieceWeights& weights, Looking looking = Looking::Pruned,
-           std::size_t parts = 0);
+    Tracks(const FrameStore& frames, const std::vector<Band>& bands, std::size_t main,
+           const PieceWeights& weights, Looking looking = Looking::Pruned, std::size_t parts = 0);
 
     const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
     const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }
@@ -55,7 +54,7 @@ private:
     BandMotion Look(std::size_t from, std::size_t to, std::size_t band, Search search,
                     Motion before, std::optional<Motion> along = std::nullopt) const;
 
-    const std::vector<std::unique_ptr<PlaneFrame>>& frames_;
+    const FrameStore& frames_;
     const std::vector<Band>& bands_;
     std::size_t main_;
     const PieceWeights& weights_;

@@ -149,24 +149,23 @@ level::LevelMap LevelOf(const registration::SessionMaps& maps,
 }  // namespace
 
 Decoded SessionRip::Back(std::size_t t) {
-    Kept& kept = pictures_[t];
-    if (kept.inGreys) {
+    Decoded decoded = pictures_.Take(t);
+    if (pictures_.InGreys(t)) {
         const std::vector<std::uint8_t> shades = session_.GivenShades(t);
         capture::Picture picture(capture::kDisplayWidth, capture::kDisplayHeight);
         std::size_t i = 0;
         for (int y = 0; y < picture.Height(); ++y)
             for (capture::PixelWord& pixel : picture.ScanLine(y))
                 pixel = capture::kGreyOfIndex[shades[i++]];
-        kept.decoded.display->picture = std::move(picture);
-        kept.inGreys = false;
+        decoded.display->picture = std::move(picture);
     }
-    return std::move(kept.decoded);
+    return decoded;
 }
 
 std::vector<Decoded> SessionRip::Take() {
     std::vector<Decoded> pictures;
     for (std::size_t t = 0; t < pictures_.size(); ++t) pictures.push_back(Back(t));
-    pictures_.clear();
+    pictures_ = {};
     return pictures;
 }
 
@@ -179,10 +178,7 @@ void SessionRip::Add(Decoded decoded) {
     if (!pictures_.empty() && shades_ == before_) ++repeats_;
     session_.Add(shades_);
     std::swap(shades_, before_);
-    // A display in the greys waits without its pixels: the session's planes
-    // of the frame hold them.
-    if (grey) decoded.display->picture = capture::Picture(0, 0);
-    pictures_.push_back({std::move(decoded), grey});
+    pictures_.Add(std::move(decoded), grey);
 }
 
 bool SessionRip::Finish() {
@@ -209,7 +205,7 @@ bool SessionRip::Finish() {
         for (; next < blocks.size() && blocks[next].shownBy == t; ++next)
             fresh.insert(fresh.end(), blocks[next].bytes.begin(), blocks[next].bytes.end());
         const std::size_t added = merge_.MergeBlocks(fresh);
-        const Input input = pictures_[t].decoded.input;
+        const Input input = pictures_.InputOf(t);
         if (!placed(t)) {
             merge_.LeftOut(input,
                            "torn: its lines were drawn with two scrolls; left out of the map");
@@ -233,8 +229,8 @@ bool SessionRip::Finish() {
 
 reading::Ripped SessionRip::RipAt(std::size_t t, const reading::Alignment& grid, bool withCapture) {
     // The pixels are unpacked only where they are read.
-    if (!withCapture && !options_.exact)
-        return reading::DescribeRip(*pictures_[t].decoded.display, options_, grid);
+    if (!withCapture && !options_.exact && pictures_.InGreys(t))
+        return reading::DescribeRip(*pictures_.Take(t).display, options_, grid);
     const Decoded picture = Back(t);
     return withCapture ? reading::RipDisplay(*picture.display, options_, grid)
                        : reading::DescribeRip(*picture.display, options_, grid);

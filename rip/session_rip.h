@@ -7,6 +7,7 @@
 
 #include "registration/session.h"
 #include "rip/decoded.h"
+#include "rip/kept_pictures.h"
 #include "rip/options.h"
 #include "rip/run_merge.h"
 
@@ -25,13 +26,6 @@ public:
     void Add(Decoded decoded);
     std::size_t Size() const { return pictures_.size(); }
 
-    // A picture as the session keeps it until the end: a display in the
-    // greys without its pixels, which the session's own planes of the frame
-    // hold, so that a long video's frames fit.
-    struct Kept {
-        Decoded decoded;       // its display's picture dropped where `inGreys`
-        bool inGreys = false;  // then its pixels come back from the session
-    };
     // The pictures given back, for a run that has too few for a session.
     std::vector<Decoded> Take();
     // Registers the pictures, merges the map's blocks and says where each
@@ -49,7 +43,7 @@ private:
     const RipOptions& options_;
     RunMerge& merge_;
     registration::PlaySession session_;  // the pictures' shades, as they come
-    std::vector<Kept> pictures_;
+    KeptPictures pictures_;
     std::vector<std::uint8_t> shades_, before_;  // the last picture's and the one's before
     // Pictures the same as the one before: a slideshow's frames follow each
     // other standing still, and tell nothing of a recording of play.

@@ -372,8 +372,9 @@ const std::vector<Frame>& Recorded(const Play& play) {
 
 registration::SessionMaps Register(const std::vector<Frame>& frames,
                                    registration::Looking looking = registration::Looking::Pruned,
-                                   std::size_t parts = 0) {
-    registration::PlaySession session(machine::kWidth, machine::kHeight);
+                                   std::size_t parts = 0,
+                                   std::size_t held = registration::FrameStore::kHeldFrames) {
+    registration::PlaySession session(machine::kWidth, machine::kHeight, held, testing::TempDir());
     for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
     return session.Finish(nullptr, looking, parts);
 }
@@ -461,6 +462,22 @@ TEST_P(PlayTest, WalkedInPartsAsInOrder) {
     const registration::SessionMaps inOrder = Register(frames, registration::Looking::Pruned, 1);
     for (const std::size_t parts : {2, 7, 13})
         ExpectSamePlaces(Register(frames, registration::Looking::Pruned, parts), inOrder);
+}
+
+// A session's frames past what it holds in memory wait in a file: read
+// back from there, they register as those held do, maps and all.
+TEST_P(PlayTest, FramesKeptInAFileRegisterAsThoseHeld) {
+    const std::vector<Frame>& frames = Recorded(GetParam().play());
+    const registration::SessionMaps held = Register(frames);
+    const registration::SessionMaps kept =
+        Register(frames, registration::Looking::Pruned, 0, frames.size() / 5);
+    ExpectSamePlaces(kept, held);
+    for (std::size_t l = 0; l < held.layers.size(); ++l) {
+        ASSERT_EQ(kept.layers[l].regions.size(), held.layers[l].regions.size());
+        for (std::size_t r = 0; r < held.layers[l].regions.size(); ++r)
+            EXPECT_EQ(kept.layers[l].regions[r].shades, held.layers[l].regions[r].shades)
+                << "layer " << l << ", region " << r;
+    }
 }
 
 // The plays at their own lengths, longer and shorter: tear's torn frames at

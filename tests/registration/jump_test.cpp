@@ -34,7 +34,7 @@ std::vector<std::uint8_t> Ground(std::mt19937& random) {
 
 // The ground seen from x, with a sprite (a runner kept in one place on the
 // screen) over it.
-std::unique_ptr<PlaneFrame> View(const std::vector<std::uint8_t>& ground, int x) {
+PlaneFrame View(const std::vector<std::uint8_t>& ground, int x) {
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(kWidth * kHeight));
     for (int y = 0; y < kHeight; ++y)
         for (int i = 0; i < kWidth; ++i) {
@@ -42,7 +42,7 @@ std::unique_ptr<PlaneFrame> View(const std::vector<std::uint8_t>& ground, int x)
             frame[static_cast<std::size_t>(y * kWidth + i)] =
                 runner ? 3 : ground[static_cast<std::size_t>(y * kGround + x + i)];
         }
-    return std::make_unique<PlaneFrame>(frame, kWidth, kHeight);
+    return PlaneFrame(frame, kWidth, kHeight);
 }
 
 struct Case {
@@ -56,11 +56,11 @@ TEST(JumpTest, FramesThatJumpedBackAreFoundOnTheMapBefore) {
     const std::vector<std::uint8_t> ground = Ground(random);
     const Band band{0, kHeight, false};
     // The frames before ran from 0 to 400, 4 pixels a frame.
-    std::vector<std::unique_ptr<PlaneFrame>> frames;
+    registration::FrameStore frames(kWidth, kHeight);
     std::vector<std::pair<std::uint32_t, registration::Place>> before;
     for (int x = 0; x <= 400; x += 4) {
         before.push_back({static_cast<std::uint32_t>(frames.size()), {0, x, 0}});
-        frames.push_back(View(ground, x));
+        frames.Add(View(ground, x));
     }
     const registration::FlatMap map = registration::VoteFlat(frames, band, before);
     const Case cases[] = {
@@ -71,12 +71,11 @@ TEST(JumpTest, FramesThatJumpedBackAreFoundOnTheMapBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::unique_ptr<PlaneFrame>> after;
         std::vector<PlacedFrame> placed;
         const int dy = c.shift && c.shift->dx == -304 ? 3 : 0;
         for (int k = 0; k < 8; ++k) {
-            after.push_back(View(ground, c.from + 4 * k));
-            placed.push_back({after.back().get(), c.to + 4 * k, dy});
+            placed.push_back({std::make_shared<const PlaneFrame>(View(ground, c.from + 4 * k)),
+                              c.to + 4 * k, dy});
         }
         std::optional<Motion> expected = c.shift;
         if (expected) expected->dy = -dy;

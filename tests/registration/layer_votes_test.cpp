@@ -31,8 +31,8 @@ std::vector<std::uint8_t> FrameAt(const std::vector<std::uint8_t>& background, i
     std::vector<std::uint8_t> frame(kWidth * kHeight);
     for (int v = 0; v < kHeight; ++v)
         for (int u = 0; u < kWidth; ++u)
-            frame[static_cast<std::size_t>(v * kWidth + u)] =
-                background[static_cast<std::size_t>(v * kPeriod + registration::Wrap(x + u, kPeriod))];
+            frame[static_cast<std::size_t>(v * kWidth + u)] = background[static_cast<std::size_t>(
+                v * kPeriod + registration::Wrap(x + u, kPeriod))];
     std::uniform_int_distribution<int> at(0, kWidth * kHeight - 1), shade(0, 3);
     for (int stray = 0; stray < 8; ++stray)
         frame[static_cast<std::size_t>(at(random))] = static_cast<std::uint8_t>(shade(random));
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> FrameAt(const std::vector<std::uint8_t>& background, i
 // each place a frame stood counted once, the most shown shade, the darkest
 // of those tied, and the first frame that showed each pixel.
 registration::LayerRegion Counted(const std::vector<std::vector<std::uint8_t>>& shades,
-                           const registration::Layer& layer) {
+                                  const registration::Layer& layer) {
     const registration::LayerRegion& map = layer.regions.front();
     std::vector<std::array<int, 4>> counts(static_cast<std::size_t>(map.width * map.height));
     registration::LayerRegion counted = map;
@@ -100,17 +100,17 @@ TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
         std::vector<int> xs = c.xs;
         if (xs.empty())
             for (int x = 0; x < 3 * kPeriod; x += static_cast<int>(random() % 4)) xs.push_back(x);
-        std::vector<std::unique_ptr<registration::PlaneFrame>> frames;
+        registration::FrameStore frames(kWidth, kHeight);
         std::vector<std::vector<std::uint8_t>> shades;
         std::vector<std::optional<Place>> places;
         for (const int x : xs) {
             shades.push_back(FrameAt(background, x, random));
-            frames.push_back(std::make_unique<registration::PlaneFrame>(shades.back(), kWidth, kHeight));
+            frames.Add(registration::PlaneFrame(shades.back(), kWidth, kHeight));
             places.push_back(Place{0, x, 0});
         }
         const registration::Layer layer =
             registration::BuildLayer(frames, Band{0, kHeight, false}, places,
-                              [](std::span<const std::uint8_t>) { return false; });
+                                     [](std::span<const std::uint8_t>) { return false; });
         ASSERT_EQ(layer.regions.size(), 1u) << c.name;
         const registration::LayerRegion& map = layer.regions.front();
         ASSERT_TRUE(map.wrapsAcross) << c.name;
@@ -183,7 +183,7 @@ TEST(LayerVotesTest, ASpritesRestIsVotedOutWithTheSprite) {
                 static_cast<std::uint8_t>(random() % 4);
     for (int y = kTop; y < kBottom; ++y)
         for (int x = 90; x < 94; ++x) background[static_cast<std::size_t>(y * mapWidth + x)] = 3;
-    std::vector<std::unique_ptr<registration::PlaneFrame>> frames;
+    registration::FrameStore frames(kWidth, kHeight);
     std::vector<std::optional<Place>> places;
     for (int i = 0; i < kFrames; ++i) {
         std::vector<std::uint8_t> shades(static_cast<std::size_t>(kWidth * kHeight));
@@ -196,12 +196,12 @@ TEST(LayerVotesTest, ASpritesRestIsVotedOutWithTheSprite) {
                 if (covered && u >= kLeft && u < kRight && y >= kMiddle && y < kBottom) shade = 2;
                 shades[static_cast<std::size_t>(y * kWidth + x)] = shade;
             }
-        frames.push_back(std::make_unique<registration::PlaneFrame>(shades, kWidth, kHeight));
+        frames.Add(registration::PlaneFrame(shades, kWidth, kHeight));
         places.push_back(Place{0, i, 0});
     }
     const registration::Layer layer =
         registration::BuildLayer(frames, Band{0, kHeight, false}, places,
-                          [](std::span<const std::uint8_t>) { return false; });
+                                 [](std::span<const std::uint8_t>) { return false; });
     ASSERT_EQ(layer.regions.size(), 1u);
     const registration::LayerRegion& map = layer.regions.front();
     ASSERT_FALSE(map.wrapsAcross);
