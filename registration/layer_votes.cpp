@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "io/hash.h"
@@ -23,6 +25,12 @@ constexpr int kVoteParts = 8;
 // Frames are voted this many at a time, fetched first: a frame read back
 // from the session's file is read once, not once a part.
 constexpr std::size_t kVotedTogether = 256;
+// A flat map of more pixels than this is first looked at in a window of
+// kWindowSide pixels about its first frame: the machine's map wraps at 256
+// pixels, so a background that wraps shows it in a window of several turns,
+// and an hour's scroll need not be voted flat at once.
+constexpr std::int64_t kFlatMost = std::int64_t{1} << 21;
+constexpr int kWindowSide = 8 * 256;
 
 // The shades each frame showed at each pixel of a region's map, each place a
 // frame stood counted once.
@@ -404,7 +412,47 @@ struct BuiltRegion {
     std::vector<std::pair<std::uint32_t, Place>> placed;
 };
 
+// The region's map folded to `width` by `height` where it wraps, voted
+// again on the folded map, and its frames' places on that.
+BuiltRegion FoldedRegion(const FrameStore& frames, const Band& band, const RegionFrames& region,
+                         std::optional<int> across, std::optional<int> down) {
+    const int width = across.value_or(region.width), height = down.value_or(region.height);
+    const auto voting = Voting(region, band, width, height, across.has_value(), down.has_value());
+    Votes folded =
+        VoteRegion(frames, band, voting, width, height, across.has_value(), down.has_value());
+    BuiltRegion built{TakeBackSpriteRests(folded, folded.Result(), frames, band, voting), {}};
+    for (const auto& [t, place] : region.placed)
+        built.placed.push_back(
+            {t, Folded(place, band, width, height, across.has_value(), down.has_value())});
+    return built;
+}
+
+// A region whose flat map would be vast (an hour's scroll) folded, if the
+// frames within a window about its first frame show that it wraps: the
+// flat votes of it all are never held.
+std::optional<BuiltRegion> FoldedFromAWindow(const FrameStore& frames, const Band& band,
+                                             const RegionFrames& region) {
+    const Place first = region.placed.front().second;
+    std::vector<std::pair<std::uint32_t, Place>> near;
+    for (const auto& [t, place] : region.placed)
+        if (std::abs(place.x - first.x) <= kWindowSide / 2 &&
+            std::abs(place.y - first.y) <= kWindowSide / 2)
+            near.push_back({t, place});
+    const RegionFrames window = Normalized(std::move(near), band, frames.Width());
+    const LayerRegion flat =
+        VoteRegion(frames, band, Voting(window, band, window.width, window.height, false, false),
+                   window.width, window.height, false, false)
+            .Result();
+    const std::optional<int> across = Period(flat, false, frames.Width());
+    const std::optional<int> down = Period(flat, true, frames.Height());
+    if (!across && !down) return std::nullopt;
+    return FoldedRegion(frames, band, region, across, down);
+}
+
 BuiltRegion BuildRegion(const FrameStore& frames, const Band& band, const RegionFrames& region) {
+    if (static_cast<std::int64_t>(region.width) * region.height > kFlatMost)
+        if (std::optional<BuiltRegion> folded = FoldedFromAWindow(frames, band, region))
+            return std::move(*folded);
     const auto flatVoting = Voting(region, band, region.width, region.height, false, false);
     Votes flatVotes =
         VoteRegion(frames, band, flatVoting, region.width, region.height, false, false);

@@ -132,6 +132,8 @@ public:
 
     // How many frames were read through another palette than the session's.
     std::size_t Remapped() const { return remapped_; }
+    // Frame t in the session's shades (as registered), from any thread.
+    std::shared_ptr<const PlaneFrame> Frame(std::size_t t) const { return frames_[t]; }
     // Frame t's shades as Add() was given them, read back from its planes:
     // a caller need not keep its own copy of every frame.
     std::vector<std::uint8_t> GivenShades(std::size_t t) const;

@@ -38,6 +38,7 @@ enum LongOnly : int {
     kAlign,
     kJobs,
     kLevel,
+    kSprites,
     kFrom,
     kTo,
     kEvery,
@@ -60,6 +61,7 @@ constexpr option kOptions[] = {
     {"columns", required_argument, nullptr, kColumns},
     {"jobs", required_argument, nullptr, 'j'},
     {"level", required_argument, nullptr, kLevel},
+    {"sprites", required_argument, nullptr, kSprites},
     {"from", required_argument, nullptr, kFrom},
     {"to", required_argument, nullptr, kTo},
     {"every", required_argument, nullptr, kEvery},
@@ -146,6 +148,19 @@ std::filesystem::path LevelBase(std::string_view text) {
             Message("--level %s: the map could not name its tile sheet, as the name "
                     "has a control character or is not UTF-8; choose another",
                     ValueShown(given).c_str()));
+    return base;
+}
+
+// OUT of --sprites, with a .png the user may have written dropped: the
+// files are OUT.png, OUT.json and OUT.2bpp.
+std::filesystem::path SpritesBase(std::string_view text) {
+    constexpr std::string_view kPictureSuffix = ".png";
+    const std::string given(text);
+    if (text.ends_with(kPictureSuffix)) text.remove_suffix(kPictureSuffix.size());
+    const std::filesystem::path base(text);
+    if (text.empty() || text.ends_with('/') || base.filename() == "." || base.filename() == "..")
+        throw UsageError(Message("--sprites wants the name of the sprite sheet to write, not %s",
+                                 ValueShown(given).c_str()));
     return base;
 }
 
@@ -315,6 +330,9 @@ private:
             case kLevel:
                 o.level = LevelBase(value);
                 break;
+            case kSprites:
+                o.sprites = SpritesBase(value);
+                break;
             case kPalette:
                 o.palette = ParsePalette(value);
                 break;
@@ -369,6 +387,11 @@ private:
             throw UsageError("--level needs screenshot files");
         if (o.files.empty() && !o.sheet && !o.watch) throw UsageError("no screenshot files given");
         if (o.watch && o.sheet) throw UsageError("--watch and --sheet cannot be used together");
+        if (o.sprites && !o.alignFound)
+            throw UsageError(
+                "--sprites needs --align auto: the sprites are what the maps of "
+                "a session of play do not explain");
+        if (o.sprites && o.watch) throw UsageError("--watch and --sprites cannot be used together");
         if (columnsGiven_ && !o.sheet && !o.level)
             throw UsageError("--columns is for --sheet and --level");
         if (o.exact && o.palette) throw UsageError("--exact and --palette cannot be used together");
@@ -444,6 +467,10 @@ a well-known emulator palette.
                       region), OUT-tiles.png (its tiles: {tiles}) and OUT.png
                       (OUT-2.png... for more regions) in the run's palette;
                       best with --align auto
+      --sprites OUT   with --align auto on a recording of play, collect every
+                      object the maps vote out: OUT.png (each distinct cel
+                      once, up to flips, on a clear ground), OUT.json (where
+                      each was seen, and tracks) and OUT.2bpp (their tiles)
       --columns C     blocks to a row of the sheet (default {columns})
       --from WHEN     rip each video from this point: a frame number (120)
                       or a time (90s, 1:30, 1:02:03.250)

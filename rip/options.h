@@ -30,8 +30,9 @@ struct RipOptions : reading::ReadOptions {
     std::optional<std::filesystem::path> sheet;  // --sheet OUT.png
     // --watch DIR: after the files named, each PNG that arrives in DIR.
     std::optional<std::filesystem::path> watch;
-    std::optional<std::filesystem::path> level;  // --level OUT: OUT.tmx, OUT-tiles.png, OUT.png
-    int columns = capture::kSheetColumns;        // --columns C
+    std::optional<std::filesystem::path> level;    // --level OUT: OUT.tmx, OUT-tiles.png, OUT.png
+    std::optional<std::filesystem::path> sprites;  // --sprites OUT: OUT.png, OUT.json, OUT.2bpp
+    int columns = capture::kSheetColumns;          // --columns C
     int standardInput = 0;               // where "-" reads from: standard input, or a test's pipe
     int jobs = 0;                        // --jobs N: pictures decoded at once; 0: one a processor
     std::vector<std::string> files;      // the screenshots, in order; "-" standard input

@@ -9,6 +9,7 @@
 #include "rip/console.h"
 #include "rip/inputs.h"
 #include "rip/level_file.h"
+#include "rip/sprite_files.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,14 @@ void RefuseOutputsOverInputs(const RipOptions& options) {
         if (const Kept* file = Replaced(*options.sheet, kept))
             throw OutputOverInput(
                 io::Message("the sheet would replace %s; choose another file", file->name.c_str()));
+    if (options.sprites) {
+        const SpriteFiles files(*options.sprites);
+        for (const fs::path& output : {files.picture, files.cels, files.tiles})
+            if (const Kept* file = Replaced(output, kept))
+                throw OutputOverInput(
+                    io::Message("the sprites' %s would replace %s; choose another name",
+                                Quoted(output.string()).c_str(), file->name.c_str()));
+    }
     if (!options.level) return;
     const LevelFiles files(*options.level);
     std::vector<std::pair<fs::path, const char*>> outputs{

@@ -133,9 +133,40 @@ void RunMerge::KeepLastCapture() const {
 
 int RunMerge::Close(const std::vector<reading::Palette>& palettes) {
     console_.Line(Summary(tally_, session_.BlockCount(), palettes, bands_));
-    const int status = tally_.skipped == 0 ? 0 : 1;
-    if (!options_.level) return status;
-    return std::max(status, MapTheLevel(palettes));
+    int status = tally_.skipped == 0 ? 0 : 1;
+    if (options_.level) status = std::max(status, MapTheLevel(palettes));
+    if (options_.sprites) status = std::max(status, WriteTheSprites(palettes));
+    return status;
+}
+
+void RunMerge::SpritesDone(sprites::SpriteSheet sheet, FrameName name) {
+    sprites_ = std::move(sheet);
+    spriteFrameName_ = std::move(name);
+}
+
+int RunMerge::WriteTheSprites(const std::vector<reading::Palette>& palettes) {
+    const SpriteFiles files(*options_.sprites);
+    const std::string picture = Quoted(files.picture.string());
+    if (!sprites_) {
+        console_.Problem(FromProgram(
+            Message("%s: the pictures were no recording of play, so no session's maps could tell "
+                    "the sprites; no sprites written",
+                    picture.c_str())));
+        return 1;
+    }
+    const reading::Palette palette = palettes.empty() ? reading::kExactGreys : palettes.front();
+    try {
+        WriteSprites(files, *sprites_, spriteFrameName_, palette);
+    } catch (const io::FileError& error) {
+        console_.Problem(FromProgram(Message("%s: %s", picture.c_str(), error.what())));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        console_.Problem(
+            FromProgram(Message("%s: out of memory; no sprites written", picture.c_str())));
+        return 1;
+    }
+    console_.Line(DescribeSprites(files, *sprites_));
+    return 0;
 }
 
 int RunMerge::MapTheLevel(const std::vector<reading::Palette>& palettes) {

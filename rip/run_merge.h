@@ -14,6 +14,7 @@
 #include "rip/inputs.h"
 #include "rip/level_file.h"
 #include "rip/options.h"
+#include "rip/sprite_files.h"
 #include "tileset/merge_session.h"
 
 namespace rip {
@@ -55,6 +56,8 @@ public:
     void LeftOut(const Input& input, const std::string& why);
     // What the session found, for the summary (`bands`) and for --level.
     void SessionDone(std::string bands, level::LevelMap map, std::size_t regions);
+    // The session's sprites, for --sprites; `name` names the frames they name.
+    void SpritesDone(sprites::SpriteSheet sheet, FrameName name);
 
     // The tile set's last writes and mosaro.bin. Throws io::FileError.
     void Finish();
@@ -72,6 +75,7 @@ private:
               const std::string& found);
     int MapTheLevel(const std::vector<reading::Palette>& palettes);
     int WriteTheLevel(const LevelFiles& files, const std::vector<reading::Palette>& palettes);
+    int WriteTheSprites(const std::vector<reading::Palette>& palettes);
 
     const RipOptions& options_;
     Console& console_;
@@ -92,6 +96,8 @@ private:
     std::string bands_;
     std::optional<level::LevelMap> sessionMap_;
     std::size_t sessionRegions_ = 0;
+    std::optional<sprites::SpriteSheet> sprites_;
+    FrameName spriteFrameName_;
 };
 
 }  // namespace rip

@@ -10,6 +10,7 @@
 #include "io/message.h"
 #include "registration/layer_votes.h"
 #include "rip/console.h"
+#include "sprites/sprite_sheet.h"
 
 namespace rip {
 namespace {
@@ -224,6 +225,16 @@ bool SessionRip::Finish() {
         numbers.push_back(merge_.Session().Numbers(block.bytes).front());
     merge_.SessionDone(DescribeSession(maps, session_.Remapped()), LevelOf(maps, blocks, numbers),
                        maps.regions);
+    if (options_.sprites) {
+        sprites::SpriteSheet sheet = sprites::CollectSprites(session_, maps);
+        std::map<std::size_t, std::string> names;
+        for (const auto& seen : sheet.seen)
+            for (const sprites::Sighting& sighting : seen)
+                if (!names.contains(sighting.frame))
+                    names.emplace(sighting.frame, pictures_.InputOf(sighting.frame).name);
+        merge_.SpritesDone(std::move(sheet),
+                           [names = std::move(names)](std::size_t t) { return names.at(t); });
+    }
     return true;
 }
 

@@ -4,15 +4,16 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 declare -A forbidden=(
-  [io]="capture reading video tileset level registration rip app"
-  [capture]="reading video tileset level registration rip app"
-  [reading]="video tileset level registration rip app"
-  [video]="reading tileset level registration rip app"
-  [tileset]="capture reading video level registration rip app"
-  [level]="capture reading video tileset registration rip app"
-  [registration]="capture reading video tileset level rip app"
+  [io]="capture reading video tileset level registration sprites rip app"
+  [capture]="reading video tileset level registration sprites rip app"
+  [reading]="video tileset level registration sprites rip app"
+  [video]="reading tileset level registration sprites rip app"
+  [tileset]="capture reading video level registration sprites rip app"
+  [level]="capture reading video tileset registration sprites rip app"
+  [registration]="capture reading video tileset level sprites rip app"
+  [sprites]="reading video tileset level rip app"
   [rip]="app"
-  [app]="rip level registration video"
+  [app]="rip level registration sprites video"
 )
 status=0
 for library in "${!forbidden[@]}"; do
@@ -24,5 +25,5 @@ for library in "${!forbidden[@]}"; do
     fi
   done
 done
-[ $status -eq 0 ] && echo "layering: io < capture < reading, video < rip; reading < app; io < tileset < rip, app; io < level < rip; io < registration < rip; no include crosses it"
+[ $status -eq 0 ] && echo "layering: io < capture < reading, video < rip; reading < app; io < tileset < rip, app; io < level < rip; io < registration < rip; capture, registration < sprites < rip; no include crosses it"
 exit $status

@@ -77,8 +77,10 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
     machine::Play play = recording.play();
     if (recording.frames > 0) play.end = play.first + play.every * recording.frames;
     const std::vector<machine::Frame> frames = machine::Record(play);
-    std::vector<std::string> arguments{
-        "--align", "auto", "--level", (dir / "level").string(), "-C", dir.Path().string()};
+    std::vector<std::string> arguments{"--align",   "auto",
+                                       "--level",   (dir / "level").string(),
+                                       "--sprites", (dir / "sprites").string(),
+                                       "-C",        dir.Path().string()};
     for (std::size_t t = 0; t < frames.size(); ++t) {
         const std::filesystem::path file = dir / ("frame-" + std::to_string(1000 + t) + ".png");
         const std::vector<std::byte> png =
@@ -100,6 +102,24 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
     EXPECT_EQ(lines, frames.size()) << result.out;
     EXPECT_NE(result.out.find(recording.statusBar), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("level.tmx"), std::string::npos) << result.out;
+    // The sprites: the summary's line, and the three files, the cels named.
+    const std::smatch said = [&] {
+        std::smatch match;
+        std::regex_search(result.out, match,
+                          std::regex(R"(sprites: (\d+) cels? in \d+ tracks?, )"));
+        return match;
+    }();
+    ASSERT_FALSE(said.empty()) << result.out;
+    std::ifstream celFile(dir / "sprites.json");
+    const std::string cels{std::istreambuf_iterator<char>(celFile), {}};
+    EXPECT_TRUE(cels.starts_with("{\"cels\": [")) << cels.substr(0, 80);
+    std::size_t named = 0;
+    for (std::size_t at = cels.find("\"seen\""); at != std::string::npos;
+         at = cels.find("\"seen\"", at + 1))
+        ++named;
+    EXPECT_EQ(named, std::stoul(said[1])) << cels.substr(0, 200);
+    EXPECT_TRUE(std::filesystem::exists(dir / "sprites.png"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "sprites.2bpp") % 16, 0u);
     EXPECT_EQ(result.out.find("where a standing sprite cannot be told") != std::string::npos,
               recording.standing)
         << result.out;

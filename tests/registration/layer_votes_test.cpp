@@ -93,6 +93,14 @@ TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
         // which alone is counted, strays and all.
         {"back and forth a period", {0, kPeriod, 0, kPeriod, 0, kPeriod, 0, kPeriod}, false},
         {"standing still counts once", steps({{0, 0}, {0, 0}, {0, 0}, {0, 2 * kPeriod}})},
+        // A scroll so long that its flat map is never voted whole: folded
+        // from what a window about its first frame shows.
+        {"a scroll too long to vote flat",
+         [] {
+             std::vector<int> xs;
+             for (int x = 0; x < 140000; x += 37) xs.push_back(x);
+             return xs;
+         }()},
     };
     for (const Case& c : cases) {
         std::mt19937 random(7);

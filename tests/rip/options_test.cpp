@@ -170,6 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--columns", "4", "a.png"},
                   "--columns is for --sheet and --level"},
         UsageCase{"LevelWithoutFiles", {"--level", "out"}, "--level needs screenshot files"},
+        UsageCase{"SpritesWithoutASession",
+                  {"--sprites", "out", "a.png"},
+                  "--sprites needs --align auto: the sprites are what the maps of a session of "
+                  "play do not explain"},
+        UsageCase{"SpritesADirectory",
+                  {"--sprites", "out/", "--align", "auto", "a.png"},
+                  "--sprites wants the name of the sprite sheet to write, not 'out/'"},
         UsageCase{"LevelADirectory",
                   {"--level", "maps/", "a.png"},
                   "--level wants the name of the map to write, not 'maps/'"},

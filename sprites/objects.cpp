@@ -1,0 +1,130 @@
+#include "sprites/objects.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace sprites {
+namespace {
+
+using registration::kUnseen;
+using registration::Layer;
+
+// Pixels this far apart (in each direction) go together: a sprite's pixels
+// of the background's shade leave gaps a pixel wide.
+constexpr int kReach = 2;
+// The machine draws at most ten 8-pixel sprites a line, and a game's object
+// is a few sprites: a box wider or taller than this is no object but ground
+// the maps do not explain.
+constexpr int kMostSide = 48;
+// A lone pixel or two is a pixel misread, not a sprite.
+constexpr std::size_t kLeastPixels = 4;
+// A frame where more than one pixel in kMostShare is unexplained is placed
+// wrong or shows what the maps never saw (a menu, a fade): no objects.
+constexpr int kMostShare = 5;
+
+struct Lines {
+    std::vector<const Layer*> of;  // each line's moving layer, or none
+    std::vector<bool> still;       // lines of a still band
+};
+
+Lines LinesOf(const registration::SessionMaps& maps, int height) {
+    Lines lines{std::vector<const Layer*>(static_cast<std::size_t>(height), nullptr),
+                std::vector<bool>(static_cast<std::size_t>(height), false)};
+    for (const Layer& layer : maps.layers)
+        for (int y = layer.band.top; y < layer.band.bottom; ++y) {
+            if (layer.band.still)
+                lines.still[static_cast<std::size_t>(y)] = true;
+            else
+                lines.of[static_cast<std::size_t>(y)] = &layer;
+        }
+    return lines;
+}
+
+// Each pixel's shade where the maps do not explain it, else kClear; how many.
+std::size_t Unexplained(const registration::PlaneFrame& frame, const Lines& lines, std::size_t t,
+                        std::vector<std::uint8_t>& shown) {
+    const int width = frame.Width();
+    shown.assign(static_cast<std::size_t>(width * frame.Height()), kClear);
+    std::size_t count = 0;
+    for (int y = 0; y < frame.Height(); ++y) {
+        const Layer* layer = lines.of[static_cast<std::size_t>(y)];
+        if (layer == nullptr || !layer->places[t]) continue;
+        const registration::Place& place = *layer->places[t];
+        const registration::LayerRegion& map = layer->regions[place.region];
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t behind = map.At(place.x + x, place.y + y);
+            const std::uint8_t shade = frame.Shade(x, y);
+            if (behind == kUnseen || behind == shade) continue;
+            shown[static_cast<std::size_t>(y * width + x)] = shade;
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The pixels that go together with pixel `start`, marked in `taken`.
+std::vector<int> Gather(const std::vector<std::uint8_t>& shown, std::vector<bool>& taken, int width,
+                        int height, int start) {
+    std::vector<int> pixels{start};
+    taken[static_cast<std::size_t>(start)] = true;
+    for (std::size_t next = 0; next < pixels.size(); ++next) {
+        const int px = pixels[next] % width, py = pixels[next] / width;
+        for (int y = std::max(0, py - kReach); y <= std::min(height - 1, py + kReach); ++y)
+            for (int x = std::max(0, px - kReach); x <= std::min(width - 1, px + kReach); ++x) {
+                const int at = y * width + x;
+                if (taken[static_cast<std::size_t>(at)] ||
+                    shown[static_cast<std::size_t>(at)] == kClear)
+                    continue;
+                taken[static_cast<std::size_t>(at)] = true;
+                pixels.push_back(at);
+            }
+    }
+    return pixels;
+}
+
+std::optional<Object> Boxed(const std::vector<std::uint8_t>& shown, const std::vector<int>& pixels,
+                            const Lines& lines, int width, int height) {
+    if (pixels.size() < kLeastPixels) return std::nullopt;
+    int left = width, top = height, right = -1, bottom = -1;
+    for (const int at : pixels) {
+        left = std::min(left, at % width), right = std::max(right, at % width);
+        top = std::min(top, at / width), bottom = std::max(bottom, at / width);
+    }
+    Object object{left, top, right - left + 1, bottom - top + 1, {}, false};
+    if (object.width > kMostSide || object.height > kMostSide) return std::nullopt;
+    object.pixels.assign(static_cast<std::size_t>(object.width * object.height), kClear);
+    for (const int at : pixels)
+        object.pixels[static_cast<std::size_t>((at / width - top) * object.width + at % width -
+                                               left)] = shown[static_cast<std::size_t>(at)];
+    const auto stillAt = [&](int y) {
+        return y < 0 || y >= height || lines.still[static_cast<std::size_t>(y)];
+    };
+    object.whole = left > 0 && right < width - 1 && !stillAt(top - 1) && !stillAt(bottom + 1) &&
+                   top > 0 && bottom < height - 1;
+    return object;
+}
+
+}  // namespace
+
+std::vector<Object> ObjectsOf(const registration::PlaneFrame& frame,
+                              const registration::SessionMaps& maps, std::size_t t) {
+    const registration::Layer& main = maps.layers[maps.main];
+    if (!main.places[t] || maps.leftOut[t] != registration::LeftOut::No) return {};
+    const int width = frame.Width(), height = frame.Height();
+    const Lines lines = LinesOf(maps, height);
+    std::vector<std::uint8_t> shown;
+    const std::size_t count = Unexplained(frame, lines, t, shown);
+    if (count * kMostShare > static_cast<std::size_t>(width * height)) return {};
+    std::vector<Object> objects;
+    std::vector<bool> taken(shown.size());
+    for (int at = 0; at < width * height; ++at) {
+        if (taken[static_cast<std::size_t>(at)] || shown[static_cast<std::size_t>(at)] == kClear)
+            continue;
+        const std::vector<int> pixels = Gather(shown, taken, width, height, at);
+        if (std::optional<Object> object = Boxed(shown, pixels, lines, width, height))
+            objects.push_back(std::move(*object));
+    }
+    return objects;
+}
+
+}  // namespace sprites

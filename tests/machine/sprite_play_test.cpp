@@ -1,0 +1,125 @@
+// The sprites of real play, from frames alone, held to the machine's OAM:
+// where the cels' pixels lie against the sprites the machine drew, and how
+// far each appearance lies from a sprite's place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "machine/plays.h"
+#include "registration/session.h"
+#include "sprites/sprite_sheet.h"
+
+namespace {
+
+using machine::Frame;
+using machine::Play;
+
+// OAM is read after the frame, when a game has already moved its sprites
+// for the next one: a box is grown by a step of play's motion each way.
+constexpr int kSlack = 4;
+
+struct Box {
+    int left, top, right, bottom;  // right and bottom past the box
+};
+
+// The sprites the machine shows over the display, from OAM: a sprite at
+// OAM x, y covers display x - 8 and y - 16 on, 8 wide, 8 or 16 tall (LCDC
+// bit 2).
+std::vector<Box> SpriteBoxes(const Frame& frame) {
+    const int tall = (frame.lines[0].lcdc & 0x04) != 0 ? 16 : 8;
+    std::vector<Box> boxes;
+    for (std::size_t s = 0; s + 4 <= frame.oam.size(); s += 4) {
+        const int x = frame.oam[s + 1] - 8, y = frame.oam[s] - 16;
+        if (x + 8 <= 0 || x >= machine::kWidth || y + tall <= 0 || y >= machine::kHeight) continue;
+        boxes.push_back({x, y, x + 8, y + tall});
+    }
+    return boxes;
+}
+
+struct Figures {
+    std::size_t cels = 0, opaque = 0, inside = 0, sightings = 0, near = 0;
+};
+
+Figures Measure(const std::vector<Frame>& frames, const sprites::SpriteSheet& sheet) {
+    Figures figures;
+    figures.cels = sheet.cels.size();
+    for (std::size_t c = 0; c < sheet.cels.size(); ++c) {
+        const sprites::Cel& cel = sheet.cels[c];
+        for (const sprites::Sighting& seen : sheet.seen[c]) {
+            const std::vector<Box> boxes = SpriteBoxes(frames[seen.frame]);
+            const std::vector<std::uint8_t> shown =
+                sprites::Flipped(cel.width, cel.height, cel.pixels, seen.flip);
+            for (int y = 0; y < cel.height; ++y)
+                for (int x = 0; x < cel.width; ++x) {
+                    if (shown[static_cast<std::size_t>(y * cel.width + x)] == sprites::kClear)
+                        continue;
+                    const int px = seen.x + x, py = seen.y + y;
+                    ++figures.opaque;
+                    for (const Box& box : boxes)
+                        if (px >= box.left - kSlack && px < box.right + kSlack &&
+                            py >= box.top - kSlack && py < box.bottom + kSlack) {
+                            ++figures.inside;
+                            break;
+                        }
+                }
+            // The appearance's top-left against the nearest sprite's.
+            ++figures.sightings;
+            for (const Box& box : boxes)
+                if (std::abs(box.left - seen.x) <= 1 && std::abs(box.top - seen.y) <= 1) {
+                    ++figures.near;
+                    break;
+                }
+        }
+    }
+    return figures;
+}
+
+struct Expected {
+    Play (*play)();
+    // The least share of opaque pixels inside OAM boxes, held where it
+    // stands; none where the registration does not follow the play yet
+    // (the Hill zone's bands are not found, so its ground is taken for
+    // objects).
+    std::optional<double> inside;
+};
+
+class SpritePlayTest : public testing::TestWithParam<Expected> {};
+
+TEST_P(SpritePlayTest, CelsLieWhereTheMachineDrewSprites) {
+    const Play play = GetParam().play();
+    const std::vector<Frame> frames = machine::Record(play);
+    registration::PlaySession session(machine::kWidth, machine::kHeight);
+    for (const Frame& frame : frames) session.Add(machine::ShadesOf(frame));
+    const registration::SessionMaps maps = session.Finish(nullptr);
+    const sprites::SpriteSheet sheet = sprites::CollectSprites(session, maps);
+    const Figures figures = Measure(frames, sheet);
+    const double inside =
+        figures.opaque == 0 ? 1.0 : static_cast<double>(figures.inside) / figures.opaque;
+    const double near =
+        figures.sightings == 0 ? 1.0 : static_cast<double>(figures.near) / figures.sightings;
+    std::cout << "  " << play.name << ": " << figures.cels << " cels in " << sheet.tracks.size()
+              << " tracks; opaque pixels inside OAM boxes " << 100 * inside
+              << " %; appearances within 1 pixel of a sprite's place " << 100 * near << " %\n";
+    if (GetParam().inside) {
+        EXPECT_GE(inside, *GetParam().inside);
+    }
+    // Each cel is seen where it was cut, and its tracks name cels there are.
+    for (std::size_t c = 0; c < sheet.cels.size(); ++c) ASSERT_FALSE(sheet.seen[c].empty()) << c;
+    for (const auto& track : sheet.tracks)
+        for (const std::size_t cel : track) EXPECT_LT(cel, sheet.cels.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plays, SpritePlayTest,
+    testing::Values(Expected{machine::Tour8, 0.99}, Expected{machine::Tear, 0.55},
+                    Expected{machine::RexRunner, 0.99}, Expected{machine::GalacticArmada, 0.84},
+                    Expected{machine::Carazu, 0.70}, Expected{machine::HillZone, std::nullopt}),
+    [](const auto& info) {
+        std::string name = info.param.play().name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+}  // namespace
