@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What hostile or long inputs cost, as whole processes measured by
 # /usr/bin/time (seconds and peak resident memory), on two cores:
-# - --align auto --level on 1 and 10 minutes of a 1080-line recording of
+# - --align auto --level on 1, 10 and 60 minutes of a 1080-line recording of
 #   real play (rex-runner, H.264 crf 23, the display at 7.5x between bars);
 # - a video of 8192 x 8192 frames (refused at its header);
 # - a PNG file with a 1 GB tEXt chunk;
@@ -26,7 +26,8 @@ ffmpeg -loglevel error -framerate 60 -i "$work/frames/rex-runner-%05d.png" \
     -vf scale=1200:1080:flags=neighbor,pad=1920:1080:360:0:black \
     -c:v libx264 -pix_fmt yuv420p -crf 23 "$work/1.mp4"
 ffmpeg -loglevel error -stream_loop 9 -i "$work/1.mp4" -c copy "$work/10.mp4"
-for minutes in 1 10; do
+ffmpeg -loglevel error -stream_loop 59 -i "$work/1.mp4" -c copy "$work/60.mp4"
+for minutes in 1 10 60; do
     rm -rf "$work/out" && mkdir "$work/out"
     measure "--align auto --level, $minutes min at 1080 lines" \
         "$build/mosaro-rip" -C "$work/out" --align auto --level "$work/out/level" "$work/$minutes.mp4"
