@@ -5,12 +5,16 @@
 #include <set>
 
 #include "capture/tile_row.h"
+#include "registration/in_parallel.h"
 
 namespace sprites {
 namespace {
 
 constexpr int kTile = capture::kTileSide;
 constexpr int kGap = 1;  // pixels between cels, and between rows
+// Frames whose objects are found at once: a few per core, few enough that
+// a run's objects take little memory.
+constexpr std::size_t kFoundTogether = 256;
 
 }  // namespace
 
@@ -19,8 +23,17 @@ SpriteSheet CollectSprites(const registration::PlaySession& session,
     CelBook book;
     Tracker tracker;
     const registration::Layer& main = maps.layers[maps.main];
+    // Each frame's objects are found on its own, a run of frames at once on
+    // every core; the cels and tracks take them in order.
+    std::vector<std::vector<Object>> found;
     for (std::size_t t = 0; t < session.Frames(); ++t) {
-        const std::vector<Object> objects = ObjectsOf(*session.Frame(t), maps, t);
+        if (t % kFoundTogether == 0) {
+            found.assign(std::min(kFoundTogether, session.Frames() - t), {});
+            registration::InParallel(found.size(), [&](std::size_t i) {
+                found[i] = ObjectsOf(*session.Frame(t + i), maps, t + i);
+            });
+        }
+        const std::vector<Object>& objects = found[t % kFoundTogether];
         std::vector<std::optional<std::size_t>> cels(objects.size());
         for (std::size_t o = 0; o < objects.size(); ++o)
             if (objects[o].whole) cels[o] = book.Add(objects[o], t);
