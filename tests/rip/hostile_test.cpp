@@ -91,7 +91,19 @@ Bytes BlackPng(std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
     return file;
 }
 
-constexpr long kMostKb = 100 * 1024;
+// A hostile input may cost at most this much more memory than ripping one
+// plain screenshot: what the program itself takes (a sanitizer's build, say,
+// takes tens of megabytes more) is no part of what the input costs.
+constexpr long kMostMoreKb = 100 * 1024;
+
+// The peak resident memory of a plain rip of one screenshot, measured once.
+long PlainPeakKb() {
+    static const long peak = [] {
+        TempDir plain;
+        return RunRip(plain, {"--bare", MOSARO_TEST_DATA "/screens/acid2.png"}).peakKb;
+    }();
+    return peak;
+}
 constexpr const char* kTooLarge = "Mosaro takes at most 8388608 pixels";
 
 struct HostileCase {
@@ -136,7 +148,7 @@ TEST_P(HostileInputTest, IsRefusedAtOnceInBoundedMemoryAndTheRunGoesOn) {
     EXPECT_EQ(run.err, hostile + ": skipped: " + c.reason + "\n");
     EXPECT_TRUE(run.out.starts_with(good + ": ")) << run.out;
     EXPECT_TRUE(fs::exists(dir / "mosaro.bin"));
-    EXPECT_LT(run.peakKb, kMostKb) << "peak resident memory in kB";
+    EXPECT_LT(run.peakKb, PlainPeakKb() + kMostMoreKb) << "peak resident memory in kB";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,7 +251,7 @@ TEST(HostileFileTest, AFilesTextChunksAreReadPast) {
     ASSERT_EQ(RunRip(plain, {"--bare", MOSARO_TEST_DATA "/screens/acid2.png"}).status, 0);
     EXPECT_EQ(testing_support::ReadBytes(dir / "tiles.bin"),
               testing_support::ReadBytes(plain / "tiles.bin"));
-    EXPECT_LT(run.peakKb, kMostKb) << "peak resident memory in kB";
+    EXPECT_LT(run.peakKb, PlainPeakKb() + kMostMoreKb) << "peak resident memory in kB";
 }
 
 // A good screenshot followed by 3 GB of nothing: only the picture is read.
@@ -251,7 +263,7 @@ TEST(HostileFileTest, ASparseFileIsReadOnlyAsFarAsItsPicture) {
     fs::resize_file(file, std::uintmax_t{3} << 30);
     const Finished run = RunRip(dir, {"--bare", file.string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_LT(run.peakKb, kMostKb) << "peak resident memory in kB";
+    EXPECT_LT(run.peakKb, PlainPeakKb() + kMostMoreKb) << "peak resident memory in kB";
 }
 
 // A file name with a line break and a terminal escape stays on its one line,
