@@ -16,9 +16,10 @@ namespace registration {
 // as asked, so that an hour of play takes about the memory of a few minutes.
 class FrameStore {
 public:
-    // About a minute of play at a recording's 60 frames a second is held in
-    // memory: the plays of a test and a short video never touch the disk.
-    static constexpr std::size_t kHeldFrames = 4096;
+    // About 9 MB of frames, held in memory: the plays of a test, a recording
+    // of every third frame for a minute, never touch the disk, and an hour
+    // is held to the memory of the frames' own records.
+    static constexpr std::size_t kHeldFrames = 1024;
 
     // Frames past `held` go to a file of no name in `folder` (empty: the
     // system's folder for temporary files).

@@ -1,5 +1,7 @@
 #include "rip/session_rip.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -183,6 +185,9 @@ void SessionRip::Add(Decoded decoded) {
 }
 
 bool SessionRip::Finish() {
+    // The decoding is done: what its threads freed goes back to the system
+    // before the session's registration takes its own.
+    ::malloc_trim(0);
     const tileset::MergeSession& tiles = merge_.Session();
     const registration::SessionMaps maps = session_.Finish(
         [&tiles](std::span<const std::uint8_t> shades) { return tiles.Holds(Encode(shades)); });
