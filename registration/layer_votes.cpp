@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 
 #include "io/hash.h"
 #include "registration/in_parallel.h"
@@ -31,6 +32,8 @@ constexpr std::size_t kVotedTogether = 256;
 // and an hour's scroll need not be voted flat at once.
 constexpr std::int64_t kFlatMost = std::int64_t{1} << 21;
 constexpr int kWindowSide = 8 * 256;
+// A new region is looked for on at most twice this many built before it.
+constexpr std::size_t kMostJoinsTried = 16;
 
 // The shades each frame showed at each pixel of a region's map, each place a
 // frame stood counted once.
@@ -482,6 +485,27 @@ std::optional<Place> LocateRegion(const BuiltRegion& built, const FrameStore& fr
     return Locate(built.map, *frames[region.placed.front().first], band);
 }
 
+// The regions built so far that a new one may join, in the order built:
+// all of a session's few; of a long one's many (a band that breaks at every
+// restart of an hour's play), the most recent and those of most frames, so
+// that each new region is not looked for on every one before it.
+std::vector<std::size_t> JoinCandidates(const std::vector<RegionFrames>& groups) {
+    std::vector<std::size_t> candidates(groups.size());
+    std::iota(candidates.begin(), candidates.end(), 0);
+    if (groups.size() <= 2 * kMostJoinsTried) return candidates;
+    std::vector<std::size_t> largest = candidates;
+    std::partial_sort(largest.begin(), largest.begin() + kMostJoinsTried, largest.end(),
+                      [&](std::size_t a, std::size_t b) {
+                          return groups[a].placed.size() > groups[b].placed.size() ||
+                                 (groups[a].placed.size() == groups[b].placed.size() && a < b);
+                      });
+    std::vector<bool> tried(groups.size());
+    for (std::size_t i = 0; i < kMostJoinsTried; ++i)
+        tried[largest[i]] = tried[groups.size() - 1 - i] = true;
+    std::erase_if(candidates, [&](std::size_t g) { return !tried[g]; });
+    return candidates;
+}
+
 }  // namespace
 
 FlatMap VoteFlat(const FrameStore& frames, const Band& band,
@@ -512,7 +536,8 @@ Layer BuildLayer(const FrameStore& frames, const Band& band,
         RegionFrames region = FramesOf(places, r, band, frames.Width());
         if (region.placed.empty()) continue;
         bool joined = false;
-        for (std::size_t g = 0; g < groups.size() && !joined; ++g) {
+        for (const std::size_t g : JoinCandidates(groups)) {
+            if (joined) break;
             const std::optional<Place> at = LocateRegion(built[g], frames, band, region);
             if (!at) continue;
             const Place first = region.placed.front().second;

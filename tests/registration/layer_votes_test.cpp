@@ -134,6 +134,33 @@ TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
     }
 }
 
+// A long session's band that the tracks broke into a region at every
+// restart: those over the ground of the first join it, those over ground of
+// their own stay apart, though each new region is looked for on only some
+// of the many before it.
+TEST(LayerVotesTest, RestartsOverTheFirstGroundJoinIt) {
+    std::mt19937 random(12);
+    const std::vector<std::uint8_t> ground = Background(random);
+    for (const std::size_t regions : {std::size_t{5}, std::size_t{81}}) {
+        registration::FrameStore frames(kWidth, kHeight);
+        std::vector<std::optional<Place>> places;
+        // The first goes round the ground twice; each even one after it
+        // begins somewhere else on it, each odd one shows ground of its own.
+        for (std::size_t r = 0; r < regions; ++r) {
+            const std::vector<std::uint8_t> own = r % 2 == 0 ? ground : Background(random);
+            for (int step = 0; step < (r == 0 ? 2 * kPeriod / 3 : 6); ++step) {
+                const int x = static_cast<int>(r * 37 % kPeriod) + 3 * step;
+                frames.Add(registration::PlaneFrame(FrameAt(own, x, random), kWidth, kHeight));
+                places.push_back(Place{r, x, 0});
+            }
+        }
+        const registration::Layer layer =
+            registration::BuildLayer(frames, Band{0, kHeight, false}, places,
+                                     [](std::span<const std::uint8_t>) { return false; });
+        EXPECT_EQ(layer.regions.size(), 1 + regions / 2) << regions << " regions";
+    }
+}
+
 TEST(LayerVotesTest, ALineVotesSixteenPixelsAtATimeAsOneAtATime) {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> shade(0, 3), count(0, UINT16_MAX), near(-2, 0);
