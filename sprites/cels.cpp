@@ -1,52 +1,36 @@
 #include "sprites/cels.h"
 
 #include <algorithm>
-#include <numeric>
-#include <optional>
+
+#include "registration/session.h"
 
 namespace sprites {
 namespace {
 
 constexpr Flip kFlips[] = {Flip::None, Flip::X, Flip::Y, Flip::XY};
-// A cel is looked for within the this many of its size that show most
-// pixels: a run whose registration fails makes thousands of cels of one
-// size that hold nothing.
-constexpr std::size_t kMostLooked = 8;
+constexpr std::uint8_t kMayBeClear = 1 << 4;
+constexpr std::uint8_t kAnything = 0x1F;
+// An appearance is tried on at most this many cels of its size, the first
+// made: a run whose registration fails makes thousands of one size.
+constexpr std::size_t kMostTried = 64;
 
-std::string KeyOf(int width, int height, const std::vector<std::uint8_t>& pixels) {
-    std::string key{static_cast<char>(width), static_cast<char>(height)};
-    key.append(pixels.begin(), pixels.end());
-    return key;
-}
-
-// The least of the pixels' flips, as a key, and the flip that gives it.
-std::pair<std::string, Flip> Canonical(int width, int height,
-                                       const std::vector<std::uint8_t>& pixels) {
-    std::pair<std::string, Flip> least{KeyOf(width, height, pixels), Flip::None};
-    for (const Flip flip : kFlips) {
-        std::string key = KeyOf(width, height, Flipped(width, height, pixels, flip));
-        if (key < least.first) least = {std::move(key), flip};
+// What each pixel of the object may be in its sprite.
+std::vector<std::uint8_t> MayBe(const Object& object) {
+    std::vector<std::uint8_t> may(object.pixels.size());
+    for (std::size_t i = 0; i < may.size(); ++i) {
+        const std::uint8_t pixel = object.pixels[i], behind = object.behind[i];
+        may[i] = pixel != kClear ? static_cast<std::uint8_t>(1u << pixel)
+                 : behind != registration::kUnseen
+                     ? static_cast<std::uint8_t>(1u << behind | kMayBeClear)
+                     : kAnything;
     }
-    return least;
+    return may;
 }
 
-std::size_t Opaque(const Cel& cel) {
-    return static_cast<std::size_t>(std::count_if(cel.pixels.begin(), cel.pixels.end(),
-                                                  [](std::uint8_t p) { return p != kClear; }));
-}
-
-// The flip that shows `part`'s opaque pixels among `whole`'s, alike.
-std::optional<Flip> Within(const Cel& part, const Cel& whole) {
-    if (part.width != whole.width || part.height != whole.height) return std::nullopt;
-    for (const Flip flip : kFlips) {
-        const std::vector<std::uint8_t> seen =
-            Flipped(whole.width, whole.height, whole.pixels, flip);
-        bool fits = true;
-        for (std::size_t i = 0; i < seen.size() && fits; ++i)
-            fits = part.pixels[i] == kClear || part.pixels[i] == seen[i];
-        if (fits) return flip;
-    }
-    return std::nullopt;
+bool Fits(const std::vector<std::uint8_t>& cel, const std::vector<std::uint8_t>& seen) {
+    for (std::size_t i = 0; i < cel.size(); ++i)
+        if ((cel[i] & seen[i]) == 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -77,89 +61,40 @@ std::vector<std::uint8_t> Flipped(int width, int height, const std::vector<std::
 }
 
 std::size_t CelBook::Add(const Object& object, std::size_t frame) {
-    const auto [key, toLeast] = Canonical(object.width, object.height, object.pixels);
-    auto found = byKey_.find(key);
-    if (found == byKey_.end()) {
-        found = byKey_.emplace(key, cels_.size()).first;
-        cels_.push_back({object.width, object.height, object.pixels});
-        seen_.emplace_back();
+    const std::vector<std::uint8_t> may = MayBe(object);
+    std::vector<std::size_t>& ofSize = bySize_[{object.width, object.height}];
+    for (std::size_t k = 0; k < ofSize.size() && k < kMostTried; ++k) {
+        Possible& cel = cels_[ofSize[k]];
+        for (const Flip flip : kFlips) {
+            // The object is its cel flipped so: flipped back, it lies on the cel.
+            const std::vector<std::uint8_t> seen = Flipped(object.width, object.height, may, flip);
+            if (!Fits(cel.may, seen)) continue;
+            for (std::size_t i = 0; i < seen.size(); ++i) cel.may[i] &= seen[i];
+            seen_[ofSize[k]].push_back({frame, object.x, object.y, flip});
+            return ofSize[k];
+        }
     }
-    const Cel& cel = cels_[found->second];
-    // The object is its cel flipped so: both are the same least flip away.
-    const Flip celToLeast = Canonical(cel.width, cel.height, cel.pixels).second;
-    seen_[found->second].push_back({frame, object.x, object.y, Then(celToLeast, toLeast)});
-    return found->second;
+    ofSize.push_back(cels_.size());
+    cels_.push_back({object.width, object.height, may});
+    seen_.push_back({{frame, object.x, object.y, Flip::None}});
+    return cels_.size() - 1;
 }
 
-std::vector<std::size_t> CelBook::Confirm() {
-    std::vector<std::size_t> into(cels_.size());
-    std::iota(into.begin(), into.end(), 0);
-    std::vector<std::size_t> byOpaque = into;
-    std::vector<std::size_t> opaque(cels_.size());
-    for (std::size_t c = 0; c < cels_.size(); ++c) opaque[c] = Opaque(cels_[c]);
-    // Cels of one size together, most opaque pixels first: only those of a
-    // size can hold each other.
-    const auto sizeOf = [&](std::size_t c) { return std::pair(cels_[c].width, cels_[c].height); };
-    std::stable_sort(byOpaque.begin(), byOpaque.end(), [&](std::size_t a, std::size_t b) {
-        return sizeOf(a) != sizeOf(b) ? sizeOf(a) < sizeOf(b) : opaque[a] > opaque[b];
-    });
-    std::vector<std::size_t> firstOfSize(byOpaque.size());
-    for (std::size_t i = 1; i < byOpaque.size(); ++i)
-        firstOfSize[i] = sizeOf(byOpaque[i]) == sizeOf(byOpaque[i - 1]) ? firstOfSize[i - 1] : i;
-    // Fewest opaque pixels first into the cel of most that holds them; a
-    // part of under half its pixels may be of another cel that shares some.
-    for (std::size_t i = byOpaque.size(); i-- > 0;) {
-        const std::size_t part = byOpaque[i];
-        // The first of its size that shows at most twice its pixels.
-        const auto from =
-            std::partition_point(byOpaque.begin() + static_cast<std::ptrdiff_t>(firstOfSize[i]),
-                                 byOpaque.begin() + static_cast<std::ptrdiff_t>(i),
-                                 [&](std::size_t c) { return opaque[c] > opaque[part] * 2; });
-        std::size_t looked = 0;
-        for (std::size_t j = static_cast<std::size_t>(from - byOpaque.begin()); j < i; ++j) {
-            const std::size_t whole = byOpaque[j];
-            if (++looked > kMostLooked) break;
-            if (opaque[part] == opaque[whole]) continue;  // alike cels are one key already
-            if (const std::optional<Flip> flip = Within(cels_[part], cels_[whole])) {
-                for (Sighting seen : seen_[part]) {
-                    seen.flip = Then(*flip, seen.flip);
-                    seen_[whole].push_back(seen);
-                }
-                seen_[part].clear();
-                into[part] = whole;
-                break;
-            }
-        }
-    }
-    // What stays, in the order first seen.
-    std::vector<std::size_t> kept;
-    for (std::size_t c = 0; c < cels_.size(); ++c)
-        if (into[c] == c) {
-            std::sort(seen_[c].begin(), seen_[c].end(),
-                      [](const Sighting& a, const Sighting& b) { return a.frame < b.frame; });
-            kept.push_back(c);
-        }
-    std::sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-        return seen_[a].front().frame < seen_[b].front().frame ||
-               (seen_[a].front().frame == seen_[b].front().frame && a < b);
-    });
-    std::vector<std::size_t> index(cels_.size());
+std::vector<Cel> CelBook::Cels() const {
     std::vector<Cel> cels;
-    std::vector<std::vector<Sighting>> seen;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        index[kept[k]] = k;
-        cels.push_back(std::move(cels_[kept[k]]));
-        seen.push_back(std::move(seen_[kept[k]]));
+    for (const Possible& possible : cels_) {
+        Cel cel{possible.width, possible.height, {}};
+        for (const std::uint8_t may : possible.may) {
+            // Opaque where one shade is left; transparent where it may be.
+            std::uint8_t pixel = kClear;
+            if ((may & kMayBeClear) == 0)
+                for (std::uint8_t shade = 0; shade < 4; ++shade)
+                    if (may & (1u << shade)) pixel = shade;
+            cel.pixels.push_back(pixel);
+        }
+        cels.push_back(std::move(cel));
     }
-    std::vector<std::size_t> after(into.size());
-    for (std::size_t c = 0; c < into.size(); ++c) {
-        std::size_t to = into[c];
-        while (into[to] != to) to = into[to];  // merged into one merged on
-        after[c] = index[to];
-    }
-    cels_ = std::move(cels), seen_ = std::move(seen);
-    byKey_.clear();
-    return after;
+    return cels;
 }
 
 }  // namespace sprites

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,23 +34,27 @@ struct Sighting {
 };
 
 // The cels of whole objects, each once up to flips, in the order first seen.
+// Each pixel of a cel is known as what it may be: an opaque shade, or where
+// an appearance showed the background's shade, that shade or transparent.
+// An appearance joins the first cel of its size (up to a flip) that every
+// pixel of it may be; a pixel seen over two shades of background is
+// transparent, and one no appearance told is left transparent.
 class CelBook {
 public:
-    // The cel the object shows (a new one if none before) and how flipped.
+    // The cel the object shows (a new one if none fits) and how flipped.
     std::size_t Add(const Object& object, std::size_t frame);
-    // A cel whose opaque pixels another cel of its size shows too, alike and
-    // up to a flip, is that cel seen over a background of some of its
-    // shades: it is merged into it. Returns each cel's index after, in the
-    // order first seen.
-    std::vector<std::size_t> Confirm();
-
-    const std::vector<Cel>& Cels() const { return cels_; }
+    // Each cel's pixels from what its appearances told.
+    std::vector<Cel> Cels() const;
     const std::vector<std::vector<Sighting>>& Seen() const { return seen_; }
 
 private:
-    std::vector<Cel> cels_;
+    struct Possible {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> may;  // a pixel's set: bit s for shade s, kMayBeClear
+    };
+    std::vector<Possible> cels_;
     std::vector<std::vector<Sighting>> seen_;
-    std::map<std::string, std::size_t> byKey_;  // the least of a cel's flips, and its size
+    std::map<std::pair<int, int>, std::vector<std::size_t>> bySize_;
 };
 
 }  // namespace sprites

@@ -40,11 +40,14 @@ Lines LinesOf(const registration::SessionMaps& maps, int height) {
     return lines;
 }
 
-// Each pixel's shade where the maps do not explain it, else kClear; how many.
+// Each pixel's shade where the maps do not explain it, else kClear, and
+// behind it the map's shade where they do (kUnseen where none tells); how
+// many are unexplained.
 std::size_t Unexplained(const registration::PlaneFrame& frame, const Lines& lines, std::size_t t,
-                        std::vector<std::uint8_t>& shown) {
+                        std::vector<std::uint8_t>& shown, std::vector<std::uint8_t>& behind) {
     const int width = frame.Width();
     shown.assign(static_cast<std::size_t>(width * frame.Height()), kClear);
+    behind.assign(shown.size(), kUnseen);
     std::size_t count = 0;
     for (int y = 0; y < frame.Height(); ++y) {
         const Layer* layer = lines.of[static_cast<std::size_t>(y)];
@@ -52,10 +55,15 @@ std::size_t Unexplained(const registration::PlaneFrame& frame, const Lines& line
         const registration::Place& place = *layer->places[t];
         const registration::LayerRegion& map = layer->regions[place.region];
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t behind = map.At(place.x + x, place.y + y);
+            const std::uint8_t mapShade = map.At(place.x + x, place.y + y);
             const std::uint8_t shade = frame.Shade(x, y);
-            if (behind == kUnseen || behind == shade) continue;
-            shown[static_cast<std::size_t>(y * width + x)] = shade;
+            const auto at = static_cast<std::size_t>(y * width + x);
+            if (mapShade == kUnseen) continue;
+            if (mapShade == shade) {
+                behind[at] = shade;
+                continue;
+            }
+            shown[at] = shade;
             ++count;
         }
     }
@@ -82,7 +90,8 @@ std::vector<int> Gather(const std::vector<std::uint8_t>& shown, std::vector<bool
     return pixels;
 }
 
-std::optional<Object> Boxed(const std::vector<std::uint8_t>& shown, const std::vector<int>& pixels,
+std::optional<Object> Boxed(const std::vector<std::uint8_t>& shown,
+                            const std::vector<std::uint8_t>& behind, const std::vector<int>& pixels,
                             const Lines& lines, int width, int height) {
     if (pixels.size() < kLeastPixels) return std::nullopt;
     int left = width, top = height, right = -1, bottom = -1;
@@ -90,9 +99,12 @@ std::optional<Object> Boxed(const std::vector<std::uint8_t>& shown, const std::v
         left = std::min(left, at % width), right = std::max(right, at % width);
         top = std::min(top, at / width), bottom = std::max(bottom, at / width);
     }
-    Object object{left, top, right - left + 1, bottom - top + 1, {}, false};
+    Object object{left, top, right - left + 1, bottom - top + 1, {}, {}, false};
     if (object.width > kMostSide || object.height > kMostSide) return std::nullopt;
     object.pixels.assign(static_cast<std::size_t>(object.width * object.height), kClear);
+    for (int y = 0; y < object.height; ++y)
+        for (int x = 0; x < object.width; ++x)
+            object.behind.push_back(behind[static_cast<std::size_t>((top + y) * width + left + x)]);
     for (const int at : pixels)
         object.pixels[static_cast<std::size_t>((at / width - top) * object.width + at % width -
                                                left)] = shown[static_cast<std::size_t>(at)];
@@ -112,8 +124,8 @@ std::vector<Object> ObjectsOf(const registration::PlaneFrame& frame,
     if (!main.places[t] || maps.leftOut[t] != registration::LeftOut::No) return {};
     const int width = frame.Width(), height = frame.Height();
     const Lines lines = LinesOf(maps, height);
-    std::vector<std::uint8_t> shown;
-    const std::size_t count = Unexplained(frame, lines, t, shown);
+    std::vector<std::uint8_t> shown, behind;
+    const std::size_t count = Unexplained(frame, lines, t, shown, behind);
     if (count * kMostShare > static_cast<std::size_t>(width * height)) return {};
     std::vector<Object> objects;
     std::vector<bool> taken(shown.size());
@@ -121,7 +133,7 @@ std::vector<Object> ObjectsOf(const registration::PlaneFrame& frame,
         if (taken[static_cast<std::size_t>(at)] || shown[static_cast<std::size_t>(at)] == kClear)
             continue;
         const std::vector<int> pixels = Gather(shown, taken, width, height, at);
-        if (std::optional<Object> object = Boxed(shown, pixels, lines, width, height))
+        if (std::optional<Object> object = Boxed(shown, behind, pixels, lines, width, height))
             objects.push_back(std::move(*object));
     }
     return objects;

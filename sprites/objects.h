@@ -19,6 +19,9 @@ inline constexpr std::uint8_t kClear = 4;
 struct Object {
     int x = 0, y = 0, width = 0, height = 0;  // its box in the frame's display
     std::vector<std::uint8_t> pixels;         // the box's shades, kClear where unexplained not
+    // Behind each kClear pixel, the background's shade there (the sprite's
+    // pixel is that shade or transparent); kUnseen where no map tells.
+    std::vector<std::uint8_t> behind;
     // Fully in sight: its box touches no edge of the display nor a still
     // band (a sprite may go on past it, or under the window).
     bool whole = false;

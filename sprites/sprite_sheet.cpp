@@ -40,8 +40,9 @@ SpriteSheet CollectSprites(const registration::PlaySession& session,
         const bool placed = main.places[t] && maps.leftOut[t] == registration::LeftOut::No;
         tracker.Next(t, placed ? main.places[t] : std::nullopt, objects, cels);
     }
-    const std::vector<std::size_t> into = book.Confirm();
-    return {book.Cels(), book.Seen(), tracker.Tracks(into)};
+    std::vector<std::size_t> same(book.Seen().size());
+    for (std::size_t c = 0; c < same.size(); ++c) same[c] = c;
+    return {book.Cels(), book.Seen(), tracker.Tracks(same)};
 }
 
 Packed Pack(const std::vector<Cel>& cels) {

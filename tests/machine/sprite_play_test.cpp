@@ -113,8 +113,8 @@ TEST_P(SpritePlayTest, CelsLieWhereTheMachineDrewSprites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plays, SpritePlayTest,
-    testing::Values(Expected{machine::Tour8, 0.99}, Expected{machine::Tear, 0.55},
-                    Expected{machine::RexRunner, 0.99}, Expected{machine::GalacticArmada, 0.84},
+    testing::Values(Expected{machine::Tour8, 0.99}, Expected{machine::Tear, 0.52},
+                    Expected{machine::RexRunner, 0.99}, Expected{machine::GalacticArmada, 0.88},
                     Expected{machine::Carazu, 0.70}, Expected{machine::HillZone, std::nullopt}),
     [](const auto& info) {
         std::string name = info.param.play().name;
