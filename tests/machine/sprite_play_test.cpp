@@ -1,8 +1,10 @@
-// The sprites of real play, from frames alone, held to the machine's OAM:
-// where the cels' pixels lie against the sprites the machine drew, and how
-// far each appearance lies from a sprite's place.
+// The sprites of real play, from frames alone, held to the machine's OAM
+// and VRAM: where the cels' pixels lie against the sprites the machine drew,
+// and how far each appearance lies from where it drew their opaque pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -38,6 +40,32 @@ std::vector<Box> SpriteBoxes(const Frame& frame) {
     return boxes;
 }
 
+// The display pixels that the sprites of OAM draw opaque (colour 0 is
+// transparent), from their tiles in VRAM, flipped as OAM says.
+std::vector<bool> OpaqueSpritePixels(const Frame& frame) {
+    const bool tall = (frame.lines[0].lcdc & 0x04) != 0;
+    std::vector<bool> opaque(machine::kWidth * machine::kHeight);
+    for (std::size_t s = 0; s + 4 <= frame.oam.size(); s += 4) {
+        const int x = frame.oam[s + 1] - 8, y = frame.oam[s] - 16, flags = frame.oam[s + 3];
+        const int tile = tall ? frame.oam[s + 2] & 0xFE : frame.oam[s + 2];
+        const int rows = tall ? 16 : 8;
+        for (int row = 0; row < rows; ++row) {
+            const int from = (flags & 0x40) != 0 ? rows - 1 - row : row;
+            const std::size_t at = static_cast<std::size_t>(tile * 16 + from * 2);
+            for (int column = 0; column < 8; ++column) {
+                const int bit = (flags & 0x20) != 0 ? column : 7 - column;
+                const int colour = (frame.vram[at] >> bit & 1) | (frame.vram[at + 1] >> bit & 1)
+                                                                     << 1;
+                const int px = x + column, py = y + row;
+                if (colour != 0 && px >= 0 && px < machine::kWidth && py >= 0 &&
+                    py < machine::kHeight)
+                    opaque[static_cast<std::size_t>(py * machine::kWidth + px)] = true;
+            }
+        }
+    }
+    return opaque;
+}
+
 struct Figures {
     std::size_t cels = 0, opaque = 0, inside = 0, sightings = 0, near = 0;
 };
@@ -64,13 +92,20 @@ Figures Measure(const std::vector<Frame>& frames, const sprites::SpriteSheet& sh
                             break;
                         }
                 }
-            // The appearance's top-left against the nearest sprite's.
+            // The appearance's top-left against that of the sprites' opaque
+            // pixels within a pixel of its box: an object is often several
+            // sprites, with transparent rows and columns of their own.
             ++figures.sightings;
-            for (const Box& box : boxes)
-                if (std::abs(box.left - seen.x) <= 1 && std::abs(box.top - seen.y) <= 1) {
-                    ++figures.near;
-                    break;
-                }
+            const std::vector<bool> drawn = OpaqueSpritePixels(frames[seen.frame]);
+            int left = INT32_MAX, top = INT32_MAX;
+            for (int y = std::max(0, seen.y - 1);
+                 y < std::min(machine::kHeight, seen.y + cel.height + 1); ++y)
+                for (int x = std::max(0, seen.x - 1);
+                     x < std::min(machine::kWidth, seen.x + cel.width + 1); ++x)
+                    if (drawn[static_cast<std::size_t>(y * machine::kWidth + x)])
+                        left = std::min(left, x), top = std::min(top, y);
+            figures.near +=
+                left != INT32_MAX && std::abs(left - seen.x) <= 1 && std::abs(top - seen.y) <= 1;
         }
     }
     return figures;
@@ -83,6 +118,9 @@ struct Expected {
     // (the Hill zone's bands are not found, so its ground is taken for
     // objects).
     std::optional<double> inside;
+    // The least share of appearances within a pixel of where the machine
+    // drew the sprites' opaque pixels.
+    std::optional<double> near;
 };
 
 class SpritePlayTest : public testing::TestWithParam<Expected> {};
@@ -105,21 +143,26 @@ TEST_P(SpritePlayTest, CelsLieWhereTheMachineDrewSprites) {
     if (GetParam().inside) {
         EXPECT_GE(inside, *GetParam().inside);
     }
+    if (GetParam().near) {
+        EXPECT_GE(near, *GetParam().near);
+    }
     // Each cel is seen where it was cut, and its tracks name cels there are.
     for (std::size_t c = 0; c < sheet.cels.size(); ++c) ASSERT_FALSE(sheet.seen[c].empty()) << c;
     for (const auto& track : sheet.tracks)
         for (const std::size_t cel : track) EXPECT_LT(cel, sheet.cels.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plays, SpritePlayTest,
-    testing::Values(Expected{machine::Tour8, 0.99}, Expected{machine::Tear, 0.52},
-                    Expected{machine::RexRunner, 0.99}, Expected{machine::GalacticArmada, 0.88},
-                    Expected{machine::Carazu, 0.70}, Expected{machine::HillZone, std::nullopt}),
-    [](const auto& info) {
-        std::string name = info.param.play().name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Plays, SpritePlayTest,
+                         testing::Values(Expected{machine::Tour8, 0.99, 0.99},
+                                         Expected{machine::Tear, 0.52, 0.48},
+                                         Expected{machine::RexRunner, 0.99, 0.99},
+                                         Expected{machine::GalacticArmada, 0.88, 0.50},
+                                         Expected{machine::Carazu, 0.70, 0.55},
+                                         Expected{machine::HillZone, std::nullopt, std::nullopt}),
+                         [](const auto& info) {
+                             std::string name = info.param.play().name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
