@@ -63,11 +63,15 @@ std::vector<std::uint8_t> Flipped(int width, int height, const std::vector<std::
 std::size_t CelBook::Add(const Object& object, std::size_t frame) {
     const std::vector<std::uint8_t> may = MayBe(object);
     std::vector<std::size_t>& ofSize = bySize_[{object.width, object.height}];
+    // The object is its cel flipped so: flipped back, it lies on the cel.
+    std::vector<std::vector<std::uint8_t>> flipped;
+    if (!ofSize.empty())
+        for (const Flip flip : kFlips)
+            flipped.push_back(Flipped(object.width, object.height, may, flip));
     for (std::size_t k = 0; k < ofSize.size() && k < kMostTried; ++k) {
         Possible& cel = cels_[ofSize[k]];
         for (const Flip flip : kFlips) {
-            // The object is its cel flipped so: flipped back, it lies on the cel.
-            const std::vector<std::uint8_t> seen = Flipped(object.width, object.height, may, flip);
+            const std::vector<std::uint8_t>& seen = flipped[static_cast<std::size_t>(flip)];
             if (!Fits(cel.may, seen)) continue;
             for (std::size_t i = 0; i < seen.size(); ++i) cel.may[i] &= seen[i];
             seen_[ofSize[k]].push_back({frame, object.x, object.y, flip});
