@@ -142,6 +142,7 @@ std::vector<Appearance> WholeSprites(const Frame& frame) {
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             if (root(i) != g) continue;
             whole = whole && sprites[i].whole;
+            if (!whole) break;  // a sprite of it is off the display: no pixels to read
             for (const auto& [x, y] : sprites[i].opaque) {
                 const machine::LineRegisters& line = frame.lines[static_cast<std::size_t>(y)];
                 const int behind = machine::BackgroundShade(frame, (x + line.scx) & 255,
