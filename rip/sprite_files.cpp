@@ -12,20 +12,47 @@ namespace {
 
 using io::Message;
 
-// A JSON string: quotes, backslashes and control characters escaped; the
-// bytes of a name that is not UTF-8 pass as they are.
+// How many bytes of valid UTF-8 start at `at`; 0 where none do.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    // Overlong forms and surrogates are no UTF-8.
+    if ((lead == 0xE0 && byte(at + 1) < 0xA0) || (lead == 0xED && byte(at + 1) >= 0xA0) ||
+        (lead == 0xF0 && byte(at + 1) < 0x90) || (lead == 0xF4 && byte(at + 1) >= 0x90))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+// A JSON string: quotes, backslashes and control characters escaped, and
+// each byte of a name that is not UTF-8 (a file system allows any) as the
+// character of that number, so that the file is always JSON.
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        const std::size_t length = Utf8Length(text, at);
         if (c == '"' || c == '\\')
             out += '\\', out += c;
-        else if (static_cast<unsigned char>(c) < 0x20)
-            out += Message("\\u%04x", static_cast<unsigned>(c));
+        else if (length == 0 || static_cast<unsigned char>(c) < 0x20)
+            out += Message("\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
         else
-            out += c;
+            out.append(text, at, length);
+        at += length == 0 ? 1 : length;
     }
     return out + "\"";
 }
+
+namespace {
 
 // The sheet's rows from `top` on, the cels drawn in the greys, clear around.
 capture::Picture SheetRows(const sprites::SpriteSheet& sheet, const sprites::Packed& packed,

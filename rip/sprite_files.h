@@ -19,6 +19,9 @@ struct SpriteFiles {
 // Frame t's name, as its line gives it.
 using FrameName = std::function<std::string(std::size_t)>;
 
+// `text` as a JSON string, quoted.
+std::string JsonString(const std::string& text);
+
 // OUT.json's text: each cel's place on the sheet and where it was seen, and
 // the tracks.
 std::string CelsJson(const sprites::SpriteSheet& sheet, const sprites::Packed& packed,
