@@ -415,18 +415,39 @@ struct BuiltRegion {
     std::vector<std::pair<std::uint32_t, Place>> placed;
 };
 
-// The region's map folded to `width` by `height` where it wraps, voted
-// again on the folded map, and its frames' places on that.
+// The flat votes of a region's frames, each place a frame stood counted once.
+struct FlatVotes {
+    std::vector<std::pair<std::uint32_t, Place>> voting;
+    Votes votes;
+};
+FlatVotes VoteFlatRegion(const FrameStore& frames, const Band& band, const RegionFrames& region) {
+    auto voting = Voting(region, band, region.width, region.height, false, false);
+    Votes votes = VoteRegion(frames, band, voting, region.width, region.height, false, false);
+    return {std::move(voting), std::move(votes)};
+}
+
+// The periods across and down with which a flat map repeats, if any.
+std::pair<std::optional<int>, std::optional<int>> PeriodsOf(const LayerRegion& flat,
+                                                            const FrameStore& frames) {
+    return {Period(flat, false, frames.Width()), Period(flat, true, frames.Height())};
+}
+
+// The region's map folded where it repeats (`across`, `down`), and its
+// frames' places on it. The flat votes, where given, are folded as they
+// are, unless two frames in a row stood a fold apart (they count once
+// folded): the frames then vote again on the folded map.
 BuiltRegion FoldedRegion(const FrameStore& frames, const Band& band, const RegionFrames& region,
-                         std::optional<int> across, std::optional<int> down) {
+                         std::optional<int> across, std::optional<int> down,
+                         const Votes* flat = nullptr) {
     const int width = across.value_or(region.width), height = down.value_or(region.height);
-    const auto voting = Voting(region, band, width, height, across.has_value(), down.has_value());
-    Votes folded =
-        VoteRegion(frames, band, voting, width, height, across.has_value(), down.has_value());
+    const bool wrapsAcross = across.has_value(), wrapsDown = down.has_value();
+    const auto voting = Voting(region, band, width, height, wrapsAcross, wrapsDown);
+    Votes folded = flat && !StandAFoldApart(region, band, width, height, wrapsAcross, wrapsDown)
+                       ? flat->Folded(width, height, wrapsAcross, wrapsDown)
+                       : VoteRegion(frames, band, voting, width, height, wrapsAcross, wrapsDown);
     BuiltRegion built{TakeBackSpriteRests(folded, folded.Result(), frames, band, voting), {}};
     for (const auto& [t, place] : region.placed)
-        built.placed.push_back(
-            {t, Folded(place, band, width, height, across.has_value(), down.has_value())});
+        built.placed.push_back({t, Folded(place, band, width, height, wrapsAcross, wrapsDown)});
     return built;
 }
 
@@ -442,12 +463,8 @@ std::optional<BuiltRegion> FoldedFromAWindow(const FrameStore& frames, const Ban
             std::abs(place.y - first.y) <= kWindowSide / 2)
             near.push_back({t, place});
     const RegionFrames window = Normalized(std::move(near), band, frames.Width());
-    const LayerRegion flat =
-        VoteRegion(frames, band, Voting(window, band, window.width, window.height, false, false),
-                   window.width, window.height, false, false)
-            .Result();
-    const std::optional<int> across = Period(flat, false, frames.Width());
-    const std::optional<int> down = Period(flat, true, frames.Height());
+    const auto [across, down] =
+        PeriodsOf(VoteFlatRegion(frames, band, window).votes.Result(), frames);
     if (!across && !down) return std::nullopt;
     return FoldedRegion(frames, band, region, across, down);
 }
@@ -456,26 +473,14 @@ BuiltRegion BuildRegion(const FrameStore& frames, const Band& band, const Region
     if (static_cast<std::int64_t>(region.width) * region.height > kFlatMost)
         if (std::optional<BuiltRegion> folded = FoldedFromAWindow(frames, band, region))
             return std::move(*folded);
-    const auto flatVoting = Voting(region, band, region.width, region.height, false, false);
-    Votes flatVotes =
-        VoteRegion(frames, band, flatVoting, region.width, region.height, false, false);
-    LayerRegion flat = flatVotes.Result();
-    const std::optional<int> across = Period(flat, false, frames.Width());
-    const std::optional<int> down = Period(flat, true, frames.Height());
+    FlatVotes flat = VoteFlatRegion(frames, band, region);
+    LayerRegion map = flat.votes.Result();
+    const auto [across, down] = PeriodsOf(map, frames);
     // A map that repeats neither way is its flat map.
     if (!across && !down)
-        return {TakeBackSpriteRests(flatVotes, std::move(flat), frames, band, flatVoting),
+        return {TakeBackSpriteRests(flat.votes, std::move(map), frames, band, flat.voting),
                 region.placed};
-    const int width = across.value_or(region.width), height = down.value_or(region.height);
-    const bool wrapsAcross = across.has_value(), wrapsDown = down.has_value();
-    const auto voting = Voting(region, band, width, height, wrapsAcross, wrapsDown);
-    Votes folded = StandAFoldApart(region, band, width, height, wrapsAcross, wrapsDown)
-                       ? VoteRegion(frames, band, voting, width, height, wrapsAcross, wrapsDown)
-                       : flatVotes.Folded(width, height, wrapsAcross, wrapsDown);
-    BuiltRegion built{TakeBackSpriteRests(folded, folded.Result(), frames, band, voting), {}};
-    for (const auto& [t, place] : region.placed)
-        built.placed.push_back({t, Folded(place, band, width, height, wrapsAcross, wrapsDown)});
-    return built;
+    return FoldedRegion(frames, band, region, across, down, &flat.votes);
 }
 
 // Where a region's first frame stands on a map built before, if one place
@@ -514,11 +519,7 @@ FlatMap VoteFlat(const FrameStore& frames, const Band& band,
     for (const auto& [t, place] : placed)
         left = std::min(left, place.x), top = std::min(top, place.y);
     const RegionFrames region = Normalized(std::move(placed), band, frames.Width());
-    return {
-        VoteRegion(frames, band, Voting(region, band, region.width, region.height, false, false),
-                   region.width, region.height, false, false)
-            .Result(),
-        left, top + band.top};
+    return {VoteFlatRegion(frames, band, region).votes.Result(), left, top + band.top};
 }
 
 Layer BuildLayer(const FrameStore& frames, const Band& band,
