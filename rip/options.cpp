@@ -132,36 +132,35 @@ std::string ValueShown(const std::string& value) {
     return quoted == value ? "'" + value + "'" : quoted;
 }
 
-// OUT of --level, with a .tmx the user may have written dropped: the files
-// are OUT.tmx, OUT-tiles.png and OUT.png. The map names its sheet by file
-// name, so that name must be one that XML can carry.
-std::filesystem::path LevelBase(std::string_view text) {
-    constexpr std::string_view kMapSuffix = ".tmx";
+// OUT of an option that writes files named from it (`option`), with the
+// `suffix` the user may have written dropped; refused where it names no
+// file, saying what it would have written (`what`).
+std::filesystem::path OutputBase(std::string_view text, std::string_view suffix, const char* option,
+                                 const char* what) {
     const std::string given(text);
-    if (text.ends_with(kMapSuffix)) text.remove_suffix(kMapSuffix.size());
+    if (text.ends_with(suffix)) text.remove_suffix(suffix.size());
     const std::filesystem::path base(text);
     if (text.empty() || text.ends_with('/') || base.filename() == "." || base.filename() == "..")
-        throw UsageError(Message("--level wants the name of the map to write, not %s",
+        throw UsageError(Message("%s wants the name of %s to write, not %s", option, what,
                                  ValueShown(given).c_str()));
+    return base;
+}
+
+// OUT of --level: the files are OUT.tmx, OUT-tiles.png and OUT.png. The map
+// names its sheet by file name, so that name must be one that XML can carry.
+std::filesystem::path LevelBase(std::string_view text) {
+    const std::filesystem::path base = OutputBase(text, ".tmx", "--level", "the map");
     if (!XmlCanCarry(base.filename().string()))
         throw UsageError(
             Message("--level %s: the map could not name its tile sheet, as the name "
                     "has a control character or is not UTF-8; choose another",
-                    ValueShown(given).c_str()));
+                    ValueShown(std::string(text)).c_str()));
     return base;
 }
 
-// OUT of --sprites, with a .png the user may have written dropped: the
-// files are OUT.png, OUT.json and OUT.2bpp.
+// OUT of --sprites: the files are OUT.png, OUT.json and OUT.2bpp.
 std::filesystem::path SpritesBase(std::string_view text) {
-    constexpr std::string_view kPictureSuffix = ".png";
-    const std::string given(text);
-    if (text.ends_with(kPictureSuffix)) text.remove_suffix(kPictureSuffix.size());
-    const std::filesystem::path base(text);
-    if (text.empty() || text.ends_with('/') || base.filename() == "." || base.filename() == "..")
-        throw UsageError(Message("--sprites wants the name of the sprite sheet to write, not %s",
-                                 ValueShown(given).c_str()));
-    return base;
+    return OutputBase(text, ".png", "--sprites", "the sprite sheet");
 }
 
 capture::Frame ParseFrame(std::string_view text) {
