@@ -18,6 +18,7 @@ namespace reading {
 // pixel's cell is width / 160 by height / 144 pixels.
 struct Placement {
     double left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Placement&) const = default;
     double ScaleX() const;
     double ScaleY() const;
     // "display at 0,22 in 320 x 310, 2x"; "…, 12 x 7.5x" when stretched.

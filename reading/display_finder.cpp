@@ -193,10 +193,7 @@ std::vector<Placement> PlacesToTry(const Picture& picture, const Box& inside) {
     for (std::size_t i = 0; i < places.size(); ++i) {
         const Placement& place = places[i];
         const double shape = place.ScaleX() / place.ScaleY();
-        const bool duplicate = std::any_of(fitting.begin(), fitting.end(), [&](const Placement& p) {
-            return p.left == place.left && p.top == place.top && p.width == place.width &&
-                   p.height == place.height;
-        });
+        const bool duplicate = std::find(fitting.begin(), fitting.end(), place) != fitting.end();
         const bool shaped =
             i == 0 ? shape > kLeastStretch && shape < kMostStretch : shape > 0.95 && shape < 1.65;
         if (Fits(picture, place) && shaped && !duplicate) fitting.push_back(place);

@@ -20,6 +20,7 @@ struct KnownPlace {
     bool exact = false;  // learned from a frame that was an exact enlargement
     // The frames' size it was learned at: a video may change its frames' size.
     int pictureWidth = 0, pictureHeight = 0;
+    bool operator==(const KnownPlace&) const = default;
 };
 
 // The place of a display read whole, when the frames after may be read

@@ -9,23 +9,12 @@ namespace {
 static_assert(sizeof(Input) == 552 && sizeof(reading::Display) == 224 && sizeof(Decoded) == 1568,
               "a field was added: say whether pictures alike share it");
 
-bool SamePlace(const std::optional<reading::KnownPlace>& a,
-               const std::optional<reading::KnownPlace>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    if (!a) return true;
-    const reading::Placement &p = a->placement, &q = b->placement;
-    return p.left == q.left && p.top == q.top && p.width == q.width && p.height == q.height &&
-           a->layout == b->layout && a->frame == b->frame && a->scale == b->scale &&
-           a->exact == b->exact && a->pictureWidth == b->pictureWidth &&
-           a->pictureHeight == b->pictureHeight;
-}
-
+// All but the pixels and the doubtful ones, which each picture has of its own.
 bool SameDisplay(const reading::Display& a, const reading::Display& b) {
-    const reading::Placement &p = a.placement, &q = b.placement;
     return a.found == b.found && a.beyond == b.beyond && a.insideWidth == b.insideWidth &&
            a.insideHeight == b.insideHeight && a.frame == b.frame && a.scale == b.scale &&
-           p.left == q.left && p.top == q.top && p.width == q.width && p.height == q.height &&
-           a.layout == b.layout && a.exact == b.exact && a.palette == b.palette;
+           a.placement == b.placement && a.layout == b.layout && a.exact == b.exact &&
+           a.palette == b.palette;
 }
 
 std::vector<std::uint32_t> Doubtful(const reading::DoubtfulAt& doubtfulAt) {
@@ -41,7 +30,7 @@ bool KeptPictures::Alike(const Like& a, const Decoded& b) {
     const Input &i = a.input, &j = b.input;
     return i.path == j.path && i.bytes.empty() && j.bytes.empty() && i.damage == j.damage &&
            i.repeat == j.repeat && i.repeatOf == j.repeatOf && !i.frame && !j.frame &&
-           SamePlace(i.place, j.place) && !i.display && !j.display && !i.picture && !j.picture &&
+           i.place == j.place && !i.display && !j.display && !i.picture && !j.picture &&
            i.videoFrame == j.videoFrame && i.videoLength == j.videoLength &&
            a.display.has_value() == b.display.has_value() &&
            (!a.display || SameDisplay(*a.display, *b.display)) && !b.tiles &&
