@@ -54,10 +54,11 @@ std::string JsonString(const std::string& text) {
 
 namespace {
 
-// The sheet's rows from `top` on, the cels drawn in the greys, clear around.
+// The rows from `top` on of a sheet `width` x `height`, the cels drawn in
+// the greys where `packed` puts them, clear around.
 capture::Picture SheetRows(const sprites::SpriteSheet& sheet, const sprites::Packed& packed,
-                           int top) {
-    capture::Picture rows(packed.width, packed.height - top, kClear);
+                           int width, int height, int top) {
+    capture::Picture rows(width, height - top, kClear);
     for (std::size_t c = 0; c < sheet.cels.size(); ++c) {
         const sprites::Cel& cel = sheet.cels[c];
         for (int y = 0; y < cel.height; ++y) {
@@ -110,12 +111,11 @@ void WriteSprites(const SpriteFiles& files, const sprites::SpriteSheet& sheet,
     const sprites::Packed packed = sprites::Pack(sheet.cels);
     // An empty sheet is a picture of one clear pixel: PNG has no empty picture.
     const int width = std::max(packed.width, 1), height = std::max(packed.height, 1);
-    sprites::Packed drawn = packed;
-    drawn.width = width, drawn.height = height;
     io::StagedFile picture(
         files.picture,
         EncodeGreysAs(
-            width, height, palette, [&](int top) { return SheetRows(sheet, drawn, top); }, true));
+            width, height, palette,
+            [&](int top) { return SheetRows(sheet, packed, width, height, top); }, true));
     const std::vector<std::byte> tiles = sprites::TilesOf(sheet.cels);
     io::StagedFile tileFile(files.tiles, tiles);
     const std::string json = CelsJson(sheet, packed, name);

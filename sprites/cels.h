@@ -11,11 +11,8 @@
 namespace sprites {
 
 // How an appearance shows its cel: the machine flips a sprite sideways (x),
-// upside down (y) or both. Bit 0 is x, bit 1 is y, so flips compose by xor.
+// upside down (y) or both. Bit 0 is x, bit 1 is y.
 enum class Flip : std::uint8_t { None = 0, X = 1, Y = 2, XY = 3 };
-inline Flip Then(Flip a, Flip b) {
-    return static_cast<Flip>(static_cast<std::uint8_t>(a) ^ static_cast<std::uint8_t>(b));
-}
 const char* FlipName(Flip flip);  // "none", "x", "y", "xy"
 
 // A distinct appearance of an object: its pixels, kClear where transparent.

@@ -40,9 +40,7 @@ SpriteSheet CollectSprites(const registration::PlaySession& session,
         const bool placed = main.places[t] && maps.leftOut[t] == registration::LeftOut::No;
         tracker.Next(t, placed ? main.places[t] : std::nullopt, objects, cels);
     }
-    std::vector<std::size_t> same(book.Seen().size());
-    for (std::size_t c = 0; c < same.size(); ++c) same[c] = c;
-    return {book.Cels(), book.Seen(), tracker.Tracks(same)};
+    return {book.Cels(), book.Seen(), tracker.Tracks()};
 }
 
 Packed Pack(const std::vector<Cel>& cels) {

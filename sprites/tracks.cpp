@@ -57,14 +57,10 @@ void Tracker::Next(std::size_t t, const std::optional<registration::Place>& plac
     }
 }
 
-std::vector<std::vector<std::size_t>> Tracker::Tracks(const std::vector<std::size_t>& into) const {
+std::vector<std::vector<std::size_t>> Tracker::Tracks() const {
     std::vector<std::vector<std::size_t>> tracks;
-    for (const Track& track : tracks_) {
-        std::vector<std::size_t> cels;
-        for (const std::size_t cel : track.cels)
-            if (cels.empty() || cels.back() != into[cel]) cels.push_back(into[cel]);
-        if (!cels.empty()) tracks.push_back(std::move(cels));
-    }
+    for (const Track& track : tracks_)
+        if (!track.cels.empty()) tracks.push_back(track.cels);
     return tracks;
 }
 

@@ -19,8 +19,8 @@ public:
               const std::vector<Object>& objects,
               const std::vector<std::optional<std::size_t>>& cels);
     // Each track's cels, in order, a cel shown in a row once; tracks of no
-    // cel are left out. `into` gives each cel's index after merging.
-    std::vector<std::vector<std::size_t>> Tracks(const std::vector<std::size_t>& into) const;
+    // cel are left out.
+    std::vector<std::vector<std::size_t>> Tracks() const;
 
 private:
     struct Track {
