@@ -45,6 +45,7 @@ void PrintTo(const Expected& expected, std::ostream* out) {
 
 struct Figures {
     std::vector<std::pair<int, int>> statusTruth, statusFound;
+    int sideTruth = machine::kWidth;  // a HUD down the side's first column
     // The lines where a band with a scroll of its own starts, below the first.
     std::vector<int> splitsTruth, splitsFound;
     std::vector<double> registered;  // each moving layer
@@ -68,13 +69,13 @@ int Wrap(int value) {
     return ((value % 256) + 256) % 256;
 }
 
-// The runs of lines that the window covers in most frames.
+// The runs of lines that the window covers across the screen in most frames.
 std::vector<std::pair<int, int>> WindowRuns(const std::vector<Frame>& frames) {
     std::vector<int> covered(machine::kHeight);
     for (const Frame& frame : frames) {
-        const std::vector<bool> lines = machine::WindowLines(frame);
+        const std::vector<int> left = machine::WindowLeft(frame);
         for (int y = 0; y < machine::kHeight; ++y)
-            covered[static_cast<std::size_t>(y)] += lines[static_cast<std::size_t>(y)];
+            covered[static_cast<std::size_t>(y)] += left[static_cast<std::size_t>(y)] == 0;
     }
     std::vector<std::pair<int, int>> runs;
     for (int y = 0; y < machine::kHeight; ++y)
@@ -85,6 +86,18 @@ std::vector<std::pair<int, int>> WindowRuns(const std::vector<Frame>& frames) {
                 runs.push_back({y, y + 1});
         }
     return runs;
+}
+
+// The first column of a HUD down the right side that most lines of most
+// frames show, kWidth where there is none.
+int SideHud(const std::vector<Frame>& frames) {
+    std::map<int, std::size_t> lines;  // first column: lines that start there
+    for (const Frame& frame : frames)
+        for (const int left : machine::WindowLeft(frame)) ++lines[left];
+    for (const auto& [left, count] : lines)
+        if (left > 0 && left < machine::kWidth && 2 * count > frames.size() * machine::kHeight)
+            return left;
+    return machine::kWidth;
 }
 
 // The lines outside the window whose scroll differs from the line above's in
@@ -336,6 +349,7 @@ Figures Measure(const std::vector<Frame>& frames, const registration::SessionMap
     Figures figures;
     CountOffLattice(maps, frames, figures);
     figures.statusTruth = WindowRuns(frames);
+    figures.sideTruth = SideHud(frames);
     figures.splitsTruth = SplitLines(frames, figures.statusTruth);
     std::vector<int> splits;
     bool firstMoving = true;
@@ -413,7 +427,12 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     std::cout << " (the game's:";
     for (const auto& [top, bottom] : figures.statusTruth)
         std::cout << " " << top << "-" << bottom - 1;
-    std::cout << ")\n  bands at their true scroll:";
+    std::cout << ")\n  HUD down a side found: none (the game's: ";
+    if (figures.sideTruth < machine::kWidth)
+        std::cout << "columns " << figures.sideTruth << "-" << machine::kWidth - 1 << ")";
+    else
+        std::cout << "none)";
+    std::cout << "\n  bands at their true scroll:";
     for (const double share : figures.registered) std::cout << " " << 100 * share << " %";
     std::cout << "\n  playfield blocks equal to VRAM as first shown whole: " << 100 * figures.cells
               << " %"
@@ -521,7 +540,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // them worse unseen.
                     Expected{machine::GalacticArmada, 0.17, 0.51, 0.01, 10, 2.8, 2, false, 1},
                     Expected{machine::Carazu, 0.98, 0.84, 0.01, 3, 1.5, 0, false, 5},
-                    Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1}),
+                    Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1},
+                    // Our own: the HUD down the side is taken into the map;
+                    // the map keeps one phase of the water.
+                    Expected{machine::Side, 0.97, 0.53, 0.01, 2, 2.6, 0, false, 1},
+                    Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, false, 1}),
     [](const auto& info) {
         std::string name = info.param.play().name;
         std::replace(name.begin(), name.end(), '-', '_');

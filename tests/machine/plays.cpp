@@ -1,5 +1,6 @@
 #include "machine/plays.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr std::uint8_t kWindowOn = 0x20;
 constexpr int kWindowRightmost = 166;
+// WX names the window's left column plus 7.
+constexpr int kWindowOffset = 7;
 
 const std::filesystem::path kRoms = MOSARO_TEST_ROMS;
 
@@ -78,6 +81,27 @@ Play HillZone() {
             }};
 }
 
+Play Side() {
+    // Sixteen legs of 48 frames: every second frame of one turn.
+    return {"side", kRoms / "side.gb", 10, 778, 2, [](int) { return 0u; }};
+}
+
+Play Water() {
+    return {"water", kRoms / "water.gb", 10, 810, 2, [](int) { return 0u; }};
+}
+
+Play Rooms() {
+    // Two turns of the rooms' loop of 298 frames.
+    return {"rooms", kRoms / "rooms.gb", 10, 606, 1, [](int) { return 0u; }};
+}
+
+Play Named(const std::string& name) {
+    for (Play (*play)() :
+         {RexRunner, Tour8, Tear, GalacticArmada, Carazu, HillZone, Side, Water, Rooms})
+        if (Play named = play(); named.name == name) return named;
+    return {};
+}
+
 Play Lasting(Play play, int frames) {
     play.name.append("-").append(std::to_string(frames));
     play.end = play.first + play.every * frames;
@@ -117,14 +141,14 @@ capture::Picture PictureOf(const Frame& frame) {
     return picture;
 }
 
-std::vector<bool> WindowLines(const Frame& frame) {
-    std::vector<bool> lines;
+std::vector<int> WindowLeft(const Frame& frame) {
+    std::vector<int> left;
     for (int y = 0; y < kHeight; ++y) {
         const LineRegisters& line = frame.lines[static_cast<std::size_t>(y)];
-        lines.push_back((line.lcdc & kWindowOn) != 0 && line.wy <= y &&
-                        line.wx <= kWindowRightmost);
+        const bool on = (line.lcdc & kWindowOn) != 0 && line.wy <= y && line.wx <= kWindowRightmost;
+        left.push_back(on ? std::clamp(line.wx - kWindowOffset, 0, kWidth) : kWidth);
     }
-    return lines;
+    return left;
 }
 
 }  // namespace machine

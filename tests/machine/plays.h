@@ -30,6 +30,14 @@ Play Tear();
 Play GalacticArmada();
 Play Carazu();
 Play HillZone();
+// Our own ROMs for what those lack: a HUD down the right side with sprites
+// standing on the map; animated water tiles; rooms a screen at a time, with
+// cuts, fades to black and a flash.
+Play Side();
+Play Water();
+Play Rooms();
+// The play of that name, or one with no name.
+Play Named(const std::string& name);
 // A play recording `frames` frames instead, named for how many.
 Play Lasting(Play play, int frames);
 
@@ -43,8 +51,9 @@ std::vector<std::uint8_t> ShadesOf(const Frame& frame);
 // A frame as a picture in the four exact greys, as a screenshot shows it.
 capture::Picture PictureOf(const Frame& frame);
 
-// The lines the window layer covers in a frame: where the window is on and
-// has begun (WY) and starts on screen (WX).
-std::vector<bool> WindowLines(const Frame& frame);
+// Each line's first column that the window layer covers, kWidth where it
+// covers none: where the window is on and has begun (WY), from WX - 7. A
+// status bar across the screen starts at 0; a HUD down a side, further in.
+std::vector<int> WindowLeft(const Frame& frame);
 
 }  // namespace machine

@@ -1,6 +1,6 @@
 // Writes a play's frames as PNG files, for benchmarks and for looking at:
 //   record_frames PLAY DIRECTORY [FRAMES]
-// PLAY is rex-runner, tour8, tear, galactic-armada, carazu or hill-zone; FRAMES, if given, ends the
+// PLAY is one of plays.h by name (rex-runner, tour8, ...); FRAMES, if given, ends the
 // play after that many recorded frames.
 #include <fstream>
 #include <iostream>
@@ -12,18 +12,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: record_frames rex-runner|tour8|tear|galactic-armada|carazu|hill-zone "
-                     "DIRECTORY [FRAMES]\n";
+        std::cerr << "usage: record_frames PLAY DIRECTORY [FRAMES]\n";
         return 2;
     }
     const std::string name = argv[1];
-    machine::Play play = name == "rex-runner"        ? machine::RexRunner()
-                         : name == "tour8"           ? machine::Tour8()
-                         : name == "tear"            ? machine::Tear()
-                         : name == "galactic-armada" ? machine::GalacticArmada()
-                         : name == "carazu"          ? machine::Carazu()
-                         : name == "hill-zone"       ? machine::HillZone()
-                                                     : machine::Play{};
+    machine::Play play = machine::Named(name);
     if (play.name.empty()) {
         std::cerr << "record_frames: no play named " << name << "\n";
         return 2;

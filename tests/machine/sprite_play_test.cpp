@@ -87,7 +87,7 @@ std::vector<Appearance> WholeSprites(const Frame& frame) {
     const bool tall = (frame.lines[0].lcdc & 0x04) != 0;
     const int rows = tall ? 16 : 8;
     const std::vector<std::uint8_t> shades = machine::ShadesOf(frame);
-    const std::vector<bool> window = machine::WindowLines(frame);
+    const std::vector<int> window = machine::WindowLeft(frame);
     struct Sprite {
         int x, y;
         bool whole;
@@ -113,7 +113,7 @@ std::vector<Appearance> WholeSprites(const Frame& frame) {
             }
         }
         for (int row = std::max(0, y); row < std::min(machine::kHeight, y + rows); ++row)
-            if (window[static_cast<std::size_t>(row)]) sprite.whole = false;
+            if (window[static_cast<std::size_t>(row)] < x + 8) sprite.whole = false;
         if (!sprite.opaque.empty()) sprites.push_back(std::move(sprite));
     }
     // Sprites whose opaque pixels lie within two of each other are one object.
