@@ -1,6 +1,7 @@
 #include "registration/bands.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -23,6 +24,15 @@ constexpr double kLeastDiffering = 0.5;
 // more than this share of the pairs is sprites, not a band.
 constexpr double kLeastStray = 0.25;
 
+// A status bar shows the same lines in most frames, up to what changes in
+// place (a score's digits, a counting tile): a line is the same as another
+// while at most this share of its pixels differ. The lines of still rooms
+// that the camera cuts between look so only while their room is shown.
+constexpr double kChangedShare = 0.25;
+// The lines a still line is compared with: the pairs' frames at as many
+// places spread over the session.
+constexpr std::size_t kReferences = 8;
+
 const Motion kStill{0, 0};
 
 // Whether each line stood still in (nearly) every pair that shows it, and
@@ -42,6 +52,35 @@ bool LineMoved(const PairLook& pair, int y) {
     return costs.Weighed(costs.IndexOf(kStill))[line] > costs.Weighed(costs.Cheapest(y))[line];
 }
 
+// How many pixels of line y differ between two frames, in place.
+int Differing(const PlaneFrame& a, const PlaneFrame& b, int y) {
+    int differ = 0;
+    for (int w = 0; w < a.Words(); ++w) differ += std::popcount(a.DifferFrom(b, y, y, 0, w));
+    return differ;
+}
+
+// For each line, in how many of the pairs that show it textured it is the
+// same as in one of the frames of reference that shows it most often: a
+// status bar's line is nearly always the same, a line of still rooms as
+// often as its room is shown.
+std::vector<int> SameAsMost(std::span<const PairLook> pairs, int height) {
+    std::vector<int> most(static_cast<std::size_t>(height));
+    const std::size_t step = std::max<std::size_t>(1, pairs.size() / kReferences);
+    const auto changed = static_cast<int>(kChangedShare * pairs.front().after->Width());
+    for (std::size_t r = 0; r < pairs.size(); r += step) {
+        const PlaneFrame& reference = *pairs[r].after;
+        for (int y = 0; y < height; ++y) {
+            if (!reference.Textured(y)) continue;
+            int same = 0;
+            for (const PairLook& pair : pairs)
+                same += pair.after->Textured(y) && Differing(*pair.after, reference, y) <= changed;
+            auto& line = most[static_cast<std::size_t>(y)];
+            line = std::max(line, same);
+        }
+    }
+    return most;
+}
+
 LineStillness StillLines(std::span<const PairLook> pairs, int height) {
     std::vector<int> moved(static_cast<std::size_t>(height)), shown(moved.size());
     for (const PairLook& pair : pairs) {
@@ -51,10 +90,11 @@ LineStillness StillLines(std::span<const PairLook> pairs, int height) {
             moved[static_cast<std::size_t>(y)] += LineMoved(pair, y);
         }
     }
+    const std::vector<int> same = pairs.empty() ? moved : SameAsMost(pairs, height);
     LineStillness lines{std::vector<bool>(moved.size()), std::vector<bool>(moved.size())};
     for (std::size_t y = 0; y < moved.size(); ++y) {
         lines.seen[y] = shown[y] > 0;
-        lines.still[y] = moved[y] <= kStillSlack * shown[y];
+        lines.still[y] = moved[y] <= kStillSlack * shown[y] && 2 * same[y] > shown[y];
     }
     return lines;
 }

@@ -1,6 +1,8 @@
 #include "registration/palette_remap.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace registration {
 namespace {
@@ -15,6 +17,46 @@ namespace {
 constexpr long kAtLeastOfTwo = 1;  // the pixels agreeing when swapped, in halves
 constexpr long kMostOfTwo = 1;     // the pixels agreeing unswapped, in halves
 constexpr long kTimesUnswapped = 2;
+// A fade (to black or white, and back) maps shades many to one, keeping
+// their order: each step darkens or lightens, and the frame shows fewer
+// shades than the one before, or more. No swap does that, and an inverted
+// palette reverses the order. Counted over the whole frame, so that what
+// moves between the two does not matter, a fade's mapping meets the frame's
+// shades at least this many times as closely as any swap does.
+constexpr long kFadeCloser = 2;
+
+using Counts = std::array<long, 4>;
+
+// How far the counts of shades `after` lie from those of `before` mapped
+// shade by shade through `to`.
+long CountsApart(const Counts& before, const Counts& after, const std::array<int, 4>& to) {
+    Counts mapped{};
+    for (std::size_t shade = 0; shade < 4; ++shade)
+        mapped[static_cast<std::size_t>(to[shade])] += before[shade];
+    long apart = 0;
+    for (std::size_t shade = 0; shade < 4; ++shade) apart += std::abs(mapped[shade] - after[shade]);
+    return apart;
+}
+
+// Whether the frame after is a step of a fade from the frame before, or
+// back: some mapping of shades many to one in their order, one way or the
+// other, meets the counts of shades more closely than every swap.
+bool FadeStep(const Counts& before, const Counts& after) {
+    long swap = std::numeric_limits<long>::max(), fade = swap;
+    std::array<int, 4> to{0, 1, 2, 3};
+    do swap = std::min(swap, CountsApart(before, after, to));
+    while (std::next_permutation(to.begin(), to.end()));
+    for (int a = 0; a < 4; ++a)
+        for (int b = a; b < 4; ++b)
+            for (int c = b; c < 4; ++c)
+                for (int d = c; d < 4; ++d) {
+                    if (a < b && b < c && c < d) continue;  // no shades merged
+                    to = {a, b, c, d};
+                    fade = std::min(
+                        {fade, CountsApart(before, after, to), CountsApart(after, before, to)});
+                }
+    return kFadeCloser * fade < swap;
+}
 
 }  // namespace
 
@@ -53,7 +95,9 @@ Remap PaletteRemap::Next(std::span<const std::uint8_t> shades) {
     do
         if (const long agree = agreeing(swap); agree > most) most = agree, best = swap;
     while (std::next_permutation(swap.begin(), swap.end()));
-    if (best != kSameShades && 2 * most >= kAtLeastOfTwo * pixels &&
+    Counts before{};
+    for (const std::uint8_t shade : before_) ++before[shade & 3u];
+    if (!FadeStep(before, counts) && best != kSameShades && 2 * most >= kAtLeastOfTwo * pixels &&
         2 * same <= kMostOfTwo * pixels && most >= kTimesUnswapped * same) {
         Remap composed;
         for (std::size_t shade = 0; shade < 4; ++shade) composed[shade] = remap_[best[shade]];

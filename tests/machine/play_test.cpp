@@ -31,11 +31,10 @@ struct Expected {
     std::size_t missed;          // blocks shown whole and clean, missing from the map, at most
     double distinctOver;         // the map's distinct blocks over the game's own, at most
     std::size_t offLattice = 0;  // regions whose grid cuts through tiles, at most
-    // Plays that the registration does not read right yet: their status bar
-    // and bands are printed, not held, and their regions held to at most
-    // `regions`.
+    // Plays whose status bar, side HUD and bands the registration does not
+    // read right yet: printed, not held.
     bool bandsHeld = true;
-    std::size_t regions = 1;
+    std::size_t regions = 1;  // at most; one for each stretch of continuous play
 };
 
 // A case reads as its play's name, not as its bytes.
@@ -448,11 +447,10 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
 
     if (GetParam().bandsHeld) {
         EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
+        EXPECT_EQ(figures.sideTruth, machine::kWidth) << "a side HUD, which none is found";
         EXPECT_EQ(figures.splitsFound, figures.splitsTruth) << "each band with a scroll of its own";
-        EXPECT_EQ(maps.regions, 1u) << "one region per continuous play";
-    } else {
-        EXPECT_LE(maps.regions, GetParam().regions);
     }
+    EXPECT_LE(maps.regions, GetParam().regions) << "regions, against the stretches of play";
     for (const double share : figures.registered) EXPECT_GE(share, GetParam().registered);
     EXPECT_GE(figures.cells, GetParam().cells);
     EXPECT_LE(figures.offLattice, GetParam().offLattice)
@@ -539,12 +537,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // found. Held where they stand, so that no change makes
                     // them worse unseen.
                     Expected{machine::GalacticArmada, 0.17, 0.51, 0.01, 10, 2.8, 2, false, 1},
-                    Expected{machine::Carazu, 0.98, 0.84, 0.01, 3, 1.5, 0, false, 5},
+                    Expected{machine::Carazu, 0.98, 0.84, 0.01, 3, 1.5, 0, true, 5},
                     Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1},
                     // Our own: the HUD down the side is taken into the map;
-                    // the map keeps one phase of the water.
+                    // the map keeps one phase of the water; each fade and
+                    // cut between the still rooms starts a region.
                     Expected{machine::Side, 0.97, 0.53, 0.01, 2, 2.6, 0, false, 1},
-                    Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, false, 1}),
+                    Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, true, 1},
+                    Expected{machine::Rooms, 0.91, 0.17, 0.01, 310, 3.0, 8, true, 16}),
     [](const auto& info) {
         std::string name = info.param.play().name;
         std::replace(name.begin(), name.end(), '-', '_');

@@ -58,4 +58,31 @@ TEST(PaletteRemapTest, TellsTheFramesInAnotherPalette) {
     for (const auto& f : frames) EXPECT_EQ(remap.Next(f.frame), f.expected) << f.name;
 }
 
+// A fade maps shades many to one, keeping their order (BGP E4, F9, FE, FF
+// to black; E4, 90, 40, 00 to white): no frame of it is another palette,
+// however much of the picture it merges, and the fade in may come back to
+// another screen.
+TEST(PaletteRemapTest, AFadeIsNoSwap) {
+    const Remap darker{1, 2, 3, 3}, darkest{2, 3, 3, 3}, black{3, 3, 3, 3};
+    const Remap lighter{0, 0, 1, 2}, lightest{0, 0, 0, 1};
+    const struct {
+        const char* name;
+        Frame frame;
+    } frames[] = {
+        {"the first", Screen(0, 1)},
+        {"darker", Swapped(Screen(1, 1), darker)},
+        {"darkest", Swapped(Screen(2, 1), darkest)},
+        {"black", Swapped(Screen(3, 1), black)},
+        {"another screen, darkest", Swapped(Screen(0, 2), darkest)},
+        {"darker", Swapped(Screen(1, 2), darker)},
+        {"back", Screen(2, 2)},
+        {"lighter", Swapped(Screen(3, 2), lighter)},
+        {"lightest", Swapped(Screen(4, 2), lightest)},
+        {"lighter again", Swapped(Screen(5, 2), lighter)},
+        {"back again", Screen(6, 2)},
+    };
+    registration::PaletteRemap remap;
+    for (const auto& f : frames) EXPECT_EQ(remap.Next(f.frame), kSameShades) << f.name;
+}
+
 }  // namespace
