@@ -26,9 +26,13 @@ constexpr double kLeastStray = 0.25;
 
 // A status bar shows the same lines in most frames, up to what changes in
 // place (a score's digits, a counting tile): a line is the same as another
-// while at most this share of its pixels differ. The lines of still rooms
-// that the camera cuts between look so only while their room is shown.
+// while at most this share of its pixels differ.
 constexpr double kChangedShare = 0.25;
+// A score changes now and then, so a status bar's line is the same as in
+// one frame of reference in at least this share of the frames. The lines of
+// still rooms that the camera cuts between are so only where most rooms
+// show the same there.
+constexpr double kLeastSame = 0.8;
 // The lines a still line is compared with: the pairs' frames at as many
 // places spread over the session.
 constexpr std::size_t kReferences = 8;
@@ -94,7 +98,7 @@ LineStillness StillLines(std::span<const PairLook> pairs, int height) {
     LineStillness lines{std::vector<bool>(moved.size()), std::vector<bool>(moved.size())};
     for (std::size_t y = 0; y < moved.size(); ++y) {
         lines.seen[y] = shown[y] > 0;
-        lines.still[y] = moved[y] <= kStillSlack * shown[y] && 2 * same[y] > shown[y];
+        lines.still[y] = moved[y] <= kStillSlack * shown[y] && same[y] >= kLeastSame * shown[y];
     }
     return lines;
 }

@@ -38,11 +38,12 @@ long CountsApart(const Counts& before, const Counts& after, const std::array<int
     return apart;
 }
 
-// Whether the frame after is a step of a fade from the frame before, or
-// back: some mapping of shades many to one in their order, one way or the
-// other, meets the counts of shades more closely than every swap.
-bool FadeStep(const Counts& before, const Counts& after) {
-    long swap = std::numeric_limits<long>::max(), fade = swap;
+// Whether the frame after is a step of a fade from the frame before (+1: a
+// mapping of shades many to one in their order meets its counts of shades
+// more closely than every swap), a step back (-1: the same the other way),
+// or neither (0).
+int FadeStep(const Counts& before, const Counts& after) {
+    long swap = std::numeric_limits<long>::max(), into = swap, back = swap;
     std::array<int, 4> to{0, 1, 2, 3};
     do swap = std::min(swap, CountsApart(before, after, to));
     while (std::next_permutation(to.begin(), to.end()));
@@ -52,34 +53,55 @@ bool FadeStep(const Counts& before, const Counts& after) {
                 for (int d = c; d < 4; ++d) {
                     if (a < b && b < c && c < d) continue;  // no shades merged
                     to = {a, b, c, d};
-                    fade = std::min(
-                        {fade, CountsApart(before, after, to), CountsApart(after, before, to)});
+                    into = std::min(into, CountsApart(before, after, to));
+                    back = std::min(back, CountsApart(after, before, to));
                 }
-    return kFadeCloser * fade < swap;
+    if (kFadeCloser * std::min(into, back) >= swap) return 0;
+    return into <= back ? 1 : -1;
 }
+
+// A frame that shows each of the four shades in at least this share of its
+// pixels is in no fade: a fade's palette maps the four colours to three
+// shades or fewer (sprites keep theirs, but cover little).
+constexpr long kShownShare = 16;
 
 }  // namespace
 
 Remap PaletteRemap::Next(std::span<const std::uint8_t> shades) {
     const auto pixels = static_cast<long>(shades.size());
-    // Most frames agree with the one before in most pixels as they are: no
-    // swap can be told there, and no more need be counted.
-    if (before_.size() == shades.size()) {
-        long same = 0;
-        for (std::size_t i = 0; i < shades.size(); ++i) same += shades[i] == before_[i];
-        if (2 * same > kMostOfTwo * pixels) {
-            std::copy(shades.begin(), shades.end(), before_.begin());
-            return remap_;
-        }
-    }
-    std::array<long, 4> counts{};
+    Counts counts{};
     for (const std::uint8_t shade : shades) ++counts[shade & 3u];
     // A frame of one shade (a flash, the end of a fade) shows no picture to
     // tell its palette by, and none to tell the next frame's by.
-    if (*std::max_element(counts.begin(), counts.end()) == pixels) return remap_;
-    if (before_.size() != shades.size()) {
-        before_.assign(shades.begin(), shades.end());
+    if (*std::max_element(counts.begin(), counts.end()) == pixels) {
+        faded_ = true;
         return remap_;
+    }
+    const bool fourShades = std::all_of(counts.begin(), counts.end(), [pixels](long count) {
+        return kShownShare * count >= pixels;
+    });
+    if (fourShades || ++fadedFor_ > kLongestFade) depth_ = 0;
+    Step(shades, counts);
+    if (depth_ == 0) fadedFor_ = 0;
+    faded_ = depth_ > 0;
+    before_.assign(shades.begin(), shades.end());
+    return remap_;
+}
+
+void PaletteRemap::Step(std::span<const std::uint8_t> shades, const Counts& counts) {
+    const auto pixels = static_cast<long>(shades.size());
+    if (before_.size() != shades.size()) return;
+    // Most frames agree with the one before in most pixels as they are: no
+    // swap can be told there, and no more need be counted. (A fade of a
+    // light screen to white, or of a dark one to black, goes unseen so.)
+    long same = 0;
+    for (std::size_t i = 0; i < shades.size(); ++i) same += shades[i] == before_[i];
+    if (2 * same > kMostOfTwo * pixels) return;
+    Counts before{};
+    for (const std::uint8_t shade : before_) ++before[shade & 3u];
+    if (const int step = FadeStep(before, counts); step != 0) {
+        depth_ = std::clamp(depth_ + step, 0, kDeepestFade);
+        return;
     }
     // How often each shade of this frame stands where the frame before shows each.
     std::array<std::array<long, 4>, 4> met{};
@@ -91,20 +113,15 @@ Remap PaletteRemap::Next(std::span<const std::uint8_t> shades) {
     };
     Remap best = kSameShades, swap = kSameShades;
     long most = agreeing(kSameShades);
-    const long same = most;
     do
         if (const long agree = agreeing(swap); agree > most) most = agree, best = swap;
     while (std::next_permutation(swap.begin(), swap.end()));
-    Counts before{};
-    for (const std::uint8_t shade : before_) ++before[shade & 3u];
-    if (!FadeStep(before, counts) && best != kSameShades && 2 * most >= kAtLeastOfTwo * pixels &&
+    if (best != kSameShades && 2 * most >= kAtLeastOfTwo * pixels &&
         2 * same <= kMostOfTwo * pixels && most >= kTimesUnswapped * same) {
         Remap composed;
         for (std::size_t shade = 0; shade < 4; ++shade) composed[shade] = remap_[best[shade]];
         remap_ = composed;
     }
-    before_.assign(shades.begin(), shades.end());
-    return remap_;
 }
 
 }  // namespace registration

@@ -21,12 +21,31 @@ inline constexpr Remap kSameShades{0, 1, 2, 3};
 // palette, and is read in the session's (its first frame's) shades.
 class PaletteRemap {
 public:
+    // A fade darkens or lightens a step at a time, up to this many: three
+    // steps take four shades to one.
+    static constexpr int kDeepestFade = 3;
+    // A fade is over within this many frames, a second of a video at 60
+    // frames a second: a palette kept longer is the play's own.
+    static constexpr int kLongestFade = 64;
+
     // The next frame's shades, 0 to 3 a pixel: how to read them.
     Remap Next(std::span<const std::uint8_t> shades);
+    // Whether that frame was drawn in a fade (to black or white, or back) or
+    // a flash, or shows one shade: its picture cannot be read in the
+    // session's shades.
+    bool Faded() const { return faded_; }
 
 private:
+    using Counts = std::array<long, 4>;
+    // Follows the palette from the frame before to this one: a swap, or a
+    // step of a fade.
+    void Step(std::span<const std::uint8_t> shades, const Counts& counts);
+
     std::vector<std::uint8_t> before_;  // the frame before, as it was drawn
     Remap remap_ = kSameShades;         // the frame before's, to the session's
+    int depth_ = 0;                     // steps into a fade
+    int fadedFor_ = 0;                  // frames since the fade began
+    bool faded_ = false;
 };
 
 }  // namespace registration

@@ -91,22 +91,25 @@ void PlaySession::Add(std::span<const std::uint8_t> shades) {
     const Remap remap = palette_.Next(shades);
     remaps_.push_back(remap);
     if (remap != kSameShades) {
-        ++remapped_;
+        remapped_ += !palette_.Faded();
         remapped_shades_.resize(shades.size());
         for (std::size_t i = 0; i < shades.size(); ++i) remapped_shades_[i] = remap[shades[i] & 3u];
         shades = remapped_shades_;
     }
-    frames_.Add(PlaneFrame(shades, width_, height_));
+    const bool faded = palette_.Faded();
+    FrameStore& store = faded ? fadedFrames_ : frames_;
+    stored_.push_back({faded, store.size()});
+    store.Add(PlaneFrame(shades, width_, height_));
     // Once there is a session to finish, its threads get ready while the
     // other frames come in.
-    if (frames_.size() == 2) StartWorkers();
+    if (stored_.size() == 2) StartWorkers();
 }
 
 std::vector<std::uint8_t> PlaySession::GivenShades(std::size_t t) const {
     // The remap is a swap of the four shades: each has one shade it came from.
     Remap given{};
     for (std::uint8_t shade = 0; shade < 4; ++shade) given[remaps_[t][shade]] = shade;
-    const std::shared_ptr<const PlaneFrame> frame = frames_[t];
+    const std::shared_ptr<const PlaneFrame> frame = Frame(t);
     std::vector<std::uint8_t> shades;
     shades.reserve(static_cast<std::size_t>(width_ * height_));
     for (int y = 0; y < height_; ++y)
@@ -115,7 +118,34 @@ std::vector<std::uint8_t> PlaySession::GivenShades(std::size_t t) const {
 }
 
 SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking, std::size_t parts) const {
+    SessionMaps maps = Registered(known, looking, parts);
+    // The maps numbered the frames registered; the session numbers all.
+    std::vector<std::uint32_t> sessionOf;
+    for (std::size_t t = 0; t < stored_.size(); ++t)
+        if (!stored_[t].faded) sessionOf.push_back(static_cast<std::uint32_t>(t));
+    if (sessionOf.size() == stored_.size()) return maps;
+    std::vector<LeftOut> leftOut(stored_.size(), LeftOut::Faded);
+    for (std::size_t c = 0; c < sessionOf.size(); ++c) leftOut[sessionOf[c]] = maps.leftOut[c];
+    maps.leftOut = std::move(leftOut);
+    for (Layer& layer : maps.layers) {
+        std::vector<std::optional<Place>> places(stored_.size());
+        for (std::size_t c = 0; c < sessionOf.size(); ++c) places[sessionOf[c]] = layer.places[c];
+        layer.places = std::move(places);
+        for (LayerRegion& region : layer.regions)
+            for (std::uint32_t& seen : region.firstSeen)
+                if (seen < sessionOf.size()) seen = sessionOf[seen];
+    }
+    return maps;
+}
+
+SessionMaps PlaySession::Registered(const KnownBlock& known, Looking looking,
+                                    std::size_t parts) const {
     SessionMaps maps;
+    if (frames_.empty()) {
+        // Every frame was of a fade: a layer that places none.
+        maps.layers.push_back({{0, height_, false}, {}, {}});
+        return maps;
+    }
     std::vector<Band> bands{{0, height_, false}};
     // Bands are told by every piece that moves, sparse clouds too. The
     // playfield's frames are placed by the pieces that show in nearly every
@@ -134,7 +164,12 @@ SessionMaps PlaySession::Finish(const KnownBlock& known, Looking looking, std::s
                 weights.Set(y, piece, sharp.At(y, piece));
         weights = ByAgreement(std::move(weights), pairs, bands, motions);
     }
-    const Tracks tracks(frames_, bands, maps.main, weights, looking, parts);
+    // A fade ends a stretch of play: what follows it is joined back only
+    // where the maps agree.
+    std::vector<bool> anew;
+    for (std::size_t t = 0; t < stored_.size(); ++t)
+        if (!stored_[t].faded) anew.push_back(t > 0 && stored_[t - 1].faded);
+    const Tracks tracks(frames_, bands, maps.main, weights, looking, parts, anew);
     maps.leftOut = tracks.LeftOutFrames();
     maps.followed = tracks.Followed();
     std::vector<std::optional<Layer>> layers(bands.size());

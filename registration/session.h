@@ -96,8 +96,8 @@ struct Layer {
     std::vector<std::optional<Place>> places;  // a frame each; none: left out
 };
 
-// Why a frame has no place.
-enum class LeftOut { No, Torn };
+// Why a frame has no place: drawn with two scrolls, or in a fade or flash.
+enum class LeftOut { No, Torn, Faded };
 
 struct SessionMaps {
     std::vector<Layer> layers;  // a band each, top to bottom
@@ -120,11 +120,14 @@ public:
     // system's folder for temporary files) until the session is finished.
     PlaySession(int width, int height, std::size_t held = FrameStore::kHeldFrames,
                 std::filesystem::path folder = {})
-        : width_(width), height_(height), frames_(width, height, held, std::move(folder)) {}
+        : width_(width),
+          height_(height),
+          frames_(width, height, held, folder),
+          fadedFrames_(width, height, held, std::move(folder)) {}
     // One frame's shades, 0 to 3 a pixel, row by row. Throws io::FileError
     // where a frame cannot be kept.
     void Add(std::span<const std::uint8_t> shades);
-    std::size_t Frames() const { return frames_.size(); }
+    std::size_t Frames() const { return stored_.size(); }
     // The playfield's frames are placed in `parts` parts at once (0: one for
     // each core), as they would be one after another.
     SessionMaps Finish(const KnownBlock& known, Looking looking = Looking::Pruned,
@@ -132,15 +135,30 @@ public:
 
     // How many frames were read through another palette than the session's.
     std::size_t Remapped() const { return remapped_; }
+    // How many frames were drawn in a fade or a flash, and are left out.
+    std::size_t Faded() const { return fadedFrames_.size(); }
     // Frame t in the session's shades (as registered), from any thread.
-    std::shared_ptr<const PlaneFrame> Frame(std::size_t t) const { return frames_[t]; }
+    std::shared_ptr<const PlaneFrame> Frame(std::size_t t) const {
+        const Stored& stored = stored_[t];
+        return stored.faded ? fadedFrames_[stored.at] : frames_[stored.at];
+    }
     // Frame t's shades as Add() was given them, read back from its planes:
     // a caller need not keep its own copy of every frame.
     std::vector<std::uint8_t> GivenShades(std::size_t t) const;
 
 private:
+    // The maps of the frames registered, numbered among themselves.
+    SessionMaps Registered(const KnownBlock& known, Looking looking, std::size_t parts) const;
+
     int width_, height_;
-    FrameStore frames_;
+    // The frames the session registers, and apart from them those drawn in a
+    // fade, each frame's in one of the two.
+    FrameStore frames_, fadedFrames_;
+    struct Stored {
+        bool faded = false;
+        std::size_t at = 0;
+    };
+    std::vector<Stored> stored_;
     PaletteRemap palette_;
     std::size_t remapped_ = 0;
     std::vector<Remap> remaps_;  // each frame's, from its shades to the session's

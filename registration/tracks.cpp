@@ -20,7 +20,8 @@ constexpr long kBadFit = 4;
 }  // namespace
 
 Tracks::Tracks(const FrameStore& frames, const std::vector<Band>& bands, std::size_t main,
-               const PieceWeights& weights, Looking looking, std::size_t parts)
+               const PieceWeights& weights, Looking looking, std::size_t parts,
+               const std::vector<bool>& anew)
     : frames_(frames),
       bands_(bands),
       main_(main),
@@ -32,7 +33,9 @@ Tracks::Tracks(const FrameStore& frames, const std::vector<Band>& bands, std::si
     if (frames.empty()) return;
     PlacePlayfield(WalkPlayfield(
         frames.size(),
-        [this](std::size_t from, std::size_t to, Search search, Motion before) {
+        [&](std::size_t from, std::size_t to, Search search, Motion before) {
+            for (std::size_t t = from + 1; t <= to && t < anew.size(); ++t)
+                if (anew[t]) return BandMotion{{}, false};
             return Look(from, to, main_, search, before);
         },
         parts));

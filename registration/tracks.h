@@ -19,8 +19,11 @@ namespace registration {
 // whose two steps disagree with the straight way past it is left out (torn).
 class Tracks {
 public:
+    // A frame marked in `anew` starts a region (it came after a fade), to be
+    // joined to an earlier one only where their maps agree.
     Tracks(const FrameStore& frames, const std::vector<Band>& bands, std::size_t main,
-           const PieceWeights& weights, Looking looking = Looking::Pruned, std::size_t parts = 0);
+           const PieceWeights& weights, Looking looking = Looking::Pruned, std::size_t parts = 0,
+           const std::vector<bool>& anew = {});
 
     const std::vector<std::optional<Place>>& Of(std::size_t band) const { return places_[band]; }
     const std::vector<LeftOut>& LeftOutFrames() const { return leftOut_; }

@@ -102,7 +102,8 @@ std::string DescribeBands(const std::vector<registration::Layer>& layers) {
 }
 
 // The bands, then what the session read in another palette (`remapped`
-// frames) and where it could not tell a standing sprite.
+// frames), left out as drawn in a fade, and where it could not tell a
+// standing sprite.
 std::string DescribeSession(const registration::SessionMaps& maps, std::size_t remapped) {
     std::string found = DescribeBands(maps.layers);
     const auto also = [&found](const std::string& more) {
@@ -111,6 +112,10 @@ std::string DescribeSession(const registration::SessionMaps& maps, std::size_t r
     if (remapped != 0)
         also(
             Message("%zu frame%s in another palette, read through it", remapped, Plural(remapped)));
+    const auto faded = static_cast<std::size_t>(
+        std::count(maps.leftOut.begin(), maps.leftOut.end(), registration::LeftOut::Faded));
+    if (faded != 0)
+        also(Message("%zu frame%s of a fade or a flash, left out", faded, Plural(faded)));
     std::size_t untold = 0;
     for (const registration::Layer& layer : maps.layers)
         if (!layer.band.still)
@@ -199,7 +204,7 @@ bool SessionRip::Finish() {
     const std::vector<LayerBlock> blocks = BlocksOf(maps);
     const registration::Layer& main = maps.layers[maps.main];
     auto placed = [&](std::size_t t) {
-        return maps.leftOut[t] != registration::LeftOut::Torn && main.places[t].has_value();
+        return maps.leftOut[t] == registration::LeftOut::No && main.places[t].has_value();
     };
     // Only the last picture placed gives its capture, to mosaro.bin.
     std::size_t last = pictures_.size() - 1;
@@ -213,8 +218,10 @@ bool SessionRip::Finish() {
         const std::size_t added = merge_.MergeBlocks(fresh);
         const Input input = pictures_.InputOf(t);
         if (!placed(t)) {
-            merge_.LeftOut(input,
-                           "torn: its lines were drawn with two scrolls; left out of the map");
+            merge_.LeftOut(input, maps.leftOut[t] == registration::LeftOut::Faded
+                                      ? "faded: drawn in a fade or a flash; left out of the map"
+                                      : "torn: its lines were drawn with two scrolls; left out "
+                                        "of the map");
             continue;
         }
         const registration::Place& place = *main.places[t];

@@ -120,4 +120,19 @@ int MostShownPalette(const std::vector<Frame>& frames) {
     return static_cast<int>(std::max_element(shown.begin(), shown.end()) - shown.begin());
 }
 
+namespace {
+
+int ShadesIn(int bgp) {
+    std::array<bool, 4> shown{};
+    for (int colour = 0; colour < 4; ++colour)
+        shown[static_cast<std::size_t>(bgp >> (2 * colour) & 3)] = true;
+    return static_cast<int>(std::count(shown.begin(), shown.end(), true));
+}
+
+}  // namespace
+
+bool InAFade(const Frame& frame, int palette) {
+    return ShadesIn(frame.lines[0].bgp) < ShadesIn(palette);
+}
+
 }  // namespace machine

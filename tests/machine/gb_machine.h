@@ -67,4 +67,8 @@ int BackgroundShade(const Frame& frame, int x, int y, int bgp = -1);
 // The BGP that most frames show on their first line.
 int MostShownPalette(const std::vector<Frame>& frames);
 
+// Whether a frame was drawn in a fade or a flash: its first line's BGP maps
+// the four colour numbers to fewer shades than `palette` does.
+bool InAFade(const Frame& frame, int palette);
+
 }  // namespace machine

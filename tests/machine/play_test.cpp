@@ -50,6 +50,8 @@ struct Figures {
     std::vector<double> registered;  // each moving layer
     double cells = 0;
     std::size_t leftOut = 0, leftOutTorn = 0, torn = 0;
+    // Frames the machine drew in a fade or a flash, and those of them left out.
+    std::size_t faded = 0, leftOutFaded = 0;
     // The playfield's blocks that some frame showed whole and clean, at the
     // grid chosen, and those of them the map has not.
     std::size_t shownClean = 0, missed = 0;
@@ -166,8 +168,11 @@ double Registered(const registration::Layer& layer, const std::vector<Frame>& fr
     const auto line = static_cast<std::size_t>((layer.band.top + layer.band.bottom) / 2);
     std::map<std::size_t, std::size_t> last;  // region: last frame placed
     std::size_t counted = 0, right = 0;
+    const int palette = machine::MostShownPalette(frames);
     for (std::size_t t = 0; t < frames.size(); ++t) {
+        // A frame of a fade may be left out, and placed through it.
         if (layer.band.still || TornIn(frames[t], layer.band)) continue;
+        if (machine::InAFade(frames[t], palette) && !layer.places[t]) continue;
         const auto& place = layer.places[t];
         if (!place) {
             ++counted;  // left out, though whole
@@ -365,10 +370,16 @@ Figures Measure(const std::vector<Frame>& frames, const registration::SessionMap
     CountMissed(maps.layers[maps.main], frames, figures);
     CountDistinct(maps.layers[maps.main], frames, figures);
     const registration::Band& main = maps.layers[maps.main].band;
+    const int palette = machine::MostShownPalette(frames);
     for (std::size_t t = 0; t < frames.size(); ++t) {
-        const bool torn = TornIn(frames[t], main);
+        const bool torn = TornIn(frames[t], main), faded = machine::InAFade(frames[t], palette);
         figures.torn += torn;
+        figures.faded += faded;
         if (maps.leftOut[t] == registration::LeftOut::No) continue;
+        if (faded) {
+            ++figures.leftOutFaded;
+            continue;
+        }
         ++figures.leftOut;
         figures.leftOutTorn += torn;
     }
@@ -437,6 +448,10 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
               << " %"
               << "\n  torn frames: " << figures.torn << ", left out: " << figures.leftOut << " ("
               << figures.leftOutTorn << " torn)"
+              << "\n  frames in a fade or a flash: " << figures.faded << ", left out "
+              << figures.leftOutFaded << " ("
+              << std::count(maps.leftOut.begin(), maps.leftOut.end(), registration::LeftOut::Faded)
+              << " left out as faded)"
               << "\n  blocks shown whole and clean: " << figures.shownClean << ", missed "
               << figures.missed << "\n  distinct blocks: " << figures.distinct
               << ", the game's own that the frames showed whole " << figures.gamesDistinct
@@ -537,14 +552,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // found. Held where they stand, so that no change makes
                     // them worse unseen.
                     Expected{machine::GalacticArmada, 0.17, 0.51, 0.01, 10, 2.8, 2, false, 1},
-                    Expected{machine::Carazu, 0.98, 0.84, 0.01, 3, 1.5, 0, true, 5},
+                    Expected{machine::Carazu, 0.98, 0.92, 0.01, 0, 1.4, 0, true, 5},
                     Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1},
                     // Our own: the HUD down the side is taken into the map;
-                    // the map keeps one phase of the water; each fade and
-                    // cut between the still rooms starts a region.
+                    // the map keeps one phase of the water; a cut between two
+                    // still rooms is placed as a step within one region.
                     Expected{machine::Side, 0.97, 0.53, 0.01, 2, 2.6, 0, false, 1},
                     Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, true, 1},
-                    Expected{machine::Rooms, 0.91, 0.17, 0.01, 310, 3.0, 8, true, 16}),
+                    Expected{machine::Rooms, 0.98, 0.57, 0.01, 66, 1.2, 2, true, 4}),
     [](const auto& info) {
         std::string name = info.param.play().name;
         std::replace(name.begin(), name.end(), '-', '_');

@@ -190,12 +190,15 @@ bool Holds(const sprites::Cel& cel, const Appearance& appearance) {
     return false;
 }
 
-// The share of the distinct whole sprites the machine drew that a cel holds.
+// The share of the distinct whole sprites the machine drew that a cel holds,
+// outside fades and flashes (frames the session leaves out).
 double Covered(const std::vector<Frame>& frames, const sprites::SpriteSheet& sheet,
                std::size_t& distinct) {
     std::set<Appearance> seen;
+    const int palette = machine::MostShownPalette(frames);
     for (const Frame& frame : frames)
-        for (Appearance& appearance : WholeSprites(frame)) seen.insert(std::move(appearance));
+        if (!machine::InAFade(frame, palette))
+            for (Appearance& appearance : WholeSprites(frame)) seen.insert(std::move(appearance));
     distinct = seen.size();
     std::size_t held = 0;
     for (const Appearance& appearance : seen)
@@ -302,9 +305,15 @@ INSTANTIATE_TEST_SUITE_P(Plays, SpritePlayTest,
                                          Expected{machine::Tear, 0.52, 0.48, 0.99},
                                          Expected{machine::RexRunner, 0.99, 0.99, 0.90},
                                          Expected{machine::GalacticArmada, 0.88, 0.50, 0.50},
-                                         Expected{machine::Carazu, 0.70, 0.55, 0.95},
+                                         Expected{machine::Carazu, 0.90, 0.82, 0.94},
                                          Expected{machine::HillZone, std::nullopt, std::nullopt,
-                                                  1.0}),
+                                                  1.0},
+                                         // Pieces of the side HUD, of the water's
+                                         // other phases and of the rooms cut between
+                                         // become cels: held where they stand.
+                                         Expected{machine::Side, 0.20, 0.16, 0.91},
+                                         Expected{machine::Water, 0.009, 0.0015, 1.0},
+                                         Expected{machine::Rooms, 0.05, 0.05, 1.0}),
                          [](const auto& info) {
                              std::string name = info.param.play().name;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -61,28 +61,76 @@ TEST(PaletteRemapTest, TellsTheFramesInAnotherPalette) {
 // A fade maps shades many to one, keeping their order (BGP E4, F9, FE, FF
 // to black; E4, 90, 40, 00 to white): no frame of it is another palette,
 // however much of the picture it merges, and the fade in may come back to
-// another screen.
+// another screen. Its frames, and a frame of one shade, are told as faded.
 TEST(PaletteRemapTest, AFadeIsNoSwap) {
     const Remap darker{1, 2, 3, 3}, darkest{2, 3, 3, 3}, black{3, 3, 3, 3};
     const Remap lighter{0, 0, 1, 2}, lightest{0, 0, 0, 1};
     const struct {
         const char* name;
         Frame frame;
+        bool faded;
     } frames[] = {
-        {"the first", Screen(0, 1)},
-        {"darker", Swapped(Screen(1, 1), darker)},
-        {"darkest", Swapped(Screen(2, 1), darkest)},
-        {"black", Swapped(Screen(3, 1), black)},
-        {"another screen, darkest", Swapped(Screen(0, 2), darkest)},
-        {"darker", Swapped(Screen(1, 2), darker)},
-        {"back", Screen(2, 2)},
-        {"lighter", Swapped(Screen(3, 2), lighter)},
-        {"lightest", Swapped(Screen(4, 2), lightest)},
-        {"lighter again", Swapped(Screen(5, 2), lighter)},
-        {"back again", Screen(6, 2)},
+        {"the first", Screen(0, 1), false},
+        {"darker", Swapped(Screen(1, 1), darker), true},
+        {"darkest", Swapped(Screen(2, 1), darkest), true},
+        {"black", Swapped(Screen(3, 1), black), true},
+        {"another screen, darkest", Swapped(Screen(0, 2), darkest), true},
+        {"darker", Swapped(Screen(1, 2), darker), true},
+        {"back", Screen(2, 2), false},
+        {"scrolled", Screen(3, 2), false},
     };
     registration::PaletteRemap remap;
-    for (const auto& f : frames) EXPECT_EQ(remap.Next(f.frame), kSameShades) << f.name;
+    for (const auto& f : frames) {
+        EXPECT_EQ(remap.Next(f.frame), kSameShades) << f.name;
+        EXPECT_EQ(remap.Faded(), f.faded) << f.name;
+    }
+    // To white, a dark screen: most of its pixels change at each step.
+    const Remap inverted{3, 2, 1, 0};
+    const auto dark = [&](int dx, const Remap& fade) {
+        return Swapped(Swapped(Screen(dx, 3), inverted), fade);
+    };
+    const struct {
+        const char* name;
+        Frame frame;
+        bool faded;
+    } toWhite[] = {
+        {"the first", dark(0, kSameShades), false}, {"lighter", dark(1, lighter), true},
+        {"lightest", dark(2, lightest), true},      {"lighter again", dark(3, lighter), true},
+        {"back", dark(4, kSameShades), false},
+    };
+    registration::PaletteRemap white;
+    for (const auto& f : toWhite) {
+        EXPECT_EQ(white.Next(f.frame), kSameShades) << f.name;
+        EXPECT_EQ(white.Faded(), f.faded) << f.name;
+    }
+}
+
+// A palette of fewer shades kept longer than a fade lasts is the play's
+// own, and a frame that shows all four shades widely is in no fade.
+TEST(PaletteRemapTest, AFadeEnds) {
+    const Remap darker{1, 2, 3, 3};
+    registration::PaletteRemap kept;
+    kept.Next(Screen(0, 1));
+    bool faded = true;
+    for (int t = 1; t <= registration::PaletteRemap::kLongestFade + 1; ++t) {
+        kept.Next(Swapped(Screen(t % 2, 1), darker));
+        if (t == 1) {
+            EXPECT_TRUE(kept.Faded());
+        }
+        faded = kept.Faded();
+    }
+    EXPECT_FALSE(faded) << "past the longest fade";
+
+    // Four shades, each on a quarter of the screen.
+    Frame four;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) four.push_back(static_cast<std::uint8_t>(x * 4 / kWidth));
+    registration::PaletteRemap shown;
+    shown.Next(Screen(0, 1));
+    shown.Next(Swapped(Screen(1, 1), darker));
+    EXPECT_TRUE(shown.Faded());
+    shown.Next(four);
+    EXPECT_FALSE(shown.Faded()) << "four shades shown";
 }
 
 }  // namespace
