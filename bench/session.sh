@@ -2,7 +2,7 @@
 # Whole processes, timed from outside: mosaro-rip with --align auto --level
 # over a recording of real play, against the plain rip of the same frames,
 # alternately, 5 times each. Prints both medians and their ratio.
-#   bash bench/session.sh [BUILD_DIR] [PLAY] [FRAMES]   (PLAY: rex-runner, tour8, tear;
+#   bash bench/session.sh [BUILD_DIR] [PLAY] [FRAMES]   (PLAY: a play of plays.h by name;
 #   FRAMES: how many the play records, its own number unless told)
 set -euo pipefail
 build=${1:-build}
