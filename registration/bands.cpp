@@ -291,7 +291,8 @@ Band MovingLines(std::span<const PairLook> pairs, int height) {
 }
 
 std::vector<Band> FindBands(std::span<const PairLook> pairs, int height) {
-    const auto [top, bottom, still] = MovingLines(pairs, height);
+    const Band lines = MovingLines(pairs, height);
+    const int top = lines.top, bottom = lines.bottom;
     std::vector<Band> bands;
     if (top > 0) bands.push_back({0, top, true});
     const std::vector<Band> moving = CutStretch(pairs, top, bottom);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -12,10 +14,17 @@ namespace registration {
 
 // Lines top to bottom - 1 of every frame, which move together.
 struct Band {
+    // Columns up to this one are the band's; a HUD down the right side
+    // covers those past it.
+    static constexpr int kToTheEdge = std::numeric_limits<int>::max();
+
     int top = 0, bottom = 0;
     // Stays in place while the rest scrolls, at an edge of the frame: a status
     // bar on the window layer, or a split at a fixed line.
     bool still = false;
+    int right = kToTheEdge;  // the first column a HUD down the side covers
+    // The band's columns in a frame `width` wide: up to the HUD, if any.
+    int RightIn(int width) const { return std::min(right, width); }
     bool operator==(const Band&) const = default;
 };
 

@@ -55,12 +55,13 @@ public:
         // Wrapped once, then stepped: a pixel's place is the one beside.
         int v = down_ ? Wrap(place.y + band.top, height_) : place.y + band.top;
         const int left = across_ ? Wrap(place.x, width_) : place.x;
+        const int right = band.RightIn(frame.Width());  // up to a HUD down the side
         for (int y = band.top; y < band.bottom; ++y, v = down_ && v + 1 == height_ ? 0 : v + 1) {
             if (v < first || v >= end) continue;
             // The line in the stretches that do not wrap: up to the map's
             // edge, and on from its left.
-            for (int x = 0, u = left; x < frame.Width(); u = 0) {
-                const int stop = std::min(frame.Width(), x + width_ - u);
+            for (int x = 0, u = left; x < right; u = 0) {
+                const int stop = std::min(right, x + width_ - u);
                 VoteLine(frame, x, stop, y, static_cast<std::size_t>(v * width_ + u), t);
                 x = stop;
             }
@@ -324,7 +325,8 @@ public:
         int x = u - place_.x, y = v - place_.y;
         if (votes_.WrapsAcross()) x = Wrap(x, votes_.Width());
         if (votes_.WrapsDown()) y = Wrap(y - band_.top, votes_.Height()) + band_.top;
-        if (x < 0 || x >= frame_.Width() || y < band_.top || y >= band_.bottom) return std::nullopt;
+        if (x < 0 || x >= band_.RightIn(frame_.Width()) || y < band_.top || y >= band_.bottom)
+            return std::nullopt;
         return std::pair{x, y};
     }
     // Whether a pixel of x, y's shade that the map does not show lies within
@@ -341,7 +343,9 @@ public:
             todo.pop_back();
             for (const auto& [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                 const int a = i + di, b = j + dj;
-                if (a < 0 || a >= frame_.Width() || b < band_.top || b >= band_.bottom) continue;
+                if (a < 0 || a >= band_.RightIn(frame_.Width()) || b < band_.top ||
+                    b >= band_.bottom)
+                    continue;
                 if (std::abs(a - x) > kSpriteReach || std::abs(b - y) > kSpriteReach) continue;
                 bool& visited = seen[static_cast<std::size_t>((b - y + kSpriteReach) * kSide + a -
                                                               x + kSpriteReach)];

@@ -38,7 +38,7 @@ std::vector<Pixel> Samples(const PlaneFrame& frame, const Band& band) {
         for (int w = 0; w < frame.Words(); ++w)
             for (std::uint64_t edges = frame.Edges(y, w); edges != 0; edges &= edges - 1) {
                 const int x = 64 * w + std::countr_zero(edges);
-                textured.push_back({x, y, frame.Shade(x, y)});
+                if (x < band.RightIn(frame.Width())) textured.push_back({x, y, frame.Shade(x, y)});
             }
     std::vector<Pixel> samples;
     const std::size_t step = std::max<std::size_t>(1, textured.size() / kSamples);
@@ -82,7 +82,8 @@ std::optional<Place> Locate(const LayerRegion& map, const PlaneFrame& frame, con
                       fits.end(), [](const Fit& a, const Fit& b) { return a.share < b.share; });
     std::vector<Pixel> all;
     for (int y = band.top; y < band.bottom; ++y)
-        for (int x = 0; x < frame.Width(); ++x) all.push_back({x, y, frame.Shade(x, y)});
+        for (int x = 0; x < band.RightIn(frame.Width()); ++x)
+            all.push_back({x, y, frame.Shade(x, y)});
     std::vector<Fit> full;
     for (std::size_t i = 0; i < shortList; ++i)
         full.push_back(Compare(map, all, fits[i].x, fits[i].y, all.size() / 2));

@@ -8,6 +8,7 @@
 #include "registration/layer_votes.h"
 #include "registration/pair_costs.h"
 #include "registration/piece_weights.h"
+#include "registration/side_hud.h"
 #include "registration/tracks.h"
 
 namespace registration {
@@ -157,12 +158,23 @@ SessionMaps PlaySession::Registered(const KnownBlock& known, Looking looking,
     if (!pairs.empty()) bands = FindBands(pairs, height_);
     const std::vector<Motion> motions = PairMotions(pairs, bands, linear);
     maps.main = MainLayer(bands, frames_, motions);
+    // A HUD down the side is no part of any moving band.
+    const int hud = SideHud(pairs, motions, bands, maps.main);
+    for (Band& band : bands)
+        if (!band.still) band.right = hud;
     if (!pairs.empty()) {
         const PieceWeights sharp = TextureWeights(frames_, kPlacingPower, bands[maps.main]);
         for (int y = bands[maps.main].top; y < bands[maps.main].bottom; ++y)
             for (int piece = 0; piece < weights.Pieces(); ++piece)
                 weights.Set(y, piece, sharp.At(y, piece));
         weights = ByAgreement(std::move(weights), pairs, bands, motions);
+        // The HUD's pieces, and those it shares with the playfield, weigh
+        // nothing.
+        for (const Band& band : bands)
+            for (int y = band.top; y < band.bottom && !band.still; ++y)
+                for (int piece = band.RightIn(width_) / PieceWeights::kPiece;
+                     piece < weights.Pieces(); ++piece)
+                    weights.Set(y, piece, 0);
     }
     // A fade ends a stretch of play: what follows it is joined back only
     // where the maps agree.

@@ -98,6 +98,13 @@ std::string DescribeBands(const std::vector<registration::Layer>& layers) {
     }
     std::string said = still;
     if (movingCount > 1) said += (said.empty() ? "" : "; ") + ("bands: lines " + moving);
+    for (const registration::Layer& layer : layers)
+        if (!layer.band.still && layer.band.right < capture::kDisplayWidth) {
+            said +=
+                (said.empty() ? "" : "; ") + Message("HUD down the side: columns %d-%d",
+                                                     layer.band.right, capture::kDisplayWidth - 1);
+            break;
+        }
     return said;
 }
 

@@ -25,11 +25,13 @@ constexpr int kMostShare = 5;
 struct Lines {
     std::vector<const Layer*> of;  // each line's moving layer, or none
     std::vector<bool> still;       // lines of a still band
+    int right = 0;                 // the columns left of a HUD down the side
 };
 
-Lines LinesOf(const registration::SessionMaps& maps, int height) {
+Lines LinesOf(const registration::SessionMaps& maps, int width, int height) {
     Lines lines{std::vector<const Layer*>(static_cast<std::size_t>(height), nullptr),
-                std::vector<bool>(static_cast<std::size_t>(height), false)};
+                std::vector<bool>(static_cast<std::size_t>(height), false),
+                maps.layers[maps.main].band.RightIn(width)};
     for (const Layer& layer : maps.layers)
         for (int y = layer.band.top; y < layer.band.bottom; ++y) {
             if (layer.band.still)
@@ -54,7 +56,7 @@ std::size_t Unexplained(const registration::PlaneFrame& frame, const Lines& line
         if (layer == nullptr || !layer->places[t]) continue;
         const registration::Place& place = *layer->places[t];
         const registration::LayerRegion& map = layer->regions[place.region];
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < layer->band.RightIn(width); ++x) {
             const std::uint8_t mapShade = map.At(place.x + x, place.y + y);
             const std::uint8_t shade = frame.Shade(x, y);
             const auto at = static_cast<std::size_t>(y * width + x);
@@ -111,8 +113,8 @@ std::optional<Object> Boxed(const std::vector<std::uint8_t>& shown,
     const auto stillAt = [&](int y) {
         return y < 0 || y >= height || lines.still[static_cast<std::size_t>(y)];
     };
-    object.whole = left > 0 && right < width - 1 && !stillAt(top - 1) && !stillAt(bottom + 1) &&
-                   top > 0 && bottom < height - 1;
+    object.whole = left > 0 && right < lines.right - 1 && !stillAt(top - 1) &&
+                   !stillAt(bottom + 1) && top > 0 && bottom < height - 1;
     return object;
 }
 
@@ -123,7 +125,7 @@ std::vector<Object> ObjectsOf(const registration::PlaneFrame& frame,
     const registration::Layer& main = maps.layers[maps.main];
     if (!main.places[t] || maps.leftOut[t] != registration::LeftOut::No) return {};
     const int width = frame.Width(), height = frame.Height();
-    const Lines lines = LinesOf(maps, height);
+    const Lines lines = LinesOf(maps, width, height);
     std::vector<std::uint8_t> shown, behind;
     const std::size_t count = Unexplained(frame, lines, t, shown, behind);
     if (count * kMostShare > static_cast<std::size_t>(width * height)) return {};

@@ -437,11 +437,14 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     std::cout << " (the game's:";
     for (const auto& [top, bottom] : figures.statusTruth)
         std::cout << " " << top << "-" << bottom - 1;
-    std::cout << ")\n  HUD down a side found: none (the game's: ";
-    if (figures.sideTruth < machine::kWidth)
-        std::cout << "columns " << figures.sideTruth << "-" << machine::kWidth - 1 << ")";
-    else
-        std::cout << "none)";
+    const int sideFound = maps.layers[maps.main].band.RightIn(machine::kWidth);
+    const auto columns = [](int left) {
+        return left < machine::kWidth
+                   ? "columns " + std::to_string(left) + "-" + std::to_string(machine::kWidth - 1)
+                   : "none";
+    };
+    std::cout << ")\n  HUD down a side found: " << columns(sideFound)
+              << " (the game's: " << columns(figures.sideTruth) << ")";
     std::cout << "\n  bands at their true scroll:";
     for (const double share : figures.registered) std::cout << " " << 100 * share << " %";
     std::cout << "\n  playfield blocks equal to VRAM as first shown whole: " << 100 * figures.cells
@@ -462,7 +465,7 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
 
     if (GetParam().bandsHeld) {
         EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
-        EXPECT_EQ(figures.sideTruth, machine::kWidth) << "a side HUD, which none is found";
+        EXPECT_EQ(sideFound, figures.sideTruth) << "the HUD down the side, to the column";
         EXPECT_EQ(figures.splitsFound, figures.splitsTruth) << "each band with a scroll of its own";
     }
     EXPECT_LE(maps.regions, GetParam().regions) << "regions, against the stretches of play";
@@ -554,10 +557,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Expected{machine::GalacticArmada, 0.17, 0.51, 0.01, 10, 2.8, 2, false, 1},
                     Expected{machine::Carazu, 0.98, 0.92, 0.01, 0, 1.4, 0, true, 5},
                     Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1},
-                    // Our own: the HUD down the side is taken into the map;
-                    // the map keeps one phase of the water; a cut between two
+                    // Our own: the map keeps one phase of the water; a cut between two
                     // still rooms is placed as a step within one region.
-                    Expected{machine::Side, 0.97, 0.53, 0.01, 2, 2.6, 0, false, 1},
+                    Expected{machine::Side, 1.0, 0.98, 0.01, 0, 1.0, 0, true, 1},
                     Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, true, 1},
                     Expected{machine::Rooms, 0.98, 0.57, 0.01, 66, 1.2, 2, true, 4}),
     [](const auto& info) {

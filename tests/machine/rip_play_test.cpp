@@ -68,19 +68,11 @@ void PrintTo(const Recording& recording, std::ostream* out) {
 
 class RipPlayTest : public testing::TestWithParam<Recording> {};
 
-// The lines say where each frame stands, the status bar is a layer of the
-// map of its own, and tiles.bin holds the background's blocks, each distinct
-// one once, but for the status bar's.
-TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
-    const Recording& recording = GetParam();
-    const testing_support::TempDir dir;
-    machine::Play play = recording.play();
-    if (recording.frames > 0) play.end = play.first + play.every * recording.frames;
-    const std::vector<machine::Frame> frames = machine::Record(play);
-    std::vector<std::string> arguments{"--align",   "auto",
-                                       "--level",   (dir / "level").string(),
-                                       "--sprites", (dir / "sprites").string(),
-                                       "-C",        dir.Path().string()};
+// The play's frames as PNG files in `dir`, ripped in process with `options`
+// before them.
+testing_support::RipResult RipFrames(const std::vector<machine::Frame>& frames,
+                                     const testing_support::TempDir& dir,
+                                     std::vector<std::string> arguments) {
     for (std::size_t t = 0; t < frames.size(); ++t) {
         const std::filesystem::path file = dir / ("frame-" + std::to_string(1000 + t) + ".png");
         const std::vector<std::byte> png =
@@ -90,7 +82,22 @@ TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
                    static_cast<std::streamsize>(png.size()));
         arguments.push_back(file.string());
     }
-    const testing_support::RipResult result = testing_support::RipInProcess(arguments);
+    return testing_support::RipInProcess(arguments);
+}
+
+// The lines say where each frame stands, the status bar is a layer of the
+// map of its own, and tiles.bin holds the background's blocks, each distinct
+// one once, but for the status bar's.
+TEST_P(RipPlayTest, ARecordingIsRippedFromItsMap) {
+    const Recording& recording = GetParam();
+    const testing_support::TempDir dir;
+    machine::Play play = recording.play();
+    if (recording.frames > 0) play.end = play.first + play.every * recording.frames;
+    const std::vector<machine::Frame> frames = machine::Record(play);
+    const testing_support::RipResult result =
+        RipFrames(frames, dir,
+                  {"--align", "auto", "--level", (dir / "level").string(), "--sprites",
+                   (dir / "sprites").string(), "-C", dir.Path().string()});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::regex placed(
         R"(frame-\d+\.png: \d+ new blocks?, \d+ in the tile set \(aligned \d+,\d+ on the map, at -?\d+,-?\d+ in region 1\))");
@@ -155,5 +162,39 @@ INSTANTIATE_TEST_SUITE_P(Recordings, RipPlayTest,
                              return info.index == 0 ? std::string("tour8")
                                                     : std::string("rex_runner");
                          });
+
+// The summary names a HUD down the side by its columns, and the frames of a
+// fade, each of which its line says is left out: as many as the machine drew
+// in a fade, at most.
+TEST(RipPlaySummaryTest, NamesTheSideHudAndTheFadesLeftOut) {
+    const struct {
+        machine::Play (*play)();
+        const char* said;  // in the summary
+        bool fades;
+    } cases[] = {
+        {machine::Side, "HUD down the side: columns 136-159", false},
+        {machine::Rooms, "status bar: lines 128-143", true},
+    };
+    for (const auto& c : cases) {
+        const testing_support::TempDir dir;
+        const std::vector<machine::Frame> frames = machine::Record(c.play());
+        const testing_support::RipResult result =
+            RipFrames(frames, dir, {"--align", "auto", "-C", dir.Path().string()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.said), std::string::npos) << result.out;
+        std::size_t faded = 0, drawn = 0;
+        std::istringstream out(result.out);
+        for (std::string line; std::getline(out, line);)
+            faded += line.find(": faded: drawn in a fade or a flash; left out of the map") !=
+                     std::string::npos;
+        const int palette = machine::MostShownPalette(frames);
+        for (const machine::Frame& frame : frames) drawn += machine::InAFade(frame, palette);
+        EXPECT_EQ(faded > 0, c.fades) << result.out;
+        EXPECT_LE(faded, drawn);
+        const std::string summary =
+            std::to_string(faded) + " frames of a fade or a flash, left out";
+        EXPECT_EQ(result.out.find(summary) != std::string::npos, c.fades) << result.out;
+    }
+}
 
 }  // namespace

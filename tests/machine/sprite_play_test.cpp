@@ -308,10 +308,10 @@ INSTANTIATE_TEST_SUITE_P(Plays, SpritePlayTest,
                                          Expected{machine::Carazu, 0.90, 0.82, 0.94},
                                          Expected{machine::HillZone, std::nullopt, std::nullopt,
                                                   1.0},
-                                         // Pieces of the side HUD, of the water's
-                                         // other phases and of the rooms cut between
-                                         // become cels: held where they stand.
-                                         Expected{machine::Side, 0.20, 0.16, 0.91},
+                                         Expected{machine::Side, 0.99, 0.99, 0.91},
+                                         // Pieces of the water's other phases and of
+                                         // the rooms cut between become cels: held
+                                         // where they stand.
                                          Expected{machine::Water, 0.009, 0.0015, 1.0},
                                          Expected{machine::Rooms, 0.05, 0.05, 1.0}),
                          [](const auto& info) {
