@@ -38,6 +38,17 @@ long CountsApart(const Counts& before, const Counts& after, const std::array<int
     return apart;
 }
 
+// Calls `each` with every mapping of shades many to one in their order:
+// what a step of a fade does.
+template <class Each>
+void ForEachFade(Each each) {
+    for (int a = 0; a < 4; ++a)
+        for (int b = a; b < 4; ++b)
+            for (int c = b; c < 4; ++c)
+                for (int d = c; d < 4; ++d)
+                    if (!(a < b && b < c && c < d)) each(std::array<int, 4>{a, b, c, d});
+}
+
 // Whether the frame after is a step of a fade from the frame before (+1: a
 // mapping of shades many to one in their order meets its counts of shades
 // more closely than every swap), a step back (-1: the same the other way),
@@ -47,18 +58,39 @@ int FadeStep(const Counts& before, const Counts& after) {
     std::array<int, 4> to{0, 1, 2, 3};
     do swap = std::min(swap, CountsApart(before, after, to));
     while (std::next_permutation(to.begin(), to.end()));
-    for (int a = 0; a < 4; ++a)
-        for (int b = a; b < 4; ++b)
-            for (int c = b; c < 4; ++c)
-                for (int d = c; d < 4; ++d) {
-                    if (a < b && b < c && c < d) continue;  // no shades merged
-                    to = {a, b, c, d};
-                    into = std::min(into, CountsApart(before, after, to));
-                    back = std::min(back, CountsApart(after, before, to));
-                }
+    ForEachFade([&](const std::array<int, 4>& fade) {
+        into = std::min(into, CountsApart(before, after, fade));
+        back = std::min(back, CountsApart(after, before, fade));
+    });
     if (kFadeCloser * std::min(into, back) >= swap) return 0;
     return into <= back ? 1 : -1;
 }
+
+// How often each shade of the frame after stands where the frame before
+// shows each: met[after][before].
+using Met = std::array<std::array<long, 4>, 4>;
+
+// The pixels that a step of a fade explains where they stand: the best
+// mapping many to one in order, before to after (`step` +1) or back (-1).
+long FadeAgreeing(const Met& met, int step) {
+    long most = 0;
+    ForEachFade([&](const std::array<int, 4>& to) {
+        long agree = 0;
+        for (std::size_t one = 0; one < 4; ++one) {
+            const auto other = static_cast<std::size_t>(to[one]);
+            agree += step > 0 ? met[other][one] : met[one][other];
+        }
+        most = std::max(most, agree);
+    });
+    return most;
+}
+
+// A frame that agrees with the one before in most pixels is a step of a
+// fade (a light screen's to white, a dark one's to black) only where the
+// step explains the pixels where they stand, all but one in kUnexplained
+// (a sprite, a little motion), and one in kLeastFadeShare more than no
+// change does: far more than a sprite that comes or goes.
+constexpr long kUnexplained = 16, kLeastFadeShare = 32;
 
 // A frame that shows each of the four shades in at least this share of its
 // pixels is in no fade: a fade's palette maps the four colours to three
@@ -91,21 +123,27 @@ Remap PaletteRemap::Next(std::span<const std::uint8_t> shades) {
 void PaletteRemap::Step(std::span<const std::uint8_t> shades, const Counts& counts) {
     const auto pixels = static_cast<long>(shades.size());
     if (before_.size() != shades.size()) return;
-    // Most frames agree with the one before in most pixels as they are: no
-    // swap can be told there, and no more need be counted. (A fade of a
-    // light screen to white, or of a dark one to black, goes unseen so.)
-    long same = 0;
-    for (std::size_t i = 0; i < shades.size(); ++i) same += shades[i] == before_[i];
-    if (2 * same > kMostOfTwo * pixels) return;
+    Met met{};
+    for (std::size_t i = 0; i < shades.size(); ++i) ++met[shades[i] & 3u][before_[i] & 3u];
     Counts before{};
-    for (const std::uint8_t shade : before_) ++before[shade & 3u];
-    if (const int step = FadeStep(before, counts); step != 0) {
+    long same = 0;
+    for (std::size_t shade = 0; shade < 4; ++shade) {
+        same += met[shade][shade];
+        for (std::size_t other = 0; other < 4; ++other) before[shade] += met[other][shade];
+    }
+    const int step = FadeStep(before, counts);
+    // Most frames agree with the one before in most pixels as they are: no
+    // swap can be told there, and a fade only by the pixels it moved.
+    if (2 * same > kMostOfTwo * pixels) {
+        const long faded = step == 0 ? 0 : FadeAgreeing(met, step);
+        if (kUnexplained * (pixels - faded) <= pixels && kLeastFadeShare * (faded - same) >= pixels)
+            depth_ = std::clamp(depth_ + step, 0, kDeepestFade);
+        return;
+    }
+    if (step != 0) {
         depth_ = std::clamp(depth_ + step, 0, kDeepestFade);
         return;
     }
-    // How often each shade of this frame stands where the frame before shows each.
-    std::array<std::array<long, 4>, 4> met{};
-    for (std::size_t i = 0; i < shades.size(); ++i) ++met[shades[i] & 3u][before_[i] & 3u];
     const auto agreeing = [&](const Remap& swap) {
         long agree = 0;
         for (std::size_t shade = 0; shade < 4; ++shade) agree += met[shade][swap[shade]];

@@ -561,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // still rooms is placed as a step within one region.
                     Expected{machine::Side, 1.0, 0.98, 0.01, 0, 1.0, 0, true, 1},
                     Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, true, 1},
-                    Expected{machine::Rooms, 0.98, 0.57, 0.01, 66, 1.2, 2, true, 4}),
+                    Expected{machine::Rooms, 0.99, 0.75, 0.01, 22, 1.01, 1, true, 3}),
     [](const auto& info) {
         std::string name = info.param.play().name;
         std::replace(name.begin(), name.end(), '-', '_');

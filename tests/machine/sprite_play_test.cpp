@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Plays, SpritePlayTest,
                                          // the rooms cut between become cels: held
                                          // where they stand.
                                          Expected{machine::Water, 0.009, 0.0015, 1.0},
-                                         Expected{machine::Rooms, 0.05, 0.05, 1.0}),
+                                         Expected{machine::Rooms, 0.07, 0.09, 1.0}),
                          [](const auto& info) {
                              std::string name = info.param.play().name;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -78,6 +78,18 @@ TEST(PaletteRemapTest, AFadeIsNoSwap) {
         {"darker", Swapped(Screen(1, 2), darker), true},
         {"back", Screen(2, 2), false},
         {"scrolled", Screen(3, 2), false},
+        // A light screen to white: most of its pixels stay as they were.
+        {"lighter", Swapped(Screen(3, 2), lighter), true},
+        {"lightest", Swapped(Screen(3, 2), lightest), true},
+        {"white but a sprite",
+         [] {
+             Frame white(kWidth * kHeight, 0);
+             for (int y = 60; y < 68; ++y)
+                 for (int x = 70; x < 78; ++x) white[static_cast<std::size_t>(y * kWidth + x)] = 3;
+             return white;
+         }(),
+         true},
+        {"back again", Screen(3, 2), false},
     };
     registration::PaletteRemap remap;
     for (const auto& f : frames) {
@@ -103,6 +115,25 @@ TEST(PaletteRemapTest, AFadeIsNoSwap) {
         EXPECT_EQ(white.Next(f.frame), kSameShades) << f.name;
         EXPECT_EQ(white.Faded(), f.faded) << f.name;
     }
+}
+
+// A screen that changes in a large part (a door opens onto the dark, a
+// death's screen) is no step of a fade, though mapping every shade to black
+// would explain where it turned black.
+TEST(PaletteRemapTest, PartOfTheScreenChangingIsNoFade) {
+    // White above, dark grey, then black, a light pixel in forty; then the
+    // white turns black but for two lines. Counted alone, the shades look
+    // like a step of a fade to black.
+    Frame frame;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            frame.push_back((y * kWidth + x) % 40 == 0 ? 1 : y < 44 ? 0 : y < 70 ? 2 : 3);
+    registration::PaletteRemap remap;
+    remap.Next(frame);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(42 * kWidth); ++i)
+        if (frame[i] == 0) frame[i] = 3;
+    EXPECT_EQ(remap.Next(frame), kSameShades);
+    EXPECT_FALSE(remap.Faded());
 }
 
 // A palette of fewer shades kept longer than a fade lasts is the play's
