@@ -42,10 +42,12 @@ public:
     WalkStep Step(std::size_t t) {
         BandMotion found = look_(state_.last, t, {kNearRadius, {}}, state_.motion);
         if (found.doubtful) {
-            // Farther away, a motion must fit far better than the best near
-            // one: among so many, one fits fairly well by chance.
+            // Farther away, a motion must fit well, and far better than the
+            // best near one: among so many, one fits fairly well by chance
+            // (a cut to another room of sparse text and blank space).
             const BandMotion farther = look_(state_.last, t, {kFarRadius, {}}, state_.motion);
-            if (farther.matched && (!found.matched || farther.cost * kFarBetter < found.cost))
+            if (farther.matched && !farther.doubtful &&
+                (!found.matched || farther.cost * kFarBetter < found.cost))
                 found = farther;
         }
         if (!found.matched) {

@@ -555,13 +555,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // found. Held where they stand, so that no change makes
                     // them worse unseen.
                     Expected{machine::GalacticArmada, 0.17, 0.51, 0.01, 10, 2.8, 2, false, 1},
-                    Expected{machine::Carazu, 0.98, 0.92, 0.01, 0, 1.4, 0, true, 5},
+                    Expected{machine::Carazu, 0.98, 0.93, 0.01, 0, 1.4, 0, true, 5},
                     Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1},
-                    // Our own: the map keeps one phase of the water; a cut between two
-                    // still rooms is placed as a step within one region.
+                    // Our own: the map keeps one phase of the water.
                     Expected{machine::Side, 1.0, 0.98, 0.01, 0, 1.0, 0, true, 1},
                     Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, true, 1},
-                    Expected{machine::Rooms, 0.99, 0.75, 0.01, 22, 1.01, 1, true, 3}),
+                    Expected{machine::Rooms, 1.0, 0.97, 0.01, 3, 1.08, 1, true, 4}),
     [](const auto& info) {
         std::string name = info.param.play().name;
         std::replace(name.begin(), name.end(), '-', '_');
