@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -226,24 +227,84 @@ RegionFrames FramesOf(const std::vector<std::optional<Place>>& places, std::size
     return Normalized(std::move(placed), band, frameWidth);
 }
 
+// A frame that votes, at its place on the map, and the frames after it that
+// stood at the same place, in a row: a run at rest votes once, with what
+// its frames show most at each pixel.
+struct Voter {
+    std::uint32_t t = 0;
+    Place place;
+    std::vector<std::uint32_t> rest;
+};
+
 // The frames that vote, at their places on the map folded to `width` by
 // `height`: each place a frame stood counted once, a frame that stands where
-// the one before it stood adding nothing.
-std::vector<std::pair<std::uint32_t, Place>> Voting(const RegionFrames& region, const Band& band,
-                                                    int width, int height, bool across, bool down) {
-    std::vector<std::pair<std::uint32_t, Place>> voting;
+// the one before it stood adding nothing of its own. A sprite that stands
+// while the camera rests is so outvoted by the passes over it; one that
+// moves in a still room (no passes at all) is outvoted by the room.
+std::vector<Voter> Voting(const RegionFrames& region, const Band& band, int width, int height,
+                          bool across, bool down) {
+    std::vector<Voter> voting;
     for (const auto& [t, place] : region.placed) {
         const Place folded = Folded(place, band, width, height, across, down);
-        if (voting.empty() || !(voting.back().second == folded)) voting.push_back({t, folded});
+        if (!voting.empty() && voting.back().place == folded)
+            voting.back().rest.push_back(t);
+        else
+            voting.push_back({t, folded, {}});
     }
     return voting;
 }
 
+// What a voter shows on the band's lines: its frame, or of a run at rest,
+// each pixel's shade that most of its frames show (the first frame's where
+// tied). Frames at rest differ in few pixels: only those are counted.
+std::shared_ptr<const PlaneFrame> Shown(const FrameStore& frames, const Band& band,
+                                        const Voter& voter) {
+    const std::shared_ptr<const PlaneFrame> first = frames[voter.t];
+    if (voter.rest.empty()) return first;
+    const int width = first->Width(), height = first->Height();
+    const auto size = static_cast<std::size_t>(width * height);
+    std::vector<std::uint16_t> counts(4 * size);  // of the shades other than the first's
+    std::vector<bool> touched(size);
+    std::vector<int> differing;
+    for (const std::uint32_t t : voter.rest) {
+        const std::shared_ptr<const PlaneFrame> frame = frames[t];
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int w = 0; w < first->Words(); ++w) {
+                const std::uint64_t low = frame->Low(y)[w], high = frame->High(y)[w];
+                for (std::uint64_t bits = (low ^ first->Low(y)[w]) | (high ^ first->High(y)[w]);
+                     bits != 0; bits &= bits - 1) {
+                    const int bit = std::countr_zero(bits), at = y * width + 64 * w + bit;
+                    const auto shade = (low >> bit & 1) | (high >> bit & 1) << 1;
+                    std::uint16_t& count = counts[shade * size + static_cast<std::size_t>(at)];
+                    if (!touched[static_cast<std::size_t>(at)])
+                        touched[static_cast<std::size_t>(at)] = true, differing.push_back(at);
+                    count = static_cast<std::uint16_t>(std::min(count + 1, int{UINT16_MAX}));
+                }
+            }
+    }
+    if (differing.empty()) return first;
+    std::vector<std::uint8_t> shades;
+    shades.reserve(size);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) shades.push_back(first->Shade(x, y));
+    const auto run = static_cast<long>(voter.rest.size() + 1);
+    for (const int at : differing) {
+        const auto pixel = static_cast<std::size_t>(at);
+        std::uint8_t& shade = shades[pixel];
+        const std::uint8_t firstShade = shade;
+        long most = run;
+        for (std::uint8_t other = 0; other < 4; ++other) most -= counts[other * size + pixel];
+        for (std::uint8_t other = 0; other < 4; ++other)
+            if (other != firstShade && counts[other * size + pixel] > most)
+                most = counts[other * size + pixel], shade = other;
+    }
+    return std::make_shared<const PlaneFrame>(shades, width, height);
+}
+
 // The votes of the `voting` frames on a map `width` by `height`, wrapping
 // where told.
-Votes VoteRegion(const FrameStore& frames, const Band& band,
-                 const std::vector<std::pair<std::uint32_t, Place>>& voting, int width, int height,
-                 bool across, bool down) {
+Votes VoteRegion(const FrameStore& frames, const Band& band, const std::vector<Voter>& voting,
+                 int width, int height, bool across, bool down) {
     // The map's rows in parts, each voted on its own core, a run of frames
     // at a time: each frame is fetched once for all parts.
     Votes votes(width, height, across, down);
@@ -252,12 +313,13 @@ Votes VoteRegion(const FrameStore& frames, const Band& band,
     for (std::size_t from = 0; from < voting.size(); from += kVotedTogether) {
         const std::size_t end = std::min(voting.size(), from + kVotedTogether);
         run.assign(end - from, nullptr);
-        InParallel(run.size(), [&](std::size_t i) { run[i] = frames[voting[from + i].first]; });
+        InParallel(run.size(),
+                   [&](std::size_t i) { run[i] = Shown(frames, band, voting[from + i]); });
         InParallel(static_cast<std::size_t>(parts), [&](std::size_t part) {
             const int first = static_cast<int>(part) * height / parts;
             const int last = (static_cast<int>(part) + 1) * height / parts;
             for (std::size_t i = 0; i < run.size(); ++i)
-                votes.AddRows(*run[i], band, voting[from + i].second, voting[from + i].first, first,
+                votes.AddRows(*run[i], band, voting[from + i].place, voting[from + i].t, first,
                               last);
         });
     }
@@ -375,8 +437,7 @@ private:
 // Not for the backdrop, the shade the map shows most: sprites are seen
 // against it. `map` is the votes' Result; the map once votes are taken back.
 LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map, const FrameStore& frames,
-                                const Band& band,
-                                const std::vector<std::pair<std::uint32_t, Place>>& voting) {
+                                const Band& band, const std::vector<Voter>& voting) {
     const std::vector<bool> closeVotes = CloseVotesOf(votes, map.shades);
     std::array<std::size_t, 5> shown{};
     for (const std::uint8_t shade : map.shades) ++shown[shade];
@@ -390,8 +451,8 @@ LayerRegion TakeBackSpriteRests(Votes& votes, LayerRegion map, const FrameStore&
         }
     std::vector<std::vector<std::pair<std::size_t, std::uint8_t>>> taken(voting.size());
     InParallel(voting.size(), [&](std::size_t f) {
-        const std::shared_ptr<const PlaneFrame> frame = frames[voting[f].first];
-        const FrameOnMap onMap(*frame, band, voting[f].second, votes, map.shades);
+        const std::shared_ptr<const PlaneFrame> frame = Shown(frames, band, voting[f]);
+        const FrameOnMap onMap(*frame, band, voting[f].place, votes, map.shades);
         for (const auto& [u, v] : close) {
             const auto pixel = onMap.FramePixel(u, v);
             if (!pixel) continue;
@@ -421,7 +482,7 @@ struct BuiltRegion {
 
 // The flat votes of a region's frames, each place a frame stood counted once.
 struct FlatVotes {
-    std::vector<std::pair<std::uint32_t, Place>> voting;
+    std::vector<Voter> voting;
     Votes votes;
 };
 FlatVotes VoteFlatRegion(const FrameStore& frames, const Band& band, const RegionFrames& region) {

@@ -560,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Our own: the map keeps one phase of the water.
                     Expected{machine::Side, 1.0, 0.98, 0.01, 0, 1.0, 0, true, 1},
                     Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, true, 1},
-                    Expected{machine::Rooms, 1.0, 0.97, 0.01, 3, 1.08, 1, true, 4}),
+                    Expected{machine::Rooms, 1.0, 1.0, 0.01, 0, 1.06, 1, true, 4}),
     [](const auto& info) {
         std::string name = info.param.play().name;
         std::replace(name.begin(), name.end(), '-', '_');

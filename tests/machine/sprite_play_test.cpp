@@ -309,11 +309,10 @@ INSTANTIATE_TEST_SUITE_P(Plays, SpritePlayTest,
                                          Expected{machine::HillZone, std::nullopt, std::nullopt,
                                                   1.0},
                                          Expected{machine::Side, 0.99, 0.99, 0.91},
-                                         // Pieces of the water's other phases and of
-                                         // the rooms cut between become cels: held
-                                         // where they stand.
+                                         // Pieces of the water's other phases become
+                                         // cels: held where they stand.
                                          Expected{machine::Water, 0.009, 0.0015, 1.0},
-                                         Expected{machine::Rooms, 0.07, 0.09, 1.0}),
+                                         Expected{machine::Rooms, 0.99, 0.99, 1.0}),
                          [](const auto& info) {
                              std::string name = info.param.play().name;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -27,38 +27,44 @@ std::vector<std::uint8_t> Background(std::mt19937& random) {
 
 // The frame standing at x: the background, and a few stray pixels.
 std::vector<std::uint8_t> FrameAt(const std::vector<std::uint8_t>& background, int x,
-                                  std::mt19937& random) {
+                                  std::mt19937& random, int strays = 8) {
     std::vector<std::uint8_t> frame(kWidth * kHeight);
     for (int v = 0; v < kHeight; ++v)
         for (int u = 0; u < kWidth; ++u)
             frame[static_cast<std::size_t>(v * kWidth + u)] = background[static_cast<std::size_t>(
                 v * kPeriod + registration::Wrap(x + u, kPeriod))];
     std::uniform_int_distribution<int> at(0, kWidth * kHeight - 1), shade(0, 3);
-    for (int stray = 0; stray < 8; ++stray)
+    for (int stray = 0; stray < strays; ++stray)
         frame[static_cast<std::size_t>(at(random))] = static_cast<std::uint8_t>(shade(random));
     return frame;
 }
 
 // What the votes give, counted pixel by pixel at the places the layer gives:
 // each place a frame stood counted once, the most shown shade, the darkest
-// of those tied, and the first frame that showed each pixel.
+// of those tied, and the first frame that showed each pixel. Frames in a row
+// at one place vote once, with the shade most of them show at each pixel
+// (the first one's where tied).
 registration::LayerRegion Counted(const std::vector<std::vector<std::uint8_t>>& shades,
                                   const registration::Layer& layer) {
     const registration::LayerRegion& map = layer.regions.front();
     std::vector<std::array<int, 4>> counts(static_cast<std::size_t>(map.width * map.height));
     registration::LayerRegion counted = map;
     counted.firstSeen.assign(counts.size(), UINT32_MAX);
-    std::optional<Place> last;
-    for (std::size_t t = 0; t < shades.size(); ++t) {
+    for (std::size_t t = 0, end = 0; t < shades.size(); t = end) {
         const Place place = *layer.places[t];
-        if (last && *last == place) continue;
-        last = place;
+        for (end = t + 1; end < shades.size() && *layer.places[end] == place;) ++end;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
+                const auto pixel = static_cast<std::size_t>(y * kWidth + x);
+                std::array<int, 4> run{};
+                for (std::size_t u = t; u < end; ++u) ++run[shades[u][pixel]];
+                std::uint8_t shown = shades[t][pixel];
+                for (std::uint8_t shade = 0; shade < 4; ++shade)
+                    if (run[shade] > run[shown]) shown = shade;
                 const auto at = static_cast<std::size_t>(
                     registration::Wrap(place.y + y, map.height) * map.width +
                     (map.wrapsAcross ? registration::Wrap(place.x + x, map.width) : place.x + x));
-                ++counts[at][shades[t][static_cast<std::size_t>(y * kWidth + x)]];
+                ++counts[at][shown];
                 counted.firstSeen[at] = std::min(counted.firstSeen[at], std::uint32_t(t));
             }
     }
@@ -89,8 +95,9 @@ TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
         {"steps of 0 to 3 pixels", {}},
         // Two frames in a row a whole period apart stand on one place folded.
         {"a step of a whole period", steps({{0, 60}, {60 + kPeriod, 3 * kPeriod}})},
-        // Back and forth a period: every frame stands where the first did,
-        // which alone is counted, strays and all.
+        // Back and forth a period: every frame stands where the first did;
+        // they vote once, with what most of them show (the strays lose).
+        // The period past a frame's width is never shown.
         {"back and forth a period", {0, kPeriod, 0, kPeriod, 0, kPeriod, 0, kPeriod}, false},
         {"standing still counts once", steps({{0, 0}, {0, 0}, {0, 0}, {0, 2 * kPeriod}})},
         // A scroll so long that its flat map is never voted whole: folded
@@ -132,6 +139,40 @@ TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
                           background[static_cast<std::size_t>(y * kPeriod + x)])
                     << c.name << " at " << x << "," << y;
     }
+}
+
+// A still room: every frame at one place votes once, with each pixel's shade
+// that most frames show (the first frame's where tied), counted here pixel
+// by pixel over every frame. Most pixels differ now and then, in several
+// shades.
+TEST(LayerVotesTest, FramesAtRestVoteWhatMostOfThemShow) {
+    std::mt19937 random(11);
+    const std::vector<std::uint8_t> background = Background(random);
+    registration::FrameStore frames(kWidth, kHeight);
+    std::vector<std::vector<std::uint8_t>> shades;
+    std::vector<std::optional<Place>> places;
+    for (int t = 0; t < 15; ++t) {
+        shades.push_back(FrameAt(background, 0, random, kWidth * kHeight / 2));
+        frames.Add(registration::PlaneFrame(shades.back(), kWidth, kHeight));
+        places.push_back(Place{0, 0, 0});
+    }
+    const registration::Layer layer =
+        registration::BuildLayer(frames, Band{0, kHeight, false}, places,
+                                 [](std::span<const std::uint8_t>) { return false; });
+    ASSERT_EQ(layer.regions.size(), 1u);
+    const registration::LayerRegion& map = layer.regions.front();
+    ASSERT_FALSE(map.wrapsAcross);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto pixel = static_cast<std::size_t>(y * kWidth + x);
+            std::array<int, 4> counts{};
+            for (const auto& frame : shades) ++counts[frame[pixel]];
+            std::uint8_t most = shades.front()[pixel];
+            for (std::uint8_t shade = 0; shade < 4; ++shade)
+                if (counts[shade] > counts[most]) most = shade;
+            EXPECT_EQ(map.At(x - layer.places[0]->x, y - layer.places[0]->y), most)
+                << "at " << x << "," << y;
+        }
 }
 
 // A long session's band that the tracks broke into a region at every
