@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "io/hash.h"
+#include "registration/animated_tiles.h"
 #include "registration/in_parallel.h"
 #include "registration/line_votes.h"
 #include "registration/locate.h"
@@ -107,7 +108,7 @@ public:
 
     // Each pixel's shade: the one shown most, the darkest of those tied.
     LayerRegion Result() const {
-        LayerRegion region{width_, height_, across_, down_, {}, firstSeen_, 0, 0, {}};
+        LayerRegion region{width_, height_, across_, down_, {}, firstSeen_, 0, 0, {}, {}};
         region.shades.reserve(size_);
         for (std::size_t at = 0; at < size_; ++at) {
             std::uint8_t best = kUnseen;
@@ -620,6 +621,7 @@ Layer BuildLayer(const FrameStore& frames, const Band& band,
     }
     for (std::size_t g = 0; g < built.size(); ++g) {
         ChoosePhase(built[g].map, known);
+        built[g].map.phases = AnimatedPhases(frames, band, built[g].map, built[g].placed);
         for (const auto& [t, place] : built[g].placed) layer.places[t] = Place{g, place.x, place.y};
         layer.regions.push_back(std::move(built[g].map));
     }

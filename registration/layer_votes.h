@@ -30,13 +30,6 @@ struct FlatMap {
 FlatMap VoteFlat(const FrameStore& frames, const Band& band,
                  std::vector<std::pair<std::uint32_t, Place>> placed);
 
-// One whole block of a region's map at its phase.
-struct MapBlock {
-    int x = 0, y = 0;  // its top-left pixel on the map
-    std::array<std::uint8_t, io::kBlockSide * io::kBlockSide> shades{};
-    std::uint32_t shownBy = 0;  // the frame that showed its last pixel first
-};
-
 // The region's blocks whose every pixel some frame showed, row by row.
 std::vector<MapBlock> BlocksOf(const LayerRegion& region);
 

@@ -36,6 +36,7 @@
 // 6. Each layer's region gets one 16 x 16 block grid: the phase whose blocks
 //    repeat most, and on a tie the one of more blocks already known.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/formats.h"
 #include "registration/bands.h"
 #include "registration/frame_store.h"
 #include "registration/palette_remap.h"
@@ -74,6 +76,13 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
+// One whole block of a region's map at its phase.
+struct MapBlock {
+    int x = 0, y = 0;  // its top-left pixel on the map
+    std::array<std::uint8_t, io::kBlockSide * io::kBlockSide> shades{};
+    std::uint32_t shownBy = 0;  // the frame that showed its last pixel first
+};
+
 // One region of a layer: its pixels, and the grid its blocks are cut on.
 struct LayerRegion {
     int width = 0, height = 0;
@@ -85,6 +94,9 @@ struct LayerRegion {
     // a sprite that stands there in many passes, or the background, cannot
     // be told apart. Empty where none did.
     std::vector<bool> close;
+    // The blocks of the grid that animated tiles showed, each phase once,
+    // where the frames first showed it: the map holds one at each place.
+    std::vector<MapBlock> phases;
     std::uint8_t At(int x, int y) const;  // wrapping where the map wraps
     std::uint32_t SeenAt(int x, int y) const;
 };

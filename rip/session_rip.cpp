@@ -63,6 +63,7 @@ struct LayerBlock {
     int column = 0, row = 0;  // on the region's grid
     std::uint32_t shownBy = 0;
     EncodedBlock bytes{};
+    bool phase = false;  // an animated tile's phase: in tiles.bin, no cell of the level
 };
 
 std::vector<LayerBlock> BlocksOf(const registration::SessionMaps& maps) {
@@ -74,6 +75,8 @@ std::vector<LayerBlock> BlocksOf(const registration::SessionMaps& maps) {
                 blocks.push_back({l, r, (block.x - region.phaseX) / kSide,
                                   (block.y - region.phaseY) / kSide, block.shownBy,
                                   Encode(block.shades)});
+            for (const registration::MapBlock& block : region.phases)
+                blocks.push_back({l, r, 0, 0, block.shownBy, Encode(block.shades), true});
         }
     // In the order the map first showed them whole; within a frame, layer by
     // layer, row by row.
@@ -123,11 +126,15 @@ std::string DescribeSession(const registration::SessionMaps& maps, std::size_t r
         std::count(maps.leftOut.begin(), maps.leftOut.end(), registration::LeftOut::Faded));
     if (faded != 0)
         also(Message("%zu frame%s of a fade or a flash, left out", faded, Plural(faded)));
-    std::size_t untold = 0;
+    std::size_t untold = 0, phases = 0;
     for (const registration::Layer& layer : maps.layers)
         if (!layer.band.still)
-            for (const registration::LayerRegion& region : layer.regions)
+            for (const registration::LayerRegion& region : layer.regions) {
                 untold += registration::UntoldBlocks(region);
+                phases += region.phases.size();
+            }
+    if (phases != 0)
+        also(Message("%zu block%s of animated tiles, every phase shown", phases, Plural(phases)));
     if (untold != 0)
         also(Message("%zu block%s where a standing sprite cannot be told from the background",
                      untold, Plural(untold)));
@@ -140,6 +147,7 @@ level::LevelMap LevelOf(const registration::SessionMaps& maps,
                         const std::vector<std::uint32_t>& numbers) {
     std::map<std::pair<std::size_t, std::size_t>, level::Region> regions;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].phase) continue;
         level::Region& region = regions[{blocks[i].layer, blocks[i].region}];
         region.across = std::max(region.across, blocks[i].column + 1);
         region.down = std::max(region.down, blocks[i].row + 1);
@@ -147,6 +155,7 @@ level::LevelMap LevelOf(const registration::SessionMaps& maps,
     for (auto& [key, region] : regions)
         region.cells.assign(static_cast<std::size_t>(region.across * region.down), 0);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].phase) continue;
         level::Region& region = regions[{blocks[i].layer, blocks[i].region}];
         region.cells[static_cast<std::size_t>(blocks[i].row * region.across + blocks[i].column)] =
             numbers[i] + 1;

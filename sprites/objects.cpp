@@ -1,6 +1,7 @@
 #include "sprites/objects.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace sprites {
@@ -42,6 +43,48 @@ Lines LinesOf(const registration::SessionMaps& maps, int width, int height) {
     return lines;
 }
 
+// Marks in `phases` (as the frame's own shade) the pixels of each block of
+// the layer's grid that match the animated tiles' phase the block shows:
+// the one that most of what the frame shows of the block matches, if most
+// does (a sprite may cover the rest). The maps explain those pixels too.
+void MarkPhases(const registration::PlaneFrame& frame, const Layer& layer, std::size_t t,
+                std::vector<std::uint8_t>& phases) {
+    const registration::Place& place = *layer.places[t];
+    const registration::LayerRegion& map = layer.regions[place.region];
+    if (map.phases.empty()) return;
+    constexpr int kSide = io::kBlockSide;
+    const int width = frame.Width(), right = layer.band.RightIn(width);
+    const int top = layer.band.top, bottom = layer.band.bottom;
+    for (int y = top + registration::Wrap(map.phaseY - place.y - top, kSide) - kSide; y < bottom;
+         y += kSide)
+        for (int x = registration::Wrap(map.phaseX - place.x, kSide) - kSide; x < right;
+             x += kSide) {
+            const int x0 = std::max(x, 0), x1 = std::min(x + kSide, right);
+            const int y0 = std::max(y, top), y1 = std::min(y + kSide, bottom);
+            if (x0 >= x1 || y0 >= y1) continue;
+            const auto matching = [&](const registration::MapBlock& phase) {
+                int same = 0;
+                for (int v = y0; v < y1; ++v)
+                    for (int u = x0; u < x1; ++u)
+                        same += phase.shades[static_cast<std::size_t>((v - y) * kSide + u - x)] ==
+                                frame.Shade(u, v);
+                return same;
+            };
+            const registration::MapBlock* best = nullptr;
+            int most = 0;
+            for (const registration::MapBlock& phase : map.phases)
+                if (const int same = matching(phase); same > most) most = same, best = &phase;
+            if (best == nullptr || 2 * most <= (x1 - x0) * (y1 - y0)) continue;
+            for (int v = y0; v < y1; ++v)
+                for (int u = x0; u < x1; ++u) {
+                    const std::uint8_t shade =
+                        best->shades[static_cast<std::size_t>((v - y) * kSide + u - x)];
+                    if (shade == frame.Shade(u, v))
+                        phases[static_cast<std::size_t>(v * width + u)] = shade;
+                }
+        }
+}
+
 // Each pixel's shade where the maps do not explain it, else kClear, and
 // behind it the map's shade where they do (kUnseen where none tells); how
 // many are unexplained.
@@ -50,6 +93,13 @@ std::size_t Unexplained(const registration::PlaneFrame& frame, const Lines& line
     const int width = frame.Width();
     shown.assign(static_cast<std::size_t>(width * frame.Height()), kClear);
     behind.assign(shown.size(), kUnseen);
+    // Pixels of a phase are explained: they stand behind, not shown.
+    std::vector<std::uint8_t> phases(shown.size(), kClear);
+    for (const Layer* layer : lines.of)
+        if (layer != nullptr && layer->places[t]) {
+            MarkPhases(frame, *layer, t, phases);
+            break;
+        }
     std::size_t count = 0;
     for (int y = 0; y < frame.Height(); ++y) {
         const Layer* layer = lines.of[static_cast<std::size_t>(y)];
@@ -61,7 +111,7 @@ std::size_t Unexplained(const registration::PlaneFrame& frame, const Lines& line
             const std::uint8_t shade = frame.Shade(x, y);
             const auto at = static_cast<std::size_t>(y * width + x);
             if (mapShade == kUnseen) continue;
-            if (mapShade == shade) {
+            if (mapShade == shade || phases[at] == shade) {
                 behind[at] = shade;
                 continue;
             }

@@ -223,23 +223,66 @@ RegionOnBackground OnBackground(const registration::Layer& layer, const std::vec
     return {offset, any};
 }
 
+// Whether a block of the map at x, y equals the background in VRAM there as
+// frame `shown` had it, in the palette the game mostly shows.
+bool EqualsVram(const registration::MapBlock& block, const Frame& shown, std::pair<int, int> offset,
+                int palette) {
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i)
+            if (block.shades[static_cast<std::size_t>(j * 16 + i)] !=
+                machine::BackgroundShade(shown, Wrap(block.x + i - offset.first),
+                                         Wrap(block.y + j - offset.second), palette))
+                return false;
+    return true;
+}
+
+// The blocks of animated tiles' phases, and those of them that equal
+// VRAM as the frame that first showed them had it.
+std::pair<std::size_t, std::size_t> PhasesRight(const registration::Layer& layer,
+                                                const std::vector<Frame>& frames) {
+    const int palette = machine::MostShownPalette(frames);
+    std::size_t phases = 0, right = 0;
+    for (std::size_t r = 0; r < layer.regions.size(); ++r) {
+        const auto offset = OnBackground(layer, frames, r).offset;
+        for (const registration::MapBlock& block : layer.regions[r].phases) {
+            ++phases;
+            right += EqualsVram(block, frames[block.shownBy], offset, palette);
+        }
+    }
+    return {phases, right};
+}
+
+// Whether frame t shows the region's map block whole within the band.
+bool ShowsWhole(const registration::Layer& layer, const registration::LayerRegion& region,
+                std::size_t t, const registration::MapBlock& block) {
+    if (!layer.places[t]) return false;
+    const registration::Place& place = *layer.places[t];
+    int x = block.x - place.x, y = block.y - place.y;
+    if (region.wrapsAcross) x = registration::Wrap(x, region.width);
+    if (region.wrapsDown)
+        y = registration::Wrap(y - layer.band.top, region.height) + layer.band.top;
+    return x >= 0 && x + 16 <= machine::kWidth && y >= layer.band.top &&
+           y + 16 <= layer.band.bottom;
+}
+
 double CellsRight(const registration::Layer& layer, const std::vector<Frame>& frames) {
     // The map is drawn in the palette the game mostly shows.
     const int palette = machine::MostShownPalette(frames);
     std::size_t blocks = 0, right = 0;
     for (std::size_t r = 0; r < layer.regions.size(); ++r) {
+        const registration::LayerRegion& region = layer.regions[r];
         const auto offset = OnBackground(layer, frames, r).offset;
-        for (const registration::MapBlock& block : registration::BlocksOf(layer.regions[r])) {
+        for (const registration::MapBlock& block : registration::BlocksOf(region)) {
             // A game writes its background ahead as it scrolls: the truth
-            // is VRAM as it was when the block was first shown whole.
-            const Frame& shown = frames[block.shownBy];
-            bool same = true;
-            for (int j = 0; j < 16 && same; ++j)
-                for (int i = 0; i < 16 && same; ++i)
-                    same = block.shades[static_cast<std::size_t>(j * 16 + i)] ==
-                           machine::BackgroundShade(shown, Wrap(block.x + i - offset.first),
-                                                    Wrap(block.y + j - offset.second), palette);
+            // is VRAM as it was when the block was first shown whole. An
+            // animated tile's block is right in any phase that a frame
+            // showing it had in VRAM.
             ++blocks;
+            bool same = EqualsVram(block, frames[block.shownBy], offset, palette);
+            for (std::size_t t = 0; t < frames.size() && !same; ++t)
+                same = layer.places[t] && layer.places[t]->region == r &&
+                       ShowsWhole(layer, region, t, block) &&
+                       EqualsVram(block, frames[t], offset, palette);
             right += same;
         }
     }
@@ -259,6 +302,8 @@ void CountMissed(const registration::Layer& layer, const std::vector<Frame>& fra
     std::vector<RegionOnBackground> grounds;
     for (std::size_t r = 0; r < layer.regions.size(); ++r) {
         for (const registration::MapBlock& block : registration::BlocksOf(layer.regions[r]))
+            mapped.insert(TextOf(block));
+        for (const registration::MapBlock& block : layer.regions[r].phases)
             mapped.insert(TextOf(block));
         grounds.push_back(OnBackground(layer, frames, r));
     }
@@ -424,6 +469,7 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     const std::vector<Frame>& frames = Recorded(play);
     const registration::SessionMaps maps = Register(frames);
     const Figures figures = Measure(frames, maps);
+    const auto phases = PhasesRight(maps.layers[maps.main], frames);
 
     std::cout << play.name << ": " << frames.size() << " frames, " << maps.regions
               << " region(s), playfield lines " << maps.layers[maps.main].band.top << "-"
@@ -461,7 +507,8 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
               << "\n  blocks where a standing sprite cannot be told from the background: "
               << registration::UntoldBlocks(maps.layers[maps.main].regions.front())
               << "\n  grids off the tile lattice: " << figures.offLattice << " of " << figures.grids
-              << "\n";
+              << "\n  animated tiles' phases: " << phases.first << ", equal to VRAM "
+              << phases.second << "\n";
 
     if (GetParam().bandsHeld) {
         EXPECT_EQ(figures.statusFound, figures.statusTruth) << "the status bar, to the line";
@@ -476,6 +523,7 @@ TEST_P(PlayTest, FramesAloneGiveTheMachinesTruth) {
     EXPECT_LE(static_cast<double>(figures.leftOut),
               GetParam().leftOut * static_cast<double>(frames.size()));
     EXPECT_LE(figures.missed, GetParam().missed) << "blocks shown whole and clean, not in the map";
+    EXPECT_EQ(phases.second, phases.first) << "animated tiles' phases, each of the background";
     EXPECT_LE(static_cast<double>(figures.distinct),
               GetParam().distinctOver * static_cast<double>(figures.gamesDistinct))
         << "distinct blocks at the grid chosen, against the game's own";
@@ -559,7 +607,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Expected{machine::HillZone, 1.0, 0.06, 0.01, 0, 2.4, 0, false, 1},
                     // Our own: the map keeps one phase of the water.
                     Expected{machine::Side, 1.0, 0.98, 0.01, 0, 1.0, 0, true, 1},
-                    Expected{machine::Water, 1.0, 0.71, 0.01, 4, 1.0, 0, true, 1},
+                    Expected{machine::Water, 1.0, 1.0, 0.01, 0, 1.0, 0, true, 1},
                     Expected{machine::Rooms, 1.0, 1.0, 0.01, 0, 1.06, 1, true, 4}),
     [](const auto& info) {
         std::string name = info.param.play().name;

@@ -163,10 +163,11 @@ INSTANTIATE_TEST_SUITE_P(Recordings, RipPlayTest,
                                                     : std::string("rex_runner");
                          });
 
-// The summary names a HUD down the side by its columns, and the frames of a
-// fade, each of which its line says is left out: as many as the machine drew
-// in a fade, at most.
-TEST(RipPlaySummaryTest, NamesTheSideHudAndTheFadesLeftOut) {
+// The summary names a HUD down the side by its columns, the blocks of
+// animated tiles' phases, and the frames of a fade, each of
+// which its line says is left out: as many as the machine drew in a fade, at
+// most.
+TEST(RipPlaySummaryTest, SaysWhatTheSessionFound) {
     const struct {
         machine::Play (*play)();
         const char* said;  // in the summary
@@ -174,6 +175,7 @@ TEST(RipPlaySummaryTest, NamesTheSideHudAndTheFadesLeftOut) {
     } cases[] = {
         {machine::Side, "HUD down the side: columns 136-159", false},
         {machine::Rooms, "status bar: lines 128-143", true},
+        {machine::Water, "4 blocks of animated tiles, every phase shown", false},
     };
     for (const auto& c : cases) {
         const testing_support::TempDir dir;

@@ -309,9 +309,9 @@ INSTANTIATE_TEST_SUITE_P(Plays, SpritePlayTest,
                                          Expected{machine::HillZone, std::nullopt, std::nullopt,
                                                   1.0},
                                          Expected{machine::Side, 0.99, 0.99, 0.91},
-                                         // Pieces of the water's other phases become
-                                         // cels: held where they stand.
-                                         Expected{machine::Water, 0.009, 0.0015, 1.0},
+                                         // The boat over water of every phase shows
+                                         // other pixels each time: held where it stands.
+                                         Expected{machine::Water, 0.99, 0.99, 0.33},
                                          Expected{machine::Rooms, 0.99, 0.99, 1.0}),
                          [](const auto& info) {
                              std::string name = info.param.play().name;

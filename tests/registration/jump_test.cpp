@@ -88,7 +88,7 @@ TEST(JumpTest, FramesThatJumpedBackAreFoundOnTheMapBefore) {
 // saw nothing.
 TEST(JumpTest, ARowOfShiftsCountsAsEachShiftAlone) {
     std::mt19937 random(41);
-    registration::LayerRegion map{37, 23, false, false, {}, {}, 0, 0, {}};
+    registration::LayerRegion map{37, 23, false, false, {}, {}, 0, 0, {}, {}};
     std::uniform_int_distribution<int> shade(0, 4);  // 4: unseen
     for (int i = 0; i < map.width * map.height; ++i)
         map.shades.push_back(static_cast<std::uint8_t>(shade(random)));

@@ -119,7 +119,7 @@ LayerRegion MakeRegion(std::mt19937& random, int width, int height, bool across,
     const int columns = width / kSide + 2, rows = height / kSide + 2;
     std::vector<int> layout(static_cast<std::size_t>(columns * rows));
     for (int& k : layout) k = kind(random);
-    LayerRegion region{width, height, across, down, {}, {}, 0, 0, {}};
+    LayerRegion region{width, height, across, down, {}, {}, 0, 0, {}, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int gx = (x - px + kSide) / kSide, gy = (y - py + kSide) / kSide;

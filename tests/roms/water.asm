@@ -104,7 +104,8 @@ Scroll:
 .rest
     ret
 
-; The boat on the lake's first row, sailing left across the screen.
+; The boat on the lake's first row, sailing left across the screen a pixel
+; every second frame: slower than the scroll, so it drifts on the lake.
 Boat:
     ld hl, SPRITE_TABLE
     ldh a, [rSCY]
@@ -113,6 +114,7 @@ Boat:
     add LAKE_ROW * 8 - 4 + 16
     ld [hl+], a
     ldh a, [hFrame]
+    srl a
     cpl
     ld [hl+], a
     ld a, 9
