@@ -1,11 +1,11 @@
 #include "registration/bands.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 
+#include "registration/lanes.h"
 #include "registration/stretches.h"
 
 namespace registration {
@@ -59,7 +59,7 @@ bool LineMoved(const PairLook& pair, int y) {
 // How many pixels of line y differ between two frames, in place.
 int Differing(const PlaneFrame& a, const PlaneFrame& b, int y) {
     int differ = 0;
-    for (int w = 0; w < a.Words(); ++w) differ += std::popcount(a.DifferFrom(b, y, y, 0, w));
+    for (int w = 0; w < a.Words(); ++w) differ += lanes::BitCount(a.DifferFrom(b, y, y, 0, w));
     return differ;
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+
+#include "registration/lanes.h"
 
 namespace registration {
 namespace {
@@ -66,8 +69,6 @@ int FadeStep(const Counts& before, const Counts& after) {
     return into <= back ? 1 : -1;
 }
 
-// How often each shade of the frame after stands where the frame before
-// shows each: met[after][before].
 using Met = std::array<std::array<long, 4>, 4>;
 
 // The pixels that a step of a fade explains where they stand: the best
@@ -99,10 +100,43 @@ constexpr long kShownShare = 16;
 
 }  // namespace
 
+// A frame's counts of each shade, eight pixels a word.
+std::array<long, 4> CountShades(std::span<const std::uint8_t> shades) {
+    constexpr std::uint64_t kLow = 0x0101010101010101;
+    std::array<long, 4> counts{};
+    std::size_t i = 0;
+    for (; i + 8 <= shades.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &shades[i], sizeof word);
+        const std::uint64_t low = word & kLow, high = word >> 1 & kLow;
+        counts[1] += lanes::BitCount(low & ~high);
+        counts[2] += lanes::BitCount(high & ~low);
+        counts[3] += lanes::BitCount(low & high);
+    }
+    for (; i < shades.size(); ++i) ++counts[shades[i] & 3u];
+    counts[0] = static_cast<long>(shades.size()) - counts[1] - counts[2] - counts[3];
+    return counts;
+}
+
+// How many pixels two frames show in the same shade, eight a word.
+long SameShades(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    constexpr std::uint64_t kLow = 0x0101010101010101, kShade = 0x0303030303030303;
+    long differ = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, &a[i], sizeof x);
+        std::memcpy(&y, &b[i], sizeof y);
+        const std::uint64_t apart = (x ^ y) & kShade;
+        differ += lanes::BitCount((apart | apart >> 1) & kLow);
+    }
+    for (; i < a.size(); ++i) differ += (a[i] & 3u) != (b[i] & 3u);
+    return static_cast<long>(a.size()) - differ;
+}
+
 Remap PaletteRemap::Next(std::span<const std::uint8_t> shades) {
     const auto pixels = static_cast<long>(shades.size());
-    Counts counts{};
-    for (const std::uint8_t shade : shades) ++counts[shade & 3u];
+    const Counts counts = CountShades(shades);
     // A frame of one shade (a flash, the end of a fade) shows no picture to
     // tell its palette by, and none to tell the next frame's by.
     if (*std::max_element(counts.begin(), counts.end()) == pixels) {
@@ -117,25 +151,20 @@ Remap PaletteRemap::Next(std::span<const std::uint8_t> shades) {
     if (depth_ == 0) fadedFor_ = 0;
     faded_ = depth_ > 0;
     before_.assign(shades.begin(), shades.end());
+    beforeCounts_ = counts;
     return remap_;
 }
 
 void PaletteRemap::Step(std::span<const std::uint8_t> shades, const Counts& counts) {
     const auto pixels = static_cast<long>(shades.size());
     if (before_.size() != shades.size()) return;
-    Met met{};
-    for (std::size_t i = 0; i < shades.size(); ++i) ++met[shades[i] & 3u][before_[i] & 3u];
-    Counts before{};
-    long same = 0;
-    for (std::size_t shade = 0; shade < 4; ++shade) {
-        same += met[shade][shade];
-        for (std::size_t other = 0; other < 4; ++other) before[shade] += met[other][shade];
-    }
-    const int step = FadeStep(before, counts);
+    const long same = SameShades(shades, before_);
+    const int step = FadeStep(beforeCounts_, counts);
     // Most frames agree with the one before in most pixels as they are: no
     // swap can be told there, and a fade only by the pixels it moved.
     if (2 * same > kMostOfTwo * pixels) {
-        const long faded = step == 0 ? 0 : FadeAgreeing(met, step);
+        if (step == 0) return;
+        const long faded = FadeAgreeing(MetOf(shades), step);
         if (kUnexplained * (pixels - faded) <= pixels && kLeastFadeShare * (faded - same) >= pixels)
             depth_ = std::clamp(depth_ + step, 0, kDeepestFade);
         return;
@@ -144,6 +173,7 @@ void PaletteRemap::Step(std::span<const std::uint8_t> shades, const Counts& coun
         depth_ = std::clamp(depth_ + step, 0, kDeepestFade);
         return;
     }
+    const Met met = MetOf(shades);
     const auto agreeing = [&](const Remap& swap) {
         long agree = 0;
         for (std::size_t shade = 0; shade < 4; ++shade) agree += met[shade][swap[shade]];
@@ -160,6 +190,12 @@ void PaletteRemap::Step(std::span<const std::uint8_t> shades, const Counts& coun
         for (std::size_t shade = 0; shade < 4; ++shade) composed[shade] = remap_[best[shade]];
         remap_ = composed;
     }
+}
+
+PaletteRemap::Met PaletteRemap::MetOf(std::span<const std::uint8_t> shades) const {
+    Met met{};
+    for (std::size_t i = 0; i < shades.size(); ++i) ++met[shades[i] & 3u][before_[i] & 3u];
+    return met;
 }
 
 }  // namespace registration

@@ -19,6 +19,11 @@ inline constexpr Remap kSameShades{0, 1, 2, 3};
 // differs from the one before in most pixels, but agrees with it nearly
 // everywhere once its shades are swapped, shows the same map in another
 // palette, and is read in the session's (its first frame's) shades.
+// A frame's counts of each shade (0 to 3 a pixel), and how many pixels of
+// two frames of one size agree: read eight pixels a word.
+std::array<long, 4> CountShades(std::span<const std::uint8_t> shades);
+long SameShades(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
 class PaletteRemap {
 public:
     // A fade darkens or lightens a step at a time, up to this many: three
@@ -37,11 +42,16 @@ public:
 
 private:
     using Counts = std::array<long, 4>;
+    // How often each shade of this frame stands where the frame before
+    // shows each: met[this][before].
+    using Met = std::array<std::array<long, 4>, 4>;
     // Follows the palette from the frame before to this one: a swap, or a
     // step of a fade.
     void Step(std::span<const std::uint8_t> shades, const Counts& counts);
+    Met MetOf(std::span<const std::uint8_t> shades) const;
 
     std::vector<std::uint8_t> before_;  // the frame before, as it was drawn
+    Counts beforeCounts_{};             // its counts of each shade
     Remap remap_ = kSameShades;         // the frame before's, to the session's
     int depth_ = 0;                     // steps into a fade
     int fadedFor_ = 0;                  // frames since the fade began

@@ -1,5 +1,9 @@
 #include "registration/side_hud.h"
 
+#include <bit>
+
+#include "registration/lanes.h"
+
 namespace registration {
 namespace {
 
@@ -29,16 +33,19 @@ ColumnMatches MatchColumns(std::span<const PairLook> pairs, const std::vector<Mo
         for (int y = band.top; y < band.bottom; ++y) {
             const int from = y + motion.dy;
             if (!after.Textured(y) || from < 0 || from >= height) continue;
-            for (int x = 0; x < width; ++x) {
+            for (int w = 0; w < after.Words(); ++w) {
                 // Where the motion brings pixels from outside the frame
                 // before, no column can be told.
-                const int at = x + motion.dx;
-                if (at < 0 || at >= width) continue;
-                const std::uint8_t shade = after.Shade(x, y);
-                const bool inPlace = shade == before.Shade(x, y);
-                const bool moved = shade == before.Shade(at, from);
-                columns.inPlace[static_cast<std::size_t>(x)] += inPlace && !moved;
-                columns.moved[static_cast<std::size_t>(x)] += moved && !inPlace;
+                const std::uint64_t inside = lanes::OverlapBits(width, w, motion.dx);
+                const std::uint64_t low = after.Low(y)[w], high = after.High(y)[w];
+                const std::uint64_t inPlace =
+                    ~((low ^ before.Low(y)[w]) | (high ^ before.High(y)[w]));
+                const std::uint64_t moved = ~((low ^ before.LowFrom(from, 64 * w + motion.dx)) |
+                                              (high ^ before.HighFrom(from, 64 * w + motion.dx)));
+                for (std::uint64_t bits = inPlace & ~moved & inside; bits != 0; bits &= bits - 1)
+                    ++columns.inPlace[static_cast<std::size_t>(64 * w + std::countr_zero(bits))];
+                for (std::uint64_t bits = moved & ~inPlace & inside; bits != 0; bits &= bits - 1)
+                    ++columns.moved[static_cast<std::size_t>(64 * w + std::countr_zero(bits))];
             }
         }
     }

@@ -164,4 +164,22 @@ TEST(PaletteRemapTest, AFadeEnds) {
     EXPECT_FALSE(shown.Faded()) << "four shades shown";
 }
 
+// Counted eight pixels a word as one at a time, past a word's end too.
+TEST(PaletteRemapTest, ShadesAreCountedAsOneByOne) {
+    std::mt19937 random(5);
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{23045}}) {
+        Frame a(size), b(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            a[i] = static_cast<std::uint8_t>(random() % 4);
+            b[i] = random() % 3 == 0 ? static_cast<std::uint8_t>(random() % 4) : a[i];
+        }
+        std::array<long, 4> counts{};
+        long same = 0;
+        for (std::size_t i = 0; i < size; ++i) ++counts[a[i]], same += a[i] == b[i];
+        EXPECT_EQ(registration::CountShades(a), counts) << size;
+        EXPECT_EQ(registration::SameShades(a, b), same) << size;
+    }
+}
+
 }  // namespace
