@@ -5,8 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "registration/lanes.h"
-
 namespace registration {
 namespace {
 
@@ -100,37 +98,70 @@ constexpr long kShownShare = 16;
 
 }  // namespace
 
-// A frame's counts of each shade, eight pixels a word.
-std::array<long, 4> CountShades(std::span<const std::uint8_t> shades) {
-    constexpr std::uint64_t kLow = 0x0101010101010101;
-    std::array<long, 4> counts{};
-    std::size_t i = 0;
-    for (; i + 8 <= shades.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, &shades[i], sizeof word);
-        const std::uint64_t low = word & kLow, high = word >> 1 & kLow;
-        counts[1] += lanes::BitCount(low & ~high);
-        counts[2] += lanes::BitCount(high & ~low);
-        counts[3] += lanes::BitCount(low & high);
+namespace {
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101;
+
+// The sum of a word's eight bytes, each at most 255.
+long ByteSum(std::uint64_t bytes) {
+    const std::uint64_t pairs = (bytes & 0x00FF00FF00FF00FF) + (bytes >> 8 & 0x00FF00FF00FF00FF);
+    return static_cast<long>((pairs * 0x0001000100010001) >> 48);
+}
+
+// Calls `each(i)` for each word of eight pixels, i its first pixel, in runs
+// short enough that a byte lane counting one a word never overflows; `flush`
+// after each run.
+template <class Each, class Flush>
+void InRuns(std::size_t pixels, Each each, Flush flush) {
+    constexpr std::size_t kRun = 255 * 8;
+    for (std::size_t from = 0; from + 8 <= pixels; from += kRun) {
+        for (std::size_t i = from; i + 8 <= pixels && i < from + kRun; i += 8) each(i);
+        flush();
     }
-    for (; i < shades.size(); ++i) ++counts[shades[i] & 3u];
+}
+
+std::uint64_t WordAt(std::span<const std::uint8_t> shades, std::size_t i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, &shades[i], sizeof word);
+    return word;
+}
+
+}  // namespace
+
+// A frame's counts of each shade, eight pixels a word, each byte lane of a
+// sum counting its pixel.
+std::array<long, 4> CountShades(std::span<const std::uint8_t> shades) {
+    std::array<long, 4> counts{};
+    std::uint64_t ones = 0, twos = 0, threes = 0;
+    InRuns(
+        shades.size(),
+        [&](std::size_t i) {
+            const std::uint64_t word = WordAt(shades, i);
+            const std::uint64_t low = word & kLowBits, high = word >> 1 & kLowBits;
+            ones += low & ~high, twos += high & ~low, threes += low & high;
+        },
+        [&] {
+            counts[1] += ByteSum(ones), counts[2] += ByteSum(twos), counts[3] += ByteSum(threes);
+            ones = twos = threes = 0;
+        });
+    for (std::size_t i = shades.size() / 8 * 8; i < shades.size(); ++i) ++counts[shades[i] & 3u];
     counts[0] = static_cast<long>(shades.size()) - counts[1] - counts[2] - counts[3];
     return counts;
 }
 
 // How many pixels two frames show in the same shade, eight a word.
 long SameShades(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-    constexpr std::uint64_t kLow = 0x0101010101010101, kShade = 0x0303030303030303;
+    constexpr std::uint64_t kShade = 0x0303030303030303;
     long differ = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
-        std::uint64_t x = 0, y = 0;
-        std::memcpy(&x, &a[i], sizeof x);
-        std::memcpy(&y, &b[i], sizeof y);
-        const std::uint64_t apart = (x ^ y) & kShade;
-        differ += lanes::BitCount((apart | apart >> 1) & kLow);
-    }
-    for (; i < a.size(); ++i) differ += (a[i] & 3u) != (b[i] & 3u);
+    std::uint64_t apart = 0;
+    InRuns(
+        a.size(),
+        [&](std::size_t i) {
+            const std::uint64_t x = (WordAt(a, i) ^ WordAt(b, i)) & kShade;
+            apart += (x | x >> 1) & kLowBits;
+        },
+        [&] { differ += ByteSum(apart), apart = 0; });
+    for (std::size_t i = a.size() / 8 * 8; i < a.size(); ++i) differ += (a[i] & 3u) != (b[i] & 3u);
     return static_cast<long>(a.size()) - differ;
 }
 
