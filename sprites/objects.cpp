@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "registration/lanes.h"
+
 namespace sprites {
 namespace {
 
@@ -43,6 +45,22 @@ Lines LinesOf(const registration::SessionMaps& maps, int width, int height) {
     return lines;
 }
 
+// A block's rows as planes: bit i of row j is pixel i, j.
+struct BlockRows {
+    std::array<std::uint32_t, io::kBlockSide> low{}, high{};
+};
+
+BlockRows RowsOf(const registration::MapBlock& block) {
+    BlockRows rows;
+    for (std::size_t j = 0; j < rows.low.size(); ++j)
+        for (std::size_t i = 0; i < rows.low.size(); ++i) {
+            const std::uint8_t shade = block.shades[j * rows.low.size() + i];
+            rows.low[j] |= std::uint32_t{shade & 1u} << i;
+            rows.high[j] |= std::uint32_t{shade >> 1 & 1u} << i;
+        }
+    return rows;
+}
+
 // Marks in `phases` (as the frame's own shade) the pixels of each block of
 // the layer's grid that match the animated tiles' phase the block shows:
 // the one that most of what the frame shows of the block matches, if most
@@ -53,6 +71,8 @@ void MarkPhases(const registration::PlaneFrame& frame, const Layer& layer, std::
     const registration::LayerRegion& map = layer.regions[place.region];
     if (map.phases.empty()) return;
     constexpr int kSide = io::kBlockSide;
+    std::vector<BlockRows> rows;
+    for (const registration::MapBlock& phase : map.phases) rows.push_back(RowsOf(phase));
     const int width = frame.Width(), right = layer.band.RightIn(width);
     const int top = layer.band.top, bottom = layer.band.bottom;
     for (int y = top + registration::Wrap(map.phaseY - place.y - top, kSide) - kSide; y < bottom;
@@ -62,23 +82,33 @@ void MarkPhases(const registration::PlaneFrame& frame, const Layer& layer, std::
             const int x0 = std::max(x, 0), x1 = std::min(x + kSide, right);
             const int y0 = std::max(y, top), y1 = std::min(y + kSide, bottom);
             if (x0 >= x1 || y0 >= y1) continue;
-            const auto matching = [&](const registration::MapBlock& phase) {
-                int same = 0;
-                for (int v = y0; v < y1; ++v)
-                    for (int u = x0; u < x1; ++u)
-                        same += phase.shades[static_cast<std::size_t>((v - y) * kSide + u - x)] ==
-                                frame.Shade(u, v);
-                return same;
-            };
-            const registration::MapBlock* best = nullptr;
+            // What the frame shows of the block, row by row: bit i is pixel
+            // x + i, shown where set.
+            const std::uint64_t shown = ((std::uint64_t{1} << (x1 - x0)) - 1) << (x0 - x);
+            BlockRows here;
+            for (int v = y0; v < y1; ++v) {
+                const auto j = static_cast<std::size_t>(v - y);
+                here.low[j] = static_cast<std::uint32_t>(frame.LowFrom(v, x) & 0xFFFF);
+                here.high[j] = static_cast<std::uint32_t>(frame.HighFrom(v, x) & 0xFFFF);
+            }
+            std::size_t best = rows.size();
             int most = 0;
-            for (const registration::MapBlock& phase : map.phases)
-                if (const int same = matching(phase); same > most) most = same, best = &phase;
-            if (best == nullptr || 2 * most <= (x1 - x0) * (y1 - y0)) continue;
+            for (std::size_t p = 0; p < rows.size(); ++p) {
+                int same = 0;
+                for (auto j = static_cast<std::size_t>(y0 - y);
+                     j < static_cast<std::size_t>(y1 - y); ++j)
+                    same += registration::lanes::BitCount(
+                        ~std::uint64_t{(here.low[j] ^ rows[p].low[j]) |
+                                       (here.high[j] ^ rows[p].high[j])} &
+                        shown);
+                if (same > most) most = same, best = p;
+            }
+            if (best == rows.size() || 2 * most <= (x1 - x0) * (y1 - y0)) continue;
+            const registration::MapBlock& phase = map.phases[best];
             for (int v = y0; v < y1; ++v)
                 for (int u = x0; u < x1; ++u) {
                     const std::uint8_t shade =
-                        best->shades[static_cast<std::size_t>((v - y) * kSide + u - x)];
+                        phase.shades[static_cast<std::size_t>((v - y) * kSide + u - x)];
                     if (shade == frame.Shade(u, v))
                         phases[static_cast<std::size_t>(v * width + u)] = shade;
                 }
