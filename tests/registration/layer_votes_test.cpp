@@ -39,6 +39,14 @@ std::vector<std::uint8_t> FrameAt(const std::vector<std::uint8_t>& background, i
     return frame;
 }
 
+// The band of every line as BuildLayer makes it of the frames at their
+// places, no block known.
+registration::Layer LayerOf(const registration::FrameStore& frames,
+                            const std::vector<std::optional<Place>>& places) {
+    return registration::BuildLayer(frames, Band{0, kHeight, false}, places,
+                                    [](std::span<const std::uint8_t>) { return false; });
+}
+
 // What the votes give, counted pixel by pixel at the places the layer gives:
 // each place a frame stood counted once, the most shown shade, the darkest
 // of those tied, and the first frame that showed each pixel. Frames in a row
@@ -123,9 +131,7 @@ TEST(LayerVotesTest, AFoldedMapHoldsTheVotesOfEveryFrameOnIt) {
             frames.Add(registration::PlaneFrame(shades.back(), kWidth, kHeight));
             places.push_back(Place{0, x, 0});
         }
-        const registration::Layer layer =
-            registration::BuildLayer(frames, Band{0, kHeight, false}, places,
-                                     [](std::span<const std::uint8_t>) { return false; });
+        const registration::Layer layer = LayerOf(frames, places);
         ASSERT_EQ(layer.regions.size(), 1u) << c.name;
         const registration::LayerRegion& map = layer.regions.front();
         ASSERT_TRUE(map.wrapsAcross) << c.name;
@@ -156,9 +162,7 @@ TEST(LayerVotesTest, FramesAtRestVoteWhatMostOfThemShow) {
         frames.Add(registration::PlaneFrame(shades.back(), kWidth, kHeight));
         places.push_back(Place{0, 0, 0});
     }
-    const registration::Layer layer =
-        registration::BuildLayer(frames, Band{0, kHeight, false}, places,
-                                 [](std::span<const std::uint8_t>) { return false; });
+    const registration::Layer layer = LayerOf(frames, places);
     ASSERT_EQ(layer.regions.size(), 1u);
     const registration::LayerRegion& map = layer.regions.front();
     ASSERT_FALSE(map.wrapsAcross);
@@ -195,9 +199,7 @@ TEST(LayerVotesTest, RestartsOverTheFirstGroundJoinIt) {
                 places.push_back(Place{r, x, 0});
             }
         }
-        const registration::Layer layer =
-            registration::BuildLayer(frames, Band{0, kHeight, false}, places,
-                                     [](std::span<const std::uint8_t>) { return false; });
+        const registration::Layer layer = LayerOf(frames, places);
         EXPECT_EQ(layer.regions.size(), 1 + regions / 2) << regions << " regions";
     }
 }
@@ -275,9 +277,7 @@ TEST(LayerVotesTest, ASpritesRestIsVotedOutWithTheSprite) {
         frames.Add(registration::PlaneFrame(shades, kWidth, kHeight));
         places.push_back(Place{0, i, 0});
     }
-    const registration::Layer layer =
-        registration::BuildLayer(frames, Band{0, kHeight, false}, places,
-                                 [](std::span<const std::uint8_t>) { return false; });
+    const registration::Layer layer = LayerOf(frames, places);
     ASSERT_EQ(layer.regions.size(), 1u);
     const registration::LayerRegion& map = layer.regions.front();
     ASSERT_FALSE(map.wrapsAcross);
