@@ -1,6 +1,7 @@
 #include "registration/playfield_walk.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "io/cores.h"
 #include "registration/in_parallel.h"
@@ -14,6 +15,9 @@ constexpr long kFarBetter = 2;
 // How far two steps may be off the straight way from the first frame to the
 // third, and still be checked.
 constexpr int kCheckRadius = 2;
+// A fast scroll keeps its speed: a step farther away that differs from the
+// one before by at most this much each way goes on as the walk went.
+constexpr int kKeptSpeed = 2;
 // The straight way beats two steps that disagree with it when the two steps
 // cost this many times as much.
 constexpr long kClearlyBetter = 2;
@@ -42,11 +46,14 @@ public:
     WalkStep Step(std::size_t t) {
         BandMotion found = look_(state_.last, t, {kNearRadius, {}}, state_.motion);
         if (found.doubtful) {
-            // Farther away, a motion must fit well, and far better than the
-            // best near one: among so many, one fits fairly well by chance
-            // (a cut to another room of sparse text and blank space).
+            // Farther away, a motion must fit far better than the best near
+            // one, and fit well or go on as the walk went (a fast scroll
+            // keeps its speed): among so many, one fits fairly well by
+            // chance (a cut to another room of sparse text and blank space).
             const BandMotion farther = look_(state_.last, t, {kFarRadius, {}}, state_.motion);
-            if (farther.matched && !farther.doubtful &&
+            const bool goesOn = std::abs(farther.motion.dx - state_.motion.dx) <= kKeptSpeed &&
+                                std::abs(farther.motion.dy - state_.motion.dy) <= kKeptSpeed;
+            if (farther.matched && (!farther.doubtful || goesOn) &&
                 (!found.matched || farther.cost * kFarBetter < found.cost))
                 found = farther;
         }

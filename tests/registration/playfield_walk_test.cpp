@@ -59,8 +59,8 @@ struct MadePlay {
 TEST(PlayfieldWalkTest, InPartsAsInOrder) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         const MadePlay play(seed, 700);
-        const registration::PlayfieldLook look = [&](std::size_t from, std::size_t to, Search search,
-                                              Motion before) {
+        const registration::PlayfieldLook look = [&](std::size_t from, std::size_t to,
+                                                     Search search, Motion before) {
             return play.Look(from, to, search, before);
         };
         const std::vector<WalkStep> inOrder = registration::WalkPlayfield(700, look, 1);
@@ -80,7 +80,7 @@ TEST(PlayfieldWalkTest, InPartsAsInOrder) {
 TEST(PlayfieldWalkTest, ShortOrEmptyWalks) {
     const MadePlay play(9, 40);
     const registration::PlayfieldLook look = [&](std::size_t from, std::size_t to, Search search,
-                                          Motion before) {
+                                                 Motion before) {
         return play.Look(from, to, search, before);
     };
     EXPECT_TRUE(registration::WalkPlayfield(0, look, 4).empty());
@@ -92,6 +92,39 @@ TEST(PlayfieldWalkTest, ShortOrEmptyWalks) {
         EXPECT_EQ(walk.front().from, 0u);
         for (std::size_t t = 1; t < walk.size(); ++t) EXPECT_LE(walk[t].from, t) << t;
         EXPECT_EQ(walk, registration::WalkPlayfield(frames, look, 1)) << frames << " frames";
+    }
+}
+
+// Where the near look fits badly, a motion found farther is taken where it
+// fits well, or where it goes on at the speed the walk had (a fast scroll);
+// one that fits doubtfully and leaves that speed (a cut between rooms that
+// blank space fits by chance) starts a region.
+TEST(PlayfieldWalkTest, FarMotionsFitWellOrKeepTheSpeed) {
+    const struct {
+        const char* name;
+        Motion before, farther;
+        bool doubtful, taken;
+    } cases[] = {
+        {"fits well", {0, 0}, {-32, 39}, false, true},
+        {"doubtful, off the speed", {0, 0}, {-32, 39}, true, false},
+        {"doubtful, the speed kept", {11, 0}, {12, 0}, true, true},
+        {"doubtful, the speed lost", {11, 0}, {20, 6}, true, false},
+    };
+    for (const auto& c : cases) {
+        const registration::PlayfieldLook look = [&](std::size_t from, std::size_t to,
+                                                     Search search, Motion before) {
+            if (to == 1) return BandMotion{c.before, true, 0, false, 0, true};
+            if (from == 0) return BandMotion{search.center, true, 0, false, 0, true};  // checked
+            if (search.radius == registration::kNearRadius)
+                return BandMotion{before, false, 100, true, 0.5, true};  // nothing near
+            return BandMotion{c.farther, true, 10, c.doubtful, c.doubtful ? 0.2 : 0.0, true};
+        };
+        const std::vector<WalkStep> walk = registration::WalkPlayfield(3, look, 1);
+        ASSERT_EQ(walk.size(), 3u) << c.name;
+        EXPECT_EQ(walk[2].from, c.taken ? 1u : 2u) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(walk[2].motion, c.farther) << c.name;
+        }
     }
 }
 
