@@ -206,11 +206,12 @@ std::vector<int> BlockStarts(int phase, int size, bool wraps) {
 }
 
 std::vector<bool> TileLattices(const LayerRegion& region) {
+    // Every phase on its own, on every core.
     std::vector<std::size_t> tiles(kTile * kTile);
-    for (std::size_t phase = 0; phase < tiles.size(); ++phase) {
+    InParallel(tiles.size(), [&](std::size_t phase) {
         const int at = static_cast<int>(phase);
         tiles[phase] = TilesToDrawAt(region, at % kTile, at / kTile);
-    }
+    });
     // A texture smaller than a tile shows whole at several phases: each of
     // them may be the lattice.
     const std::size_t fewest = *std::min_element(tiles.begin(), tiles.end());
