@@ -96,10 +96,6 @@ constexpr long kUnexplained = 16, kLeastFadeShare = 32;
 // shades or fewer (sprites keep theirs, but cover little).
 constexpr long kShownShare = 16;
 
-}  // namespace
-
-namespace {
-
 constexpr std::uint64_t kLowBits = 0x0101010101010101;
 
 // The sum of a word's eight bytes, each at most 255.

@@ -12,18 +12,20 @@ namespace registration {
 using Remap = std::array<std::uint8_t, 4>;
 inline constexpr Remap kSameShades{0, 1, 2, 3};
 
+// A frame's counts of each shade (0 to 3 a pixel), and how many pixels of
+// two frames of one size agree: read eight pixels a word.
+std::array<long, 4> CountShades(std::span<const std::uint8_t> shades);
+long SameShades(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
 // The palette (BGP) maps the four colour numbers to shades, and a game may
 // change it between frames: a death screen inverted, a stretch of play in
 // other shades. The picture is the same, so every pixel of one shade changes
 // to one other shade at once. Frames in order are told apart so: one that
 // differs from the one before in most pixels, but agrees with it nearly
 // everywhere once its shades are swapped, shows the same map in another
-// palette, and is read in the session's (its first frame's) shades.
-// A frame's counts of each shade (0 to 3 a pixel), and how many pixels of
-// two frames of one size agree: read eight pixels a word.
-std::array<long, 4> CountShades(std::span<const std::uint8_t> shades);
-long SameShades(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
-
+// palette, and is read in the session's (its first frame's) shades. A fade
+// maps shades many to one, in their order, a step at a time, and a flash
+// shows one shade: their frames are told as faded, not swapped.
 class PaletteRemap {
 public:
     // A fade darkens or lightens a step at a time, up to this many: three

@@ -170,11 +170,13 @@ SessionMaps PlaySession::Registered(const KnownBlock& known, Looking looking,
         weights = ByAgreement(std::move(weights), pairs, bands, motions);
         // The HUD's pieces, and those it shares with the playfield, weigh
         // nothing.
-        for (const Band& band : bands)
-            for (int y = band.top; y < band.bottom && !band.still; ++y)
+        for (const Band& band : bands) {
+            if (band.still) continue;
+            for (int y = band.top; y < band.bottom; ++y)
                 for (int piece = band.RightIn(width_) / PieceWeights::kPiece;
                      piece < weights.Pieces(); ++piece)
                     weights.Set(y, piece, 0);
+        }
     }
     // A fade ends a stretch of play: what follows it is joined back only
     // where the maps agree.
