@@ -150,9 +150,9 @@ private:
         const auto& [t, place] = placed;
         const std::shared_ptr<const PlaneFrame> frame = frames_[t];
         const int right = band_.RightIn(frame->Width());
-        for (int y = band_.top + Wrap(region_.phaseY - place.y - band_.top, kSide);
-             y + kSide <= band_.bottom; y += kSide)
-            for (int x = Wrap(region_.phaseX - place.x, kSide); x + kSide <= right; x += kSide) {
+        const auto [left, top] = region_.FirstBlockIn(place, band_.top);
+        for (int y = top; y + kSide <= band_.bottom; y += kSide)
+            for (int x = left; x + kSide <= right; x += kSide) {
                 int mapX = place.x + x, mapY = place.y + y;
                 if (region_.wrapsAcross) mapX = Wrap(mapX, region_.width);
                 if (region_.wrapsDown) mapY = Wrap(mapY, region_.height);

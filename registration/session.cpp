@@ -88,6 +88,11 @@ std::uint32_t LayerRegion::SeenAt(int x, int y) const {
     return firstSeen[static_cast<std::size_t>(y * width + x)];
 }
 
+std::pair<int, int> LayerRegion::FirstBlockIn(const Place& place, int top) const {
+    return {Wrap(phaseX - place.x, io::kBlockSide),
+            top + Wrap(phaseY - place.y - top, io::kBlockSide)};
+}
+
 void PlaySession::Add(std::span<const std::uint8_t> shades) {
     const Remap remap = palette_.Next(shades);
     remaps_.push_back(remap);

@@ -99,6 +99,10 @@ struct LayerRegion {
     std::vector<MapBlock> phases;
     std::uint8_t At(int x, int y) const;  // wrapping where the map wraps
     std::uint32_t SeenAt(int x, int y) const;
+    // Where a block of the grid starts in a frame standing at `place` whose
+    // band starts at line `top`: the frame's column (0 to 15) and line (top
+    // to top + 15).
+    std::pair<int, int> FirstBlockIn(const Place& place, int top) const;
 };
 
 // A band's map: its regions, and each frame's place on them.

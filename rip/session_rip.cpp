@@ -242,9 +242,8 @@ bool SessionRip::Finish() {
         }
         const registration::Place& place = *main.places[t];
         const registration::LayerRegion& region = main.regions[place.region];
-        const reading::Alignment grid{registration::Wrap(region.phaseX - place.x, kSide),
-                                      registration::Wrap(region.phaseY - place.y, kSide),
-                                      reading::Alignment::Evidence::Map};
+        const auto [column, line] = region.FirstBlockIn(place, 0);
+        const reading::Alignment grid{column, line, reading::Alignment::Evidence::Map};
         merge_.Place(input, RipAt(t, grid, t == last), added,
                      Message("at %d,%d in region %zu", place.x, place.y, place.region + 1));
     }

@@ -75,10 +75,10 @@ void MarkPhases(const registration::PlaneFrame& frame, const Layer& layer, std::
     for (const registration::MapBlock& phase : map.phases) rows.push_back(RowsOf(phase));
     const int width = frame.Width(), right = layer.band.RightIn(width);
     const int top = layer.band.top, bottom = layer.band.bottom;
-    for (int y = top + registration::Wrap(map.phaseY - place.y - top, kSide) - kSide; y < bottom;
-         y += kSide)
-        for (int x = registration::Wrap(map.phaseX - place.x, kSide) - kSide; x < right;
-             x += kSide) {
+    // From the block cut by the view's top-left edge, if any.
+    const auto [left, first] = map.FirstBlockIn(place, top);
+    for (int y = first - kSide; y < bottom; y += kSide)
+        for (int x = left - kSide; x < right; x += kSide) {
             const int x0 = std::max(x, 0), x1 = std::min(x + kSide, right);
             const int y0 = std::max(y, top), y1 = std::min(y + kSide, bottom);
             if (x0 >= x1 || y0 >= y1) continue;
