@@ -6,24 +6,16 @@
 set -euo pipefail
 build=${1:-build}
 play=${2:-rex-runner}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/frames"
-"$build/tests/record_frames" "$play" "$work/frames" >/dev/null
-files=("$work"/frames/*.png)
-
 source "$(dirname "$0")/timing.sh"
-fresh() { rm -rf "$work/out" && mkdir "$work/out"; }
+recorded "$build" "$play"
 
-level=() sprites=()
-for _ in 1 2 3 4 5; do
-    fresh
-    level+=("$(seconds "$build/mosaro-rip" --bare -C "$work/out" --align auto \
-        --level "$work/out/level" "${files[@]}")")
-    fresh
-    sprites+=("$(seconds "$build/mosaro-rip" --bare -C "$work/out" --align auto \
-        --level "$work/out/level" --sprites "$work/out/sprites" "${files[@]}")")
-done
-l=$(median "${level[@]}") s=$(median "${sprites[@]}")
-awk -v play="$play" -v n="${#files[@]}" -v l="$l" -v s="$s" \
+level() {
+    "$build/mosaro-rip" --bare -C "$work/out" --align auto --level "$work/out/level" "${files[@]}"
+}
+sprites() {
+    "$build/mosaro-rip" --bare -C "$work/out" --align auto --level "$work/out/level" \
+        --sprites "$work/out/sprites" "${files[@]}"
+}
+alternately level sprites
+awk -v play="$play" -v n="${#files[@]}" -v l="$first" -v s="$second" \
     'BEGIN { printf "%s: %d frames; --align auto --level %s s, with --sprites %s s: %.2f x\n", play, n, l, s, s / l }'
